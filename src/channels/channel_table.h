@@ -1,0 +1,62 @@
+#pragma once
+// The channel table and the CHANNELS.NME format. A file is a headerless array of 11-byte records, record k
+// at byte k * 11 belonging to channel k; its name is the bytes before the first zero among bytes 0 to 9,
+// all ten when there is none. The table holds, per channel 0 to 6144, a 22-character entry in record
+// store 1: file 1's record, then file 2's. Only changed records are ever written back.
+#include <cstdint>
+#include <string>
+
+#include "channels/file_services.h"
+#include "channels/record_store.h"
+#include "control/exits.h"
+#include "control/run_state.h"
+#include "platform/dos_memory.h"
+#include "screen/console.h"
+
+namespace tolvex::channels {
+
+inline constexpr int kRecordBytes = 11;
+inline constexpr int kEntryBytes = 22;
+// The far heap that the program keeps for itself; the rest goes to the record store.
+inline constexpr std::int32_t kKeptFarHeap = 16384;
+
+// The name a record holds: the bytes before the first zero among its first 10.
+std::string RecordName(std::string_view record);
+
+class ChannelTable {
+ public:
+  ChannelTable(RecordStore& store, FileServices& files, platform::FarHeap& heap, screen::Console& console,
+               control::RunState& run, control::Exits& exits, std::int16_t& ECode);
+
+  std::int16_t TableStore = 0;
+  std::int16_t CurrentElement = 0;
+  std::string WorkEntry;
+  std::int16_t LongestEntry = 0;
+  std::int16_t HighestChannel = 0;
+  std::int16_t FileHandle1 = 0;
+  std::int16_t FileHandle2 = 0;
+
+  void AllocateChannelTable();
+  void InitChannelTable();
+  void OpenChannelFile(int file);
+  void LoadChannelFile(int file);
+  void PositionAtRecord(int file, std::int32_t record);
+  void GetEntry();
+  void PutEntry();
+  void UpdateChannelFiles();
+  void CloseChannelFile(int file);
+
+ private:
+  std::int16_t& HandleOf(int file) { return file == 1 ? FileHandle1 : FileHandle2; }
+  void WriteRecord(int file, std::int32_t record, std::string_view half);
+
+  RecordStore& store_;
+  FileServices& files_;
+  platform::FarHeap& heap_;
+  screen::Console& console_;
+  control::RunState& run_;
+  control::Exits& exits_;
+  std::int16_t& ECode_;
+};
+
+}  // namespace tolvex::channels

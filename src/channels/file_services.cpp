@@ -1,0 +1,1 @@
+#include "channels/file_services.h"

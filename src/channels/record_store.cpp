@@ -1,0 +1,1 @@
+#include "channels/record_store.h"

@@ -1,0 +1,18 @@
+#pragma once
+// The ways a run ends. None of them returns: each ends in Shutdown, which unwinds the whole run back to
+// its caller by throwing RunEnded, so that a run can execute in-process and hand its outcome back.
+namespace tolvex::control {
+
+struct RunEnded {
+  int exitStatus = 0;
+};
+
+class Exits {
+ public:
+  virtual ~Exits() = default;
+  [[noreturn]] virtual void ECodeErrorExit() = 0;
+  [[noreturn]] virtual void ErrorReportExit() = 0;
+  [[noreturn]] virtual void Shutdown() = 0;
+};
+
+}  // namespace tolvex::control

@@ -1,0 +1,60 @@
+#pragma once
+// One run of TOLVEX on a PC: start-up, the main sequence, the fatal exits and the one way out, Shutdown.
+// All of the run's state lives here, so a test makes a fresh Program for every run.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "channels/channel_table.h"
+#include "channels/file_services.h"
+#include "channels/record_store.h"
+#include "control/exits.h"
+#include "control/run_state.h"
+#include "editor/editor.h"
+#include "editor/editor_state.h"
+#include "platform/pc.h"
+#include "screen/console.h"
+#include "screen/keyboard_input.h"
+
+namespace tolvex::control {
+
+inline constexpr const char* kTitleLines[3] = {
+    "TOLVEX, version 1.00, compiled Debember 19, 1992",
+    "another utility for SysOps from the Quillmere BBS",
+    "by Venholt",
+};
+
+class Program final : public Exits {
+ public:
+  explicit Program(platform::Pc& pc);
+
+  // Runs the program on a command tail and returns its exit status once Shutdown has ended the run.
+  int Run(std::string_view commandTail);
+
+  [[noreturn]] void StartUp(std::string_view commandTail);
+  [[noreturn]] void ShowUsage();
+  [[noreturn]] void MainSequence();
+  [[noreturn]] void ECodeErrorExit() override;
+  [[noreturn]] void ErrorReportExit() override;
+  [[noreturn]] void Shutdown() override;
+
+  // The run's state, for tests to look at.
+  RunState& State() { return run_; }
+  channels::ChannelTable& Table() { return table_; }
+  editor::EditorState& Editing() { return editing_; }
+  screen::Console& Screen() { return console_; }
+  std::int16_t ECode = 0;
+
+ private:
+  platform::Pc& pc_;
+  RunState run_;
+  screen::Console console_;
+  screen::KeyInput keys_;
+  channels::RecordStore store_;
+  channels::FileServices files_;
+  channels::ChannelTable table_;
+  editor::EditorState editing_;
+  editor::Editor editor_;
+};
+
+}  // namespace tolvex::control

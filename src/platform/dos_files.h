@@ -1,0 +1,100 @@
+#pragma once
+// DOS file-handle and directory services over the host.
+//
+// - Names are DOS-style: `\` and `/` both separate directories, a drive prefix such as `C:` names the
+//   current drive, and a path component with no exact match on the host is matched without regard to
+//   case (of several such matches the first in byte order wins).
+// - Handles are our own, numbered from 5 as DOS numbers them; a closed handle is invalid (error 6) and can
+//   never reach a descriptor that the host has since given to another file.
+// - Host errors come back as DOS error numbers (2 not found, 3 path not found, 4 too many open files,
+//   5 access denied, 6 invalid handle, 12 invalid access, 18 no more files, 39 insufficient disk space);
+//   host I/O failures come back as device errors (10 write fault, 11 read fault, 12 general failure),
+//   as the critical-error handler reports them on the PC. Nothing here prompts, throws or stops.
+// - A file without any write permission bit carries the read-only attribute, and opening it for writing
+//   is refused with 5 whoever runs the program.
+// - Reads are served from a buffer filled by large host reads; a write or a seek keeps it consistent.
+// - Closing flushes the file to disk first.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host_files.h"
+
+namespace tolvex::platform {
+
+struct DosStatus {
+  std::uint8_t dosError = 0;     // DOS refused the request with this error number
+  std::uint8_t deviceError = 0;  // DOS completed it, but a device error was reported during it
+  bool Ok() const { return dosError == 0 && deviceError == 0; }
+  friend bool operator==(const DosStatus&, const DosStatus&) = default;
+};
+
+namespace dos_error {
+inline constexpr std::uint8_t FileNotFound = 2, PathNotFound = 3, TooManyOpenFiles = 4, AccessDenied = 5,
+                              InvalidHandle = 6, InvalidAccess = 12, NoMoreFiles = 18, DiskFull = 39;
+}
+namespace device_error {
+inline constexpr std::uint8_t WriteFault = 10, ReadFault = 11, GeneralFailure = 12;
+}
+
+namespace attribute {
+inline constexpr std::uint8_t ReadOnly = 0x01, Hidden = 0x02, System = 0x04, Directory = 0x10, Archive = 0x20;
+}
+
+// A directory entry as find first and find next return it.
+struct DirEntry {
+  std::array<char, 13> name{};  // the name, a zero byte, zero bytes after it
+  std::uint8_t attribute = 0;
+  std::uint16_t time = 0;  // bits 11-15 hours, 5-10 minutes, 0-4 seconds / 2
+  std::uint16_t date = 0;  // bits 9-15 years since 1980, 5-8 month, 0-4 day
+  std::uint32_t size = 0;
+};
+
+// DOS packs a host time stamp into its time and date words; dates before 1980 become 1980-01-01 00:00:00
+// and dates after 2107 the last moment DOS can show.
+std::pair<std::uint16_t, std::uint16_t> PackDosTimeDate(const HostLocalTime& local);
+
+// Whether a file name matches a DOS wildcard pattern (`*`, `?`), upper and lower case alike.
+bool MatchesDosPattern(std::string_view pattern, std::string_view name);
+
+class DosFiles {
+ public:
+  static constexpr std::uint16_t kFirstHandle = 5;
+  static constexpr std::uint16_t kHandles = 20;  // as FILES=20: handles 5 to 19
+
+  DosFiles(HostFileSystem& host, std::string currentDirectory);
+  ~DosFiles();
+  DosFiles(const DosFiles&) = delete;
+  DosFiles& operator=(const DosFiles&) = delete;
+
+  // Access code: 0 read only, 1 write only, 2 read and write.
+  DosStatus Open(std::string_view dosName, std::uint8_t access, std::uint16_t& handle);
+  DosStatus Close(std::uint16_t handle);
+  DosStatus Read(std::uint16_t handle, std::span<std::uint8_t> buffer, std::uint16_t& moved);
+  DosStatus Write(std::uint16_t handle, std::span<const std::uint8_t> buffer, std::uint16_t& moved);
+  // Origin 0: from the start, 2: from the end. `position` receives the new position.
+  DosStatus Seek(std::uint16_t handle, int origin, std::int32_t offset, std::uint32_t& position);
+
+  DosStatus FindFirst(std::string_view pattern, std::uint8_t searchAttribute, DirEntry& entry);
+  DosStatus FindNext(DirEntry& entry);
+
+  // The host path a DOS name resolves to (components matched as described above).
+  std::string HostPath(std::string_view dosName) const;
+
+ private:
+  struct OpenFile;
+  struct Search;
+  OpenFile* Lookup(std::uint16_t handle);
+
+  HostFileSystem& host_;
+  std::string currentDirectory_;
+  std::array<std::unique_ptr<OpenFile>, kHandles> handles_;
+  std::unique_ptr<Search> search_;
+};
+
+}  // namespace tolvex::platform

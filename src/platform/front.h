@@ -1,0 +1,44 @@
+#pragma once
+// A front shows the PC's screen somewhere and brings keystrokes and time to it. Two exist: the terminal
+// front (ncurses, the real thing) and the virtual front (scripted keys and a virtual clock, for tests).
+// The program never sees a front; it talks to the Pc, which asks its front.
+#include <cstdint>
+#include <optional>
+
+#include "platform/keyboard.h"
+#include "platform/text_screen.h"
+
+namespace tolvex::platform {
+
+// Thrown out of a wait when the terminal went away or a termination signal arrived: the run is dropped.
+struct HostTermination {
+  int signal = 0;  // 0 when the terminal itself vanished
+};
+
+class Front {
+ public:
+  virtual ~Front() = default;
+
+  // Brings the view of page 0 and the cursor up to date.
+  virtual void Present(const TextScreen& screen) = 0;
+
+  // Moves whatever keystrokes have arrived into the keyboard without waiting.
+  virtual void Poll(Keyboard& keyboard) = 0;
+  // Waits, without using the processor, until a keystroke arrives (it is pushed into the keyboard) or the
+  // monotonic clock reaches `until` (no limit when empty). May throw HostTermination.
+  virtual void Wait(Keyboard& keyboard, std::optional<double> until) = 0;
+
+  // Monotonic seconds since some fixed start.
+  virtual double Monotonic() = 0;
+  // Local time of day, in seconds since midnight, at Monotonic() == 0.
+  virtual double TimeOfDayAtStart() = 0;
+
+  // Sounds a tone of `hertz` for `ticks` timer ticks (18.2 a second).
+  virtual void Tone(int hertz, int ticks) = 0;
+
+  // The display: whether it shows colours, and its height in rows (at least 25).
+  virtual bool ColourDisplay() = 0;
+  virtual int Rows() = 0;
+};
+
+}  // namespace tolvex::platform

@@ -1,0 +1,57 @@
+#pragma once
+// The host's file calls, behind one seam so that tests can make any of them fail. Every call returns a
+// non-negative result or the negated errno; none throws. EINTR is the caller's to retry.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tolvex::platform {
+
+struct HostStat {
+  bool regular = false;
+  bool directory = false;
+  bool anyWriteBit = false;  // any of the write permission bits
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // seconds since the epoch
+};
+
+struct HostLocalTime {
+  int year = 1980, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+
+class HostFileSystem {
+ public:
+  virtual ~HostFileSystem() = default;
+  virtual int Open(const std::string& path, bool write) = 0;  // opens an existing file; fd or -errno
+  virtual int Close(int fd) = 0;
+  virtual ssize_t Read(int fd, void* buffer, std::size_t count) = 0;
+  virtual ssize_t Write(int fd, const void* buffer, std::size_t count) = 0;
+  virtual off_t Seek(int fd, off_t offset, int whence) = 0;  // SEEK_SET, SEEK_END
+  virtual int Sync(int fd) = 0;
+  virtual int FileStat(int fd, HostStat& out) = 0;
+  virtual int PathStat(const std::string& path, HostStat& out) = 0;  // follows links
+  virtual int ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
+  virtual HostLocalTime LocalTime(std::int64_t secondsSinceEpoch) = 0;
+  virtual std::string CurrentDirectory() = 0;
+};
+
+// The real thing, over POSIX.
+class PosixFileSystem final : public HostFileSystem {
+ public:
+  int Open(const std::string& path, bool write) override;
+  int Close(int fd) override;
+  ssize_t Read(int fd, void* buffer, std::size_t count) override;
+  ssize_t Write(int fd, const void* buffer, std::size_t count) override;
+  off_t Seek(int fd, off_t offset, int whence) override;
+  int Sync(int fd) override;
+  int FileStat(int fd, HostStat& out) override;
+  int PathStat(const std::string& path, HostStat& out) override;
+  int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
+  HostLocalTime LocalTime(std::int64_t secondsSinceEpoch) override;
+  std::string CurrentDirectory() override;
+};
+
+}  // namespace tolvex::platform

@@ -1,0 +1,38 @@
+#pragma once
+// A PC keystroke as the BIOS hands it over: a character code (0 for keys without one) and a scan code.
+#include <cstdint>
+#include <optional>
+
+namespace tolvex::platform {
+
+struct Keystroke {
+  std::uint8_t character = 0;
+  std::uint8_t scan = 0;
+  friend bool operator==(const Keystroke&, const Keystroke&) = default;
+};
+
+// Scan codes of the keys without a character that the program reacts to.
+namespace scan {
+inline constexpr std::uint8_t Escape = 1, Backspace = 14, Tab = 15, Enter = 28, Space = 57;
+inline constexpr std::uint8_t F1 = 59, F10 = 68, F11 = 133, F12 = 134;
+inline constexpr std::uint8_t Home = 71, Up = 72, PageUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
+                              PageDown = 81, Insert = 82, Delete = 83;
+inline constexpr std::uint8_t CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPageDown = 118,
+                              CtrlHome = 119, CtrlPageUp = 132;
+}  // namespace scan
+
+namespace keys {
+inline constexpr Keystroke Escape{27, scan::Escape}, Enter{13, scan::Enter}, Backspace{8, scan::Backspace},
+    Tab{9, scan::Tab}, ShiftTab{0, scan::Tab}, F10{0, scan::F10}, Home{0, scan::Home}, Up{0, scan::Up},
+    PageUp{0, scan::PageUp}, Left{0, scan::Left}, Right{0, scan::Right}, End{0, scan::End}, Down{0, scan::Down},
+    PageDown{0, scan::PageDown}, Insert{0, scan::Insert}, Delete{0, scan::Delete},
+    CtrlLeft{0, scan::CtrlLeft}, CtrlRight{0, scan::CtrlRight}, CtrlEnd{0, scan::CtrlEnd},
+    CtrlPageDown{0, scan::CtrlPageDown}, CtrlHome{0, scan::CtrlHome}, CtrlPageUp{0, scan::CtrlPageUp};
+}  // namespace keys
+
+// The keystroke a US PC keyboard gives for a typed code page 437 character: letters, digits and
+// punctuation carry their key's scan code, control characters that of their Ctrl+letter, and
+// characters without a key of their own (accented letters, typed as Alt+digits on the PC) scan code 0.
+Keystroke KeystrokeForCharacter(std::uint8_t character);
+
+}  // namespace tolvex::platform

@@ -1,0 +1,59 @@
+#pragma once
+// Our PC: the text screen, the keyboard, the clock, the speaker, DOS memory and DOS file services, behind
+// a front. This is everything the program may touch of the machine.
+#include <cstdint>
+#include <memory>
+
+#include "platform/dos_files.h"
+#include "platform/dos_memory.h"
+#include "platform/front.h"
+#include "platform/keyboard.h"
+#include "platform/text_screen.h"
+
+namespace tolvex::platform {
+
+class Pc {
+ public:
+  // The PC timer runs at 1,193,180 / 65,536 ticks a second, and the day has 1,573,040 of them.
+  static constexpr double kTicksPerSecond = 1193180.0 / 65536.0;
+  static constexpr std::uint32_t kTicksPerDay = 1573040;
+
+  Pc(Front& front, HostFileSystem& host, MemoryLayout memory = {});
+
+  TextScreen& Screen() { return screen_; }
+  const TextScreen& Screen() const { return screen_; }
+  DosMemory& Memory() { return memory_; }
+  FarHeap& Heap() { return heap_; }
+  DosFiles& Files() { return files_; }
+  Front& Display() { return front_; }
+
+  // Keyboard services. KeyWaiting never waits; ReadKey shows the screen and waits for a keystroke.
+  bool KeyWaiting();
+  Keystroke ReadKey();
+  std::uint8_t ShiftState() const { return keyboard_.ShiftState(); }
+  bool EnhancedKeyboard() const { return keyboard_.Enhanced(); }
+
+  // Clock: timer ticks since midnight, and the time of day in seconds as the PC reports it (whole ticks).
+  std::uint32_t Ticks();
+  double TimeOfDay();
+  // Shows the screen and waits until `ticks` timer ticks have passed or a keystroke is waiting, without
+  // using the processor. Returns true when a keystroke ended the wait.
+  bool WaitTicks(std::uint32_t ticks);
+
+  // Video: whether the display shows colour, and its rows.
+  bool ColourDisplay() { return front_.ColourDisplay(); }
+  int DisplayRows() const { return screen_.Rows(); }
+
+  // Speaker.
+  void Tone(int hertz, int ticks) { front_.Tone(hertz, ticks); }
+
+ private:
+  Front& front_;
+  TextScreen screen_;
+  Keyboard keyboard_;
+  DosMemory memory_;
+  FarHeap heap_;
+  DosFiles files_;
+};
+
+}  // namespace tolvex::platform

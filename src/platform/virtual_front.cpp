@@ -1,0 +1,80 @@
+#include "platform/virtual_front.h"
+
+#include <cstdio>
+
+#include "platform/cp437.h"
+
+namespace tolvex::platform {
+
+VirtualFront::VirtualFront(int rows, bool colour, double timeOfDayAtStart)
+    : rows_(rows), colour_(colour), timeOfDayAtStart_(timeOfDayAtStart) {}
+
+void VirtualFront::Press(Keystroke key, double afterSeconds, bool typedAhead) {
+  script_.push_back({key, afterSeconds, typedAhead});
+}
+
+void VirtualFront::Type(std::string_view text, double afterSeconds) {
+  for (char c : text) {
+    Press(KeystrokeForCharacter(static_cast<std::uint8_t>(c)), afterSeconds);
+    afterSeconds = 0;
+  }
+}
+
+void VirtualFront::Present(const TextScreen&) { ++presents_; }
+
+void VirtualFront::Poll(Keyboard& keyboard) {
+  // Only keys scripted as typed ahead arrive without a wait.
+  while (!script_.empty() && script_.front().typedAhead) {
+    keyboard.Push(script_.front().key);
+    script_.pop_front();
+    lastTaken_ = now_;
+  }
+}
+
+void VirtualFront::Wait(Keyboard& keyboard, std::optional<double> until) {
+  if (hangUpSignal_) {
+    const int signal = *hangUpSignal_;
+    hangUpSignal_.reset();
+    throw HostTermination{signal};
+  }
+  if (script_.empty()) {
+    if (!until) throw ScriptExhausted{};
+    if (*until > now_) now_ = *until;
+    return;
+  }
+  const double due = lastTaken_ + script_.front().after;
+  if (until && *until < due) {
+    if (*until > now_) now_ = *until;
+    return;
+  }
+  if (due > now_) now_ = due;
+  keyboard.Push(script_.front().key);
+  script_.pop_front();
+  lastTaken_ = now_;
+}
+
+void VirtualFront::Tone(int hertz, int ticks) { tones_.push_back({hertz, ticks, now_}); }
+
+std::string RowText(const TextScreen& screen, int row) {
+  std::string text;
+  for (int column = 1; column <= kColumns; ++column) text += Utf8(Cp437ToUnicode(screen.Character(row, column)));
+  return text;
+}
+
+std::string ScreenText(const TextScreen& screen) {
+  std::string text;
+  for (int row = 1; row <= screen.Rows(); ++row) text += RowText(screen, row) + "\n";
+  return text;
+}
+
+std::string RowAttributes(const TextScreen& screen, int row, int firstColumn, int lastColumn) {
+  std::string text;
+  char pair[3];
+  for (int column = firstColumn; column <= lastColumn; ++column) {
+    std::snprintf(pair, sizeof pair, "%02X", screen.Attribute(row, column));
+    text += pair;
+  }
+  return text;
+}
+
+}  // namespace tolvex::platform

@@ -1,0 +1,1 @@
+#include "screen/keyboard_input.h"

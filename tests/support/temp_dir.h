@@ -1,0 +1,31 @@
+#pragma once
+// A fresh directory for one test's files, removed with everything in it afterwards.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvex::testing {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  // Writes a file with these bytes and returns its full path.
+  std::string Write(std::string_view name, std::string_view bytes) const;
+  std::string Read(std::string_view name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A CHANNELS.NME image: `records` records of 11 bytes, the given names in channels 0, 1, 2, ...
+// (an empty name leaves the record unassigned).
+std::string ChannelFile(std::size_t records, const std::vector<std::string>& names = {});
+
+}  // namespace tolvex::testing

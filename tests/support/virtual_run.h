@@ -1,0 +1,38 @@
+#pragma once
+// A whole run of TOLVEX in-process on the virtual PC: scripted keys, a virtual clock, real files.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "control/program.h"
+#include "platform/host_files.h"
+#include "platform/pc.h"
+#include "platform/virtual_front.h"
+
+namespace tolvex::testing {
+
+class VirtualRun {
+ public:
+  explicit VirtualRun(int rows = 25, bool colour = true);
+
+  platform::VirtualFront& Front() { return front_; }
+  platform::Pc& Pc() { return *pc_; }
+  control::Program& Program() { return *program_; }
+  const platform::TextScreen& Screen() const { return pc_->Screen(); }
+
+  // Runs the program on a command tail; returns its exit status. The script must end the run.
+  int Run(std::string_view commandTail);
+  // Seconds of virtual time the run took.
+  double Elapsed() const { return front_.Now(); }
+
+  std::string Row(int row) const { return platform::RowText(Screen(), row); }
+  std::string Text() const { return platform::ScreenText(Screen()); }
+
+ private:
+  platform::VirtualFront front_;
+  platform::PosixFileSystem host_;
+  std::unique_ptr<platform::Pc> pc_;
+  std::unique_ptr<control::Program> program_;
+};
+
+}  // namespace tolvex::testing
