@@ -24,6 +24,9 @@ inline constexpr const char* kTitleLines[3] = {
     "by Venholt",
 };
 
+// A number as the fatal line writes it: a blank before it when it is 0 or more.
+std::string NumberText(std::int32_t number);
+
 class Program final : public Exits {
  public:
   explicit Program(platform::Pc& pc);
@@ -46,6 +49,12 @@ class Program final : public Exits {
   std::int16_t ECode = 0;
 
  private:
+  // Looks the file up; on success its stamp is the date, a blank, and the hours and minutes.
+  bool FileStamp(const std::string& name, std::string& stamp);
+  void ShowMessage(int row, bool bright, std::string text);
+  // Frees the table and closes the channel files that are still open; failures are ignored.
+  void ReleaseResources();
+
   platform::Pc& pc_;
   RunState run_;
   screen::Console console_;

@@ -20,7 +20,10 @@ void VirtualFront::Type(std::string_view text, double afterSeconds) {
   }
 }
 
-void VirtualFront::Present(const TextScreen&) { ++presents_; }
+void VirtualFront::Present(const TextScreen& screen) {
+  ++presents_;
+  if (keepScreens_) screens_.push_back(screen);
+}
 
 void VirtualFront::Poll(Keyboard& keyboard) {
   // Only keys scripted as typed ahead arrive without a wait.

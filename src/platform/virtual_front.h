@@ -35,6 +35,10 @@ class VirtualFront final : public Front {
   // A termination signal arrives at the program's next wait.
   void HangUpAtNextWait(int signal) { hangUpSignal_ = signal; }
 
+  // Keeps a copy of the screen at every Present, for tests that look at what stood there while it waited.
+  void KeepScreens(bool keep) { keepScreens_ = keep; }
+  const std::vector<TextScreen>& Screens() const { return screens_; }
+
   std::size_t KeysLeft() const { return script_.size(); }
   const std::vector<ToneRecord>& Tones() const { return tones_; }
   int Presents() const { return presents_; }
@@ -64,6 +68,8 @@ class VirtualFront final : public Front {
   std::vector<ToneRecord> tones_;
   int presents_ = 0;
   std::optional<int> hangUpSignal_;
+  bool keepScreens_ = false;
+  std::vector<TextScreen> screens_;
 };
 
 // The screen as text, for assertions: code page 437 glyphs as UTF-8, character 0 as a blank.

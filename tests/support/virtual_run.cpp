@@ -2,10 +2,16 @@
 
 namespace tolvex::testing {
 
-VirtualRun::VirtualRun(int rows, bool colour)
-    : front_(rows, colour),
-      pc_(std::make_unique<platform::Pc>(front_, host_)),
+VirtualRun::VirtualRun(const Options& options)
+    : front_(options.rows, options.colour),
+      pc_(std::make_unique<platform::Pc>(front_, options.host ? *options.host : host_, options.memory)),
       program_(std::make_unique<control::Program>(*pc_)) {}
+
+std::string VirtualRun::Cells(int row, int first, int last) const {
+  std::string cells;
+  for (int column = first; column <= last; ++column) cells += static_cast<char>(Screen().Character(row, column));
+  return cells;
+}
 
 int VirtualRun::Run(std::string_view commandTail) { return program_->Run(commandTail); }
 

@@ -13,7 +13,14 @@ namespace tolvex::testing {
 
 class VirtualRun {
  public:
-  explicit VirtualRun(int rows = 25, bool colour = true);
+  struct Options {
+    int rows = 25;
+    bool colour = true;
+    platform::HostFileSystem* host = nullptr;  // the real file system when empty
+    platform::MemoryLayout memory{};
+  };
+  VirtualRun() : VirtualRun(Options{}) {}
+  explicit VirtualRun(const Options& options);
 
   platform::VirtualFront& Front() { return front_; }
   platform::Pc& Pc() { return *pc_; }
@@ -27,6 +34,8 @@ class VirtualRun {
 
   std::string Row(int row) const { return platform::RowText(Screen(), row); }
   std::string Text() const { return platform::ScreenText(Screen()); }
+  // The code page 437 characters of columns first to last of a row.
+  std::string Cells(int row, int first, int last) const;
 
  private:
   platform::VirtualFront front_;

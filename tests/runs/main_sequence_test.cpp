@@ -1,0 +1,163 @@
+// The whole run: loading, the editor, the update question, saving and the closing message.
+#include <gtest/gtest.h>
+
+#include "support/run_fixture.h"
+
+namespace tolvex::testing {
+namespace {
+
+namespace keys = platform::keys;
+using platform::Keystroke;
+using platform::KeystrokeForCharacter;
+
+constexpr double kAfterLoading = 1.5;  // past the one-second pause that follows loading
+
+class MainSequenceTest : public RunFixture {
+ protected:
+  std::string Sample() { return ChannelFile(20, {"", "GENERAL", "SYSOPS", "NEWS"}); }
+  void PressAll(std::initializer_list<Keystroke> keys) {
+    double after = kAfterLoading;
+    for (const auto& key : keys) {
+      Keys().Press(key, after);
+      after = 0;
+    }
+  }
+};
+
+TEST_F(MainSequenceTest, SingleFileModeShowsReadingFileDataOnRowEight) {
+  const auto file = dir_.Write("a.nme", Sample());
+  Keys().KeepScreens(true);
+  PressAll({keys::Escape});
+  RunOn(file);
+  ASSERT_FALSE(Keys().Screens().empty());
+  const auto& loading = Keys().Screens().front();  // the screen during the pause after loading
+  EXPECT_NE(platform::RowText(loading, 8).find("Reading file data"), std::string::npos);
+  EXPECT_EQ(loading.Character(8, 40 - 8), 'R');
+  EXPECT_EQ(loading.Attribute(8, 40 - 8), 0x1B) << "normal colours once the file is loaded";
+  EXPECT_EQ(platform::RowText(loading, 10).find("Reading"), std::string::npos);
+}
+
+TEST_F(MainSequenceTest, ComparisonModeShowsBothProgressMessages) {
+  const auto one = dir_.Write("a.nme", Sample());
+  const auto two = dir_.Write("b.nme", Sample());
+  Keys().KeepScreens(true);
+  PressAll({keys::Escape});
+  RunOn(one + " " + two);
+  const auto& loading = Keys().Screens().front();
+  EXPECT_EQ(loading.Character(8, 40 - 7), 'R');
+  EXPECT_NE(platform::RowText(loading, 8).find("Reading file 1"), std::string::npos);
+  EXPECT_NE(platform::RowText(loading, 10).find("Reading file 2"), std::string::npos);
+}
+
+TEST_F(MainSequenceTest, AKeyEndsTheLoadingPauseAndNeverReachesTheEditor) {
+  const auto file = dir_.Write("a.nme", Sample());
+  Keys().Press(keys::Delete, 0.3);  // during the pause
+  Keys().Press(keys::F10, 1.0);
+  RunOn(file);
+  EXPECT_NEAR(Run().Elapsed(), 1.3, 0.15);
+  EXPECT_EQ(FinalCells(14, 20, 59), "No entries were changed ... normal exit.");
+  EXPECT_EQ(dir_.Read("a.nme"), Sample());
+}
+
+struct ClosingCase {
+  const char* name;
+  std::vector<Keystroke> keys;
+  const char* message;
+  bool written;
+  bool asked;
+};
+
+class ClosingTest : public MainSequenceTest, public ::testing::WithParamInterface<ClosingCase> {};
+
+TEST_P(ClosingTest, ChoosesTheClosingMessage) {
+  const auto& c = GetParam();
+  const auto file = dir_.Write("a.nme", Sample());
+  double after = kAfterLoading;
+  for (const auto& key : c.keys) {
+    Keys().Press(key, after);
+    after = 0;
+  }
+  RunOn(file);
+  const std::string message = c.message;
+  EXPECT_EQ(FinalCells(14, 40 - static_cast<int>(message.size()) / 2,
+                       39 + static_cast<int>(message.size() + 1) / 2),
+            message);
+  EXPECT_EQ(FinalRow(12).find("Changes were made ... OK to update files? [Y/n]: ") != std::string::npos, c.asked);
+  std::string expected = Sample();
+  if (c.written) expected.replace(11, 11, std::string(11, '\0'));  // Del cleared channel 1
+  EXPECT_EQ(dir_.Read("a.nme"), expected);
+  EXPECT_TRUE(Keys().Tones().empty());
+}
+
+const auto kY = KeystrokeForCharacter('y');
+const auto kBigY = KeystrokeForCharacter('Y');
+const auto kN = KeystrokeForCharacter('n');
+const auto kBigN = KeystrokeForCharacter('N');
+const auto kX = KeystrokeForCharacter('x');
+constexpr const char* kCancelled = "TOLVEX operation cancelled at your request - exiting.";
+constexpr const char* kNoChanges = "No entries were changed ... normal exit.";
+constexpr const char* kNotSaved = "Changes were NOT saved, at your request";
+constexpr const char* kUpdated = "Files have been updated.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ClosingTest,
+    ::testing::Values(ClosingCase{"EscAfterChanges", {keys::Delete, keys::Escape}, kCancelled, false, false},
+                      ClosingCase{"F10WithoutChanges", {keys::F10}, kNoChanges, false, false},
+                      ClosingCase{"AnswerLowerN", {keys::Delete, keys::F10, kN}, kNotSaved, false, true},
+                      ClosingCase{"AnswerUpperN", {keys::Delete, keys::F10, kBigN}, kNotSaved, false, true},
+                      ClosingCase{"AnswerLowerY", {keys::Delete, keys::F10, kY}, kUpdated, true, true},
+                      ClosingCase{"AnswerUpperY", {keys::Delete, keys::F10, kBigY}, kUpdated, true, true},
+                      ClosingCase{"AnswerEnter", {keys::Delete, keys::F10, keys::Enter}, kUpdated, true, true},
+                      ClosingCase{"AnswerEscWrites", {keys::Delete, keys::F10, keys::Escape}, kUpdated, true, true},
+                      ClosingCase{"OtherKeysIgnoredSilently",
+                                  {keys::Delete, keys::F10, kX, keys::Down, kN},
+                                  kNotSaved,
+                                  false,
+                                  true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainSequenceTest, AChangeThatRestoredTheOldNameStillAsks) {
+  const auto file = dir_.Write("a.nme", Sample());
+  Keys().Press(keys::Insert, kAfterLoading);
+  Keys().Type("GENERAL");
+  Keys().Press(keys::Enter);
+  Keys().Press(keys::F10);
+  Keys().Press(kY);
+  RunOn(file);
+  EXPECT_NE(FinalRow(14).find(kUpdated), std::string::npos);
+  EXPECT_EQ(dir_.Read("a.nme"), Sample());
+}
+
+TEST_F(MainSequenceTest, RenamingChannelTwelveChangesOnlyItsElevenBytes) {
+  const std::string original = ChannelFile(100, {"", "GENERAL", "SYSOPS", "NEWS", "", "", "", "", "", "", "", "", "OLDNAME"});
+  const auto file = dir_.Write("chan.nme", original);
+  Keys().Press(keys::Down, kAfterLoading);
+  for (int i = 0; i < 10; ++i) Keys().Press(keys::Down);
+  Keys().Press(keys::Insert);
+  Keys().Type("NEWS");
+  Keys().Press(keys::Enter);
+  Keys().Press(keys::F10);
+  Keys().Press(kY);
+  RunOn(file);
+  std::string expected = original;
+  expected.replace(132, 11, std::string("NEWS") + std::string(7, '\0'));
+  EXPECT_EQ(dir_.Read("chan.nme"), expected);
+  EXPECT_NE(FinalRow(14).find(kUpdated), std::string::npos);
+}
+
+TEST_F(MainSequenceTest, ComparisonCopyAndSaveWritesBothFiles) {
+  const auto one = dir_.Write("a.nme", ChannelFile(5, {"", "LEFT", "SAME"}));
+  const auto two = dir_.Write("b.nme", ChannelFile(8, {"", "RIGHT", "SAME"}));
+  Keys().Press(keys::Left, kAfterLoading);  // channel 1: file 2's name into file 1
+  Keys().Press(keys::Down);
+  Keys().Press(keys::Tab);
+  Keys().Press(keys::Delete);  // channel 2, file 2 cleared
+  Keys().Press(keys::F10);
+  Keys().Press(keys::Enter);
+  RunOn(one + " " + two);
+  EXPECT_EQ(dir_.Read("a.nme"), ChannelFile(5, {"", "RIGHT", "SAME"}));
+  EXPECT_EQ(dir_.Read("b.nme"), ChannelFile(8, {"", "RIGHT", ""}));
+}
+
+}  // namespace
+}  // namespace tolvex::testing

@@ -1,0 +1,96 @@
+// Start-up: the frame, the command line, the existence test and the usage screen.
+#include <gtest/gtest.h>
+
+#include "support/run_fixture.h"
+
+namespace tolvex::testing {
+namespace {
+
+using platform::keys::Escape;
+
+class StartUpTest : public RunFixture {};
+
+// The usage text, as it stood on the screen, row by row from column 10.
+void ExpectUsageScreen(RunFixture& f) {
+  EXPECT_EQ(f.FinalCells(8, 10, 50), "The correct calling syntax for TOLVEX is:");
+  EXPECT_EQ(f.FinalCells(10, 10, 29), "TOLVEX file1 [file2]");
+  EXPECT_EQ(f.FinalCells(13, 10, 64), "specification.  File2 is optional, and if present, will");
+  EXPECT_EQ(f.FinalCells(20, 10, 48), "           TOLVEX to view or edit them.");
+  EXPECT_EQ(f.FinalCells(8, 2, 9), std::string(8, ' '));
+}
+
+struct UsageCase {
+  const char* name;
+  std::string tail;
+};
+
+class UsageTest : public StartUpTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(UsageTest, ShowsTheUsageScreenForFiveSeconds) {
+  const std::string existing = dir_.Write("chan.nme", ChannelFile(3, {"", "A"}));
+  std::string tail = GetParam().tail;
+  if (auto at = tail.find("$EXISTING"); at != std::string::npos) tail.replace(at, 9, existing);
+  RunOn(tail);
+  ExpectUsageScreen(*this);
+  EXPECT_NEAR(Run().Elapsed(), 5.0, 0.15);
+  EXPECT_FALSE(Run().Program().State().CompareMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysToTheUsageScreen, UsageTest,
+                         ::testing::Values(UsageCase{"Empty", ""}, UsageCase{"Blanks", "     "},
+                                           UsageCase{"MissingFile", "NOSUCH.NME"},
+                                           UsageCase{"MissingSecondFile", "$EXISTING nosuch.nme"},
+                                           UsageCase{"ThreeWords", "$EXISTING $EXISTING $EXISTING"},
+                                           UsageCase{"TabIsNoSeparator", "$EXISTING\t$EXISTING"},
+                                           UsageCase{"Wildcard directory", "/nonexistent-dir/*.NME"}),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           std::erase(name, ' ');
+                           return name;
+                         });
+
+TEST_F(StartUpTest, AKeyEndsTheUsageScreenAtOnceAndIsConsumed) {
+  Keys().Press(platform::KeystrokeForCharacter('q'), 2.0);
+  RunOn("");
+  EXPECT_NEAR(Run().Elapsed(), 2.0, 0.15);
+}
+
+TEST_F(StartUpTest, DrawsTheFrameWithCentredTitles) {
+  RunOn("");
+  // After the closing scroll the title lines stand on rows 1 to 3 and the separator on row 4.
+  const auto& screen = Run().Screen();
+  EXPECT_EQ(Run().Cells(1, 16, 63), "TOLVEX, version 1.00, compiled Debember 19, 1992");
+  EXPECT_EQ(Run().Cells(2, 16, 64), "another utility for SysOps from the Quillmere BBS");
+  EXPECT_EQ(Run().Cells(3, 35, 44), "by Venholt");
+  EXPECT_EQ(screen.Character(4, 1), 204);
+  EXPECT_EQ(screen.Character(4, 79), 185);
+  EXPECT_EQ(screen.Character(24, 1), 200);
+  EXPECT_EQ(Run().Cells(25, 1, 80), std::string(80, ' '));
+  // The usage text is bright: 15 on 0 maps to yellow on blue on a colour display.
+  EXPECT_EQ(screen.Attribute(7, 10), 0x1E);
+}
+
+TEST_F(StartUpTest, LowerCaseNamesAreFoundAndUsedInUpperCase) {
+  const std::string one = dir_.Write("lower.nme", ChannelFile(2, {"", "GENERAL"}));
+  const std::string two = dir_.Write("other.nme", ChannelFile(2, {"", "GENERAL"}));
+  Keys().Press(Escape, 1.5);  // after the loading pause, in the editor
+  RunOn(one + "   " + two);
+  const auto& state = Run().Program().State();
+  EXPECT_TRUE(state.CompareMode);
+  EXPECT_EQ(state.DisplayName1, "LOWER.NME");
+  EXPECT_EQ(state.DisplayName2, "OTHER.NME");
+  EXPECT_EQ(state.FileStamp1.size(), 14u);
+  EXPECT_EQ(state.FileStamp1[2], '/');
+  EXPECT_EQ(state.FileStamp1[11], ':');
+}
+
+TEST_F(StartUpTest, ADrivePrefixNamesTheCurrentDrive) {
+  const std::string one = dir_.Write("chan.nme", ChannelFile(2, {"", "GENERAL"}));
+  Keys().Press(Escape, 1.5);
+  RunOn("c:" + one);
+  EXPECT_EQ(Run().Program().State().DisplayName1, "CHAN.NME");
+  EXPECT_FALSE(Run().Program().State().CompareMode);
+}
+
+}  // namespace
+}  // namespace tolvex::testing

@@ -1,0 +1,87 @@
+#pragma once
+// The channel table with everything under it, on the virtual PC and real files, without a whole run.
+// A fatal exit throws ExitTaken instead of ending a run, so a test can see which exit was taken.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "channels/channel_table.h"
+#include "channels/file_services.h"
+#include "channels/record_store.h"
+#include "control/exits.h"
+#include "control/run_state.h"
+#include "platform/host_files.h"
+#include "platform/pc.h"
+#include "platform/virtual_front.h"
+#include "screen/console.h"
+#include "support/temp_dir.h"
+
+namespace tolvex::testing {
+
+struct ExitTaken {
+  std::string exit;  // "ECode", "ErrorReport" or "Shutdown"
+};
+
+class ThrowingExits final : public control::Exits {
+ public:
+  [[noreturn]] void ECodeErrorExit() override { throw ExitTaken{"ECode"}; }
+  [[noreturn]] void ErrorReportExit() override { throw ExitTaken{"ErrorReport"}; }
+  [[noreturn]] void Shutdown() override { throw ExitTaken{"Shutdown"}; }
+};
+
+class TableFixture : public ::testing::Test {
+ protected:
+  explicit TableFixture(platform::HostFileSystem* host = nullptr)
+      : pc(front, host ? *host : posix), console(pc), store(pc.Memory()), files(pc.Files()),
+        table(store, files, pc.Heap(), console, run, exits, ECode) {
+    run.ChangeFlags.assign(6145, 0);
+  }
+
+  // Allocates and fills the table, then opens and loads the files named (file 2 only when given).
+  void Load(const std::string& one, const std::string& two = "") {
+    run.FileName1 = one;
+    run.FileName2 = two;
+    run.CompareMode = !two.empty();
+    table.AllocateChannelTable();
+    table.InitChannelTable();
+    table.OpenChannelFile(1);
+    table.LoadChannelFile(1);
+    if (run.CompareMode) {
+      table.OpenChannelFile(2);
+      table.LoadChannelFile(2);
+    }
+  }
+  std::string Entry(int channel) {
+    table.CurrentElement = static_cast<std::int16_t>(channel);
+    table.GetEntry();
+    return table.WorkEntry;
+  }
+  // Which exit a step takes ("" when it returns).
+  template <typename Step>
+  std::string ExitOf(Step step) {
+    try {
+      step();
+    } catch (const ExitTaken& taken) {
+      return taken.exit;
+    }
+    return "";
+  }
+
+  TempDir dir;
+  platform::VirtualFront front;
+  platform::PosixFileSystem posix;
+  platform::Pc pc;
+  screen::Console console;
+  channels::RecordStore store;
+  channels::FileServices files;
+  control::RunState run;
+  ThrowingExits exits;
+  std::int16_t ECode = 0;
+  channels::ChannelTable table;
+};
+
+// An entry's half: a name padded with zero characters to 11.
+inline std::string Half(const std::string& name) { return name + std::string(11 - name.size(), '\0'); }
+
+}  // namespace tolvex::testing

@@ -1,0 +1,138 @@
+// The channel table over real CHANNELS.NME files: loading, entry access, saving, and the failures.
+#include "channels/channel_table.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/table_fixture.h"
+
+namespace tolvex::testing {
+namespace {
+
+class ChannelTableTest : public TableFixture {};
+
+TEST(RecordNameTest, IsTheBytesBeforeTheFirstZeroAmongTheFirstTen) {
+  EXPECT_EQ(channels::RecordName(std::string("ABC\0XYZ\0\0\0\0", 11)), "ABC");
+  EXPECT_EQ(channels::RecordName(std::string("\0BC\0\0\0\0\0\0\0\0", 11)), "");
+  EXPECT_EQ(channels::RecordName(std::string("NINECHARS\0\0", 11)), "NINECHARS");
+  // No zero among bytes 0 to 9: the system's own save writes such records, so all ten are the name.
+  EXPECT_EQ(channels::RecordName(std::string("TENCHARSXY\0", 11)), "TENCHARSXY");
+  EXPECT_EQ(channels::RecordName(std::string("TENCHARSXYZ", 11)), "TENCHARSXY");
+}
+
+struct LoadCase {
+  const char* name;
+  std::string bytes;
+  std::int16_t highest;
+};
+
+class LoadTest : public ChannelTableTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadTest, SetsTheHighestChannel) {
+  Load(dir.Write("f.nme", GetParam().bytes));
+  EXPECT_EQ(table.HighestChannel, GetParam().highest);
+  EXPECT_EQ(table.LongestEntry, 22);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadTest,
+                         ::testing::Values(LoadCase{"Empty", "", 0}, LoadCase{"FiveBytes", "ABCDE", 0},
+                                           LoadCase{"OneRecord", ChannelFile(1, {"ZERO"}), 0},
+                                           LoadCase{"ThreeRecordsAndFourBytes", ChannelFile(3) + "WXYZ", 2},
+                                           LoadCase{"UnnamedBeyondTheTable", ChannelFile(6300), 6299},
+                                           LoadCase{"MoreRecordsThanSixteenBits", ChannelFile(40000), 32767}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChannelTableTest, LoadsNamesIntoFileOnesHalf) {
+  std::string bytes = ChannelFile(4, {"REC0", "A", "NINECHARS", "TENCHARSXY"});
+  bytes.replace(3 * 11 + 10, 1, "Q");  // the end byte is never read
+  Load(dir.Write("f.nme", bytes));
+  EXPECT_EQ(Entry(0), Half("REC0") + Half(""));
+  EXPECT_EQ(Entry(1), Half("A") + Half(""));
+  EXPECT_EQ(Entry(2), Half("NINECHARS") + Half(""));
+  EXPECT_EQ(Entry(3), Half("TENCHARSXY") + Half(""));
+  EXPECT_EQ(Entry(4), std::string(22, '\0'));
+  EXPECT_EQ(table.CurrentElement, 4);
+}
+
+TEST_F(ChannelTableTest, ComparisonModeWithFilesOfDifferentLengths) {
+  std::vector<std::string> left(100), right(200);
+  left[5] = "BOTH";
+  right[5] = "BOTH";
+  left[7] = "LEFTONLY";
+  right[150] = "RIGHTONLY";
+  Load(dir.Write("a.nme", ChannelFile(100, left)), dir.Write("b.nme", ChannelFile(200, right)));
+  EXPECT_EQ(table.HighestChannel, 199);
+  EXPECT_EQ(Entry(5), Half("BOTH") + Half("BOTH"));
+  EXPECT_EQ(Entry(7), Half("LEFTONLY") + Half(""));
+  EXPECT_EQ(Entry(150), Half("") + Half("RIGHTONLY"));
+}
+
+TEST_F(ChannelTableTest, ANamedRecordBeyondTheTableEndsTheLoad) {
+  std::string bytes = ChannelFile(6146);
+  bytes.replace(6145 * 11, 4, "LATE");
+  EXPECT_EQ(ExitOf([&] { Load(dir.Write("f.nme", bytes)); }), "ErrorReport");
+  EXPECT_EQ(ECode, 8);
+}
+
+TEST_F(ChannelTableTest, UpdateWritesOnlyTheChangedHalvesAndLeavesEveryOtherByte) {
+  // Stray bytes everywhere that the system does not interpret: end bytes, bytes after a name's zero, a tail.
+  std::string one = ChannelFile(100, {"", "KEEP", "OLD"});
+  for (std::size_t i = 0; i < 100; ++i) one[i * 11 + 10] = static_cast<char>('a' + i % 26);
+  one[1 * 11 + 6] = 'G';
+  one += "TAIL";
+  std::string two = ChannelFile(10, {"", "B1", "B2"});
+  Load(dir.Write("a.nme", one), dir.Write("b.nme", two));
+
+  table.CurrentElement = 2;
+  table.GetEntry();
+  table.WorkEntry.replace(0, 11, Half("NEW2"));
+  table.WorkEntry.replace(11, 11, Half("RIGHT2"));
+  table.PutEntry();
+  run.ChangeFlags[2] = 3;
+  table.CurrentElement = 150;
+  table.GetEntry();
+  table.WorkEntry.replace(0, 11, Half("FAR"));
+  table.PutEntry();
+  run.ChangeFlags[150] = 1;
+  run.ChangeFlags[6144] = 2;  // flagged but unchanged: still written
+  table.UpdateChannelFiles();
+  table.CloseChannelFile(1);
+  table.CloseChannelFile(2);
+
+  std::string expectedOne = one;
+  expectedOne.replace(2 * 11, 11, Half("NEW2"));
+  expectedOne.resize(150 * 11, '\0');  // the gap after the old end holds zero bytes
+  expectedOne += Half("FAR");
+  EXPECT_EQ(dir.Read("a.nme"), expectedOne);
+
+  std::string expectedTwo = two;
+  expectedTwo.replace(2 * 11, 11, Half("RIGHT2"));
+  expectedTwo.resize(67584, '\0');
+  expectedTwo += std::string(11, '\0');
+  EXPECT_EQ(dir.Read("b.nme"), expectedTwo);
+  EXPECT_EQ(table.FileHandle1, 0);
+  EXPECT_EQ(table.FileHandle2, 0);
+}
+
+TEST_F(ChannelTableTest, AReadOnlyFileCannotBeOpened) {
+  const auto path = dir.Write("ro.nme", ChannelFile(3));
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  run.FileName1 = path;
+  table.AllocateChannelTable();
+  table.InitChannelTable();
+  EXPECT_EQ(ExitOf([&] { table.OpenChannelFile(1); }), "ECode");
+  EXPECT_EQ(ECode, 261);
+  EXPECT_EQ(table.CurrentElement, 6145);
+}
+
+TEST_F(ChannelTableTest, AHundredMegabytesOfZeroBytesLoad) {
+  const auto path = (dir.Path() / "big.nme").string();
+  std::filesystem::resize_file(std::filesystem::path(dir.Write("big.nme", "")), 100'000'000);
+  Load(path);
+  EXPECT_EQ(table.HighestChannel, 32767);
+}
+
+}  // namespace
+}  // namespace tolvex::testing
