@@ -1,1 +1,117 @@
 #include "channels/file_services.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace tolvex::channels {
+namespace {
+
+// 256 + the DOS error when DOS refused the request; the device error when DOS completed it.
+std::int16_t CodeOf(const platform::DosStatus& status) {
+  if (status.dosError != 0) return static_cast<std::int16_t>(256 + status.dosError);
+  return status.deviceError;
+}
+
+// DOS is handed the characters up to the closing zero.
+std::string_view BeforeZero(std::string_view name) { return name.substr(0, name.find('\0')); }
+
+// Two decimal digits at 0-based `at`, within the caller's text only.
+void PutTwoDigits(std::string& text, std::size_t at, unsigned value) {
+  if (at < text.size()) text[at] = static_cast<char>('0' + value / 10 % 10);
+  if (at + 1 < text.size()) text[at + 1] = static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
+FileServices::FileServices(platform::DosFiles& files) : files_(files) {}
+
+void FileServices::FileOpenClose(std::int16_t mode, std::string_view name, std::int16_t access,
+                                 std::int16_t /*attribute: neither opening nor closing looks at it*/,
+                                 std::int16_t& handle, std::int16_t& ECode) {
+  if (name.empty()) {
+    ECode = CodeOf(files_.Close(static_cast<std::uint16_t>(handle)));
+    return;
+  }
+  // Modes 0 to 3 all open an existing file: nothing here ever creates one.
+  if (static_cast<std::uint16_t>(mode) > 3) {
+    ECode = 1;
+    return;
+  }
+  std::uint16_t opened = 0;
+  const platform::DosStatus status =
+      files_.Open(BeforeZero(name), static_cast<std::uint8_t>(static_cast<std::uint16_t>(access) & 0xFF), opened);
+  if (status.Ok()) handle = static_cast<std::int16_t>(opened);
+  ECode = CodeOf(status);
+}
+
+void FileServices::FileSizeRewind(std::int16_t handle, std::int32_t& size, std::int16_t& ECode) {
+  const auto dosHandle = static_cast<std::uint16_t>(handle);
+  std::uint32_t position = 0;
+  platform::DosStatus status = files_.Seek(dosHandle, 2, 0, position);
+  if (status.Ok()) {
+    size = static_cast<std::int32_t>(position);
+    status = files_.Seek(dosHandle, 0, 0, position);
+  }
+  ECode = CodeOf(status);
+}
+
+void FileServices::FileTransfer(std::int16_t handle, std::int16_t mode, std::int32_t position,
+                                std::span<char> buffer, std::int16_t& count, std::int16_t& ECode) {
+  // Modes 10 and 11 read and write like 0 and 1.
+  const bool reading = mode == 0 || mode == 10;
+  const bool writing = mode == 1 || mode == 11;
+  if (!reading && !writing) {
+    ECode = 3;
+    return;
+  }
+  const auto dosHandle = static_cast<std::uint16_t>(handle);
+  if (position != 0) {
+    std::uint32_t placed = 0;
+    if (const platform::DosStatus status = files_.Seek(dosHandle, 0, position, placed); !status.Ok()) {
+      ECode = CodeOf(status);
+      return;
+    }
+  }
+  const std::size_t asked = std::min<std::size_t>(static_cast<std::uint16_t>(count), buffer.size());
+  auto* bytes = reinterpret_cast<std::uint8_t*>(buffer.data());
+  std::uint16_t moved = 0;
+  const platform::DosStatus status = reading ? files_.Read(dosHandle, {bytes, asked}, moved)
+                                             : files_.Write(dosHandle, {bytes, asked}, moved);
+  if (status.Ok()) count = static_cast<std::int16_t>(moved);
+  ECode = CodeOf(status);
+}
+
+void FileServices::FindEntry(std::int16_t& attribute, std::string& timeText, std::string& dateText,
+                             std::int32_t& size, std::string_view pattern, std::string& foundName,
+                             std::int16_t mode, std::int16_t& ECode) {
+  if (mode != 1 && mode != 2) {
+    ECode = -1;
+    return;
+  }
+  platform::DirEntry entry;
+  const platform::DosStatus status =
+      mode == 1 ? files_.FindFirst(BeforeZero(pattern), static_cast<std::uint8_t>(attribute), entry)
+                : files_.FindNext(entry);
+  ECode = CodeOf(status);
+  if (!status.Ok()) return;
+
+  std::copy_n(entry.name.begin(), std::min(entry.name.size(), foundName.size()), foundName.begin());
+  attribute = entry.attribute;
+  size = static_cast<std::int32_t>(entry.size);
+  const unsigned time = entry.time, date = entry.date;
+  PutTwoDigits(timeText, 0, time >> 11u);
+  PutTwoDigits(timeText, 3, (time >> 5u) & 0x3Fu);
+  PutTwoDigits(timeText, 6, (time & 0x1Fu) * 2u);
+  PutTwoDigits(dateText, 0, (date >> 5u) & 0x0Fu);
+  PutTwoDigits(dateText, 3, date & 0x1Fu);
+  PutTwoDigits(dateText, 6, (1980u + (date >> 9u)) % 100u);
+}
+
+void FileServices::CloseHandle(std::int16_t handle, std::int16_t& result) {
+  result = 0;
+  // Only a refusal counts; a device failure met while closing is no DOS error.
+  const platform::DosStatus status = files_.Close(static_cast<std::uint16_t>(handle));
+  if (status.dosError != 0) result = status.dosError;
+}
+
+}  // namespace tolvex::channels

@@ -1,1 +1,439 @@
 #include "platform/dos_files.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <tuple>
+
+namespace tolvex::platform {
+namespace {
+
+// Large host reads, so that loading 11 bytes at a time stays cheap.
+constexpr std::size_t kReadBufferBytes = 64 * 1024;
+constexpr std::uint64_t kLargestDosSize = std::numeric_limits<std::uint32_t>::max();
+
+// Which host call failed decides the device error of an unexpected failure.
+enum class Call { Open, Read, Write, Seek, Close, Other };
+
+DosStatus Refused(std::uint8_t dosError) { return DosStatus{dosError, 0}; }
+DosStatus DeviceFailed(std::uint8_t deviceError) { return DosStatus{0, deviceError}; }
+
+DosStatus FromHostError(int error, Call call, bool directoryMissing = false) {
+  switch (error) {
+    case ENOENT:
+      return Refused(directoryMissing ? dos_error::PathNotFound : dos_error::FileNotFound);
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return Refused(dos_error::PathNotFound);
+    case EMFILE:
+    case ENFILE:
+      return Refused(dos_error::TooManyOpenFiles);
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+    case ENXIO:  // a FIFO without a reader
+      return Refused(dos_error::AccessDenied);
+    case ENOSPC:
+    case EDQUOT:
+      return Refused(dos_error::DiskFull);
+    default:
+      break;
+  }
+  switch (call) {
+    case Call::Read:
+      return DeviceFailed(device_error::ReadFault);
+    case Call::Write:
+    case Call::Close:
+      return DeviceFailed(device_error::WriteFault);
+    default:
+      return DeviceFailed(device_error::GeneralFailure);
+  }
+}
+
+bool DiskCannotTakeMore(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool SameLetter(char a, char b) { return Upper(a) == Upper(b); }
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameLetter);
+}
+
+// `*` any run of characters, `?` exactly one.
+bool Glob(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || SameLetter(pattern[p], name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+struct DosName {
+  bool absolute = false;
+  std::vector<std::string> components;
+  bool trailingSeparator = false;
+};
+
+DosName SplitDosName(std::string_view name) {
+  DosName out;
+  // Any drive names the current one.
+  if (name.size() >= 2 && name[1] == ':' && Upper(name[0]) >= 'A' && Upper(name[0]) <= 'Z') name.remove_prefix(2);
+  out.absolute = !name.empty() && IsSeparator(name.front());
+  out.trailingSeparator = !name.empty() && IsSeparator(name.back());
+  std::string part;
+  for (const char c : name) {
+    if (IsSeparator(c)) {
+      if (!part.empty()) out.components.push_back(std::move(part));
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) out.components.push_back(std::move(part));
+  return out;
+}
+
+std::string Join(const std::string& directory, const std::string& name) {
+  if (!directory.empty() && directory.back() == '/') return directory + name;
+  return directory + '/' + name;
+}
+
+bool Hidden(std::string_view name) { return !name.empty() && name.front() == '.'; }
+
+}  // namespace
+
+std::pair<std::uint16_t, std::uint16_t> PackDosTimeDate(const HostLocalTime& local) {
+  HostLocalTime t = local;
+  if (t.year < 1980) t = HostLocalTime{};
+  if (t.year > 2107) t = HostLocalTime{2107, 12, 31, 23, 59, 59};
+  const auto time = static_cast<std::uint16_t>((t.hour << 11) | (t.minute << 5) | (t.second / 2));
+  const auto date = static_cast<std::uint16_t>(((t.year - 1980) << 9) | (t.month << 5) | t.day);
+  return {time, date};
+}
+
+bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
+  // "NAME.*" also takes NAME without any extension, as DOS does; "NAME." takes only names without one.
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+      Glob(pattern.substr(0, pattern.size() - 2), name))
+    return true;
+  if (!pattern.empty() && pattern.back() == '.' && pattern.find_first_not_of('.') != std::string_view::npos) {
+    while (!pattern.empty() && pattern.back() == '.') pattern.remove_suffix(1);
+    return name.find('.') == std::string_view::npos && Glob(pattern, name);
+  }
+  return Glob(pattern, name);
+}
+
+struct DosFiles::OpenFile {
+  int fd = -1;
+  std::uint8_t access = 0;
+  std::uint32_t position = 0;  // the DOS file pointer
+  // Where the host's own pointer stands; unknown after a failed host call.
+  std::uint64_t hostPosition = 0;
+  bool hostPositionKnown = true;
+  // Bytes bufferStart to bufferStart + bufferLength of the file as the host last showed them.
+  std::vector<std::uint8_t> buffer;
+  std::uint64_t bufferStart = 0;
+  std::size_t bufferLength = 0;
+};
+
+struct DosFiles::Search {
+  std::string directory;
+  std::string pattern;
+  std::uint8_t attribute = 0;
+  std::vector<std::string> names;  // in byte order
+  std::size_t next = 0;
+};
+
+DosFiles::DosFiles(HostFileSystem& host, std::string currentDirectory)
+    : host_(host), currentDirectory_(std::move(currentDirectory)) {}
+
+DosFiles::~DosFiles() {
+  for (auto& file : handles_)
+    if (file) host_.Close(file->fd);
+}
+
+DosFiles::OpenFile* DosFiles::Lookup(std::uint16_t handle) {
+  if (handle < kFirstHandle || handle >= kFirstHandle + kHandles) return nullptr;
+  return handles_[static_cast<std::size_t>(handle - kFirstHandle)].get();
+}
+
+std::size_t DosFiles::OpenCount() const {
+  return static_cast<std::size_t>(std::count_if(handles_.begin(), handles_.end(), [](const auto& f) { return f != nullptr; }));
+}
+
+DosFiles::Resolved DosFiles::Resolve(const std::vector<std::string>& components, bool absolute) const {
+  Resolved out{absolute ? std::string("/") : currentDirectory_, false};
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    const std::string& part = components[i];
+    const std::string exact = Join(out.path, part);
+    HostStat st;
+    if (out.directoryMissing || part == "." || part == ".." || host_.PathStat(exact, st) == 0) {
+      out.path = exact;
+      continue;
+    }
+    std::vector<std::string> names;
+    std::optional<std::string> match;
+    if (host_.ListDirectory(out.path, names) == 0) {
+      std::sort(names.begin(), names.end());
+      const auto found = std::find_if(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, part); });
+      if (found != names.end()) match = *found;
+    }
+    if (match) {
+      out.path = Join(out.path, *match);
+    } else {
+      out.path = exact;
+      if (i + 1 < components.size()) out.directoryMissing = true;
+    }
+  }
+  return out;
+}
+
+std::string DosFiles::HostPath(std::string_view dosName) const {
+  const DosName name = SplitDosName(dosName);
+  return Resolve(name.components, name.absolute).path;
+}
+
+DosStatus DosFiles::Open(std::string_view dosName, std::uint8_t access, std::uint16_t& handle) {
+  if (access > 2) return Refused(dos_error::InvalidAccess);
+  const auto slot = std::find(handles_.begin(), handles_.end(), nullptr);
+  if (slot == handles_.end()) return Refused(dos_error::TooManyOpenFiles);
+  const DosName name = SplitDosName(dosName);
+  if (name.components.empty()) return Refused(dos_error::FileNotFound);
+  const Resolved resolved = Resolve(name.components, name.absolute);
+  const bool writing = access != 0;
+
+  // Looked at before opening, so that a device or a FIFO is never opened at all.
+  HostStat st;
+  if (host_.PathStat(resolved.path, st) == 0 && (!st.regular || (writing && !st.anyWriteBit)))
+    return Refused(dos_error::AccessDenied);
+
+  const HostAccess hostAccess = access == 0 ? HostAccess::Read : access == 1 ? HostAccess::Write : HostAccess::ReadWrite;
+  int fd = 0;
+  do fd = host_.Open(resolved.path, hostAccess);
+  while (fd == -EINTR);
+  if (fd < 0) return FromHostError(-fd, Call::Open, resolved.directoryMissing);
+
+  // The name may have changed under us between the look and the open.
+  const int statResult = host_.FileStat(fd, st);
+  if (statResult != 0 || !st.regular || (writing && !st.anyWriteBit)) {
+    host_.Close(fd);
+    return statResult != 0 ? FromHostError(-statResult, Call::Other) : Refused(dos_error::AccessDenied);
+  }
+  *slot = std::make_unique<OpenFile>();
+  (*slot)->fd = fd;
+  (*slot)->access = access;
+  handle = static_cast<std::uint16_t>(kFirstHandle + (slot - handles_.begin()));
+  return {};
+}
+
+DosStatus DosFiles::Close(std::uint16_t handle) {
+  OpenFile* found = Lookup(handle);
+  if (!found) return Refused(dos_error::InvalidHandle);
+  const std::unique_ptr<OpenFile> file = std::move(handles_[static_cast<std::size_t>(handle - kFirstHandle)]);
+  DosStatus status;
+  if (file->access != 0) {
+    int synced = 0;
+    do synced = host_.Sync(file->fd);
+    while (synced == -EINTR);
+    if (synced < 0) status = FromHostError(-synced, Call::Close);
+  }
+  // After an interrupted close the descriptor is gone all the same; closing again could hit another file.
+  const int closed = host_.Close(file->fd);
+  if (closed < 0 && closed != -EINTR && status.Ok()) status = FromHostError(-closed, Call::Close);
+  return status;
+}
+
+DosStatus DosFiles::PlaceHost(OpenFile& file, std::uint64_t position) {
+  if (file.hostPositionKnown && file.hostPosition == position) return {};
+  off_t placed = 0;
+  do placed = host_.Seek(file.fd, static_cast<off_t>(position), SEEK_SET);
+  while (placed == -EINTR);
+  if (placed < 0) {
+    file.hostPositionKnown = false;
+    return FromHostError(static_cast<int>(-placed), Call::Seek);
+  }
+  file.hostPosition = position;
+  file.hostPositionKnown = true;
+  return {};
+}
+
+DosStatus DosFiles::FillBuffer(OpenFile& file, std::uint64_t position) {
+  file.bufferLength = 0;
+  file.bufferStart = position;
+  if (const DosStatus placed = PlaceHost(file, position); !placed.Ok()) return placed;
+  file.buffer.resize(kReadBufferBytes);
+  ssize_t n = 0;
+  do n = host_.Read(file.fd, file.buffer.data(), file.buffer.size());
+  while (n == -EINTR);
+  if (n < 0) {
+    file.hostPositionKnown = false;
+    return FromHostError(static_cast<int>(-n), Call::Read);
+  }
+  file.bufferLength = static_cast<std::size_t>(n);
+  file.hostPosition = position + file.bufferLength;
+  return {};
+}
+
+DosStatus DosFiles::Read(std::uint16_t handle, std::span<std::uint8_t> buffer, std::uint16_t& moved) {
+  OpenFile* file = Lookup(handle);
+  if (!file) return Refused(dos_error::InvalidHandle);
+  if (file->access == 1) return Refused(dos_error::AccessDenied);
+  const std::size_t wanted = std::min<std::size_t>(buffer.size(), std::numeric_limits<std::uint16_t>::max());
+  std::uint64_t position = file->position;
+  std::size_t done = 0;
+  DosStatus status;
+  while (done < wanted) {
+    if (position >= file->bufferStart && position < file->bufferStart + file->bufferLength) {
+      const auto offset = static_cast<std::size_t>(position - file->bufferStart);
+      const std::size_t n = std::min(wanted - done, file->bufferLength - offset);
+      std::memcpy(buffer.data() + done, file->buffer.data() + offset, n);
+      done += n;
+      position += n;
+      continue;
+    }
+    status = FillBuffer(*file, position);
+    if (!status.Ok() || file->bufferLength == 0) break;  // a failure, or the end of the file
+  }
+  file->position = static_cast<std::uint32_t>(position);
+  if (!status.Ok()) return status;
+  moved = static_cast<std::uint16_t>(done);
+  return {};
+}
+
+DosStatus DosFiles::Write(std::uint16_t handle, std::span<const std::uint8_t> buffer, std::uint16_t& moved) {
+  OpenFile* file = Lookup(handle);
+  if (!file) return Refused(dos_error::InvalidHandle);
+  if (file->access == 0) return Refused(dos_error::AccessDenied);
+  const std::size_t wanted = std::min<std::size_t>(buffer.size(), std::numeric_limits<std::uint16_t>::max());
+  const std::uint64_t start = file->position;
+  if (const DosStatus placed = PlaceHost(*file, start); !placed.Ok()) return placed;
+  std::size_t done = 0;
+  DosStatus status;
+  while (done < wanted) {
+    const ssize_t n = host_.Write(file->fd, buffer.data() + done, wanted - done);
+    if (n == -EINTR) continue;
+    if (n < 0) {
+      if (!DiskCannotTakeMore(static_cast<int>(-n))) {
+        status = FromHostError(static_cast<int>(-n), Call::Write);
+        file->hostPositionKnown = false;
+      }
+      break;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  file->hostPosition = start + done;
+  // The read buffer takes what was written over it.
+  const std::uint64_t bufferEnd = file->bufferStart + file->bufferLength;
+  const std::uint64_t from = std::max(start, file->bufferStart), to = std::min(start + done, bufferEnd);
+  if (from < to)
+    std::memcpy(file->buffer.data() + (from - file->bufferStart), buffer.data() + (from - start),
+                static_cast<std::size_t>(to - from));
+  file->position = static_cast<std::uint32_t>(start + done);
+  if (!status.Ok()) return status;
+  moved = static_cast<std::uint16_t>(done);
+  return {};
+}
+
+DosStatus DosFiles::Seek(std::uint16_t handle, int origin, std::int32_t offset, std::uint32_t& position) {
+  OpenFile* file = Lookup(handle);
+  if (!file) return Refused(dos_error::InvalidHandle);
+  // The DOS file pointer is a 32-bit number: moving it wraps, and reading there finds the end of the file.
+  const auto distance = static_cast<std::uint32_t>(offset);
+  std::uint32_t moved = 0;
+  if (origin == 0) {
+    moved = distance;
+  } else if (origin == 1) {
+    moved = file->position + distance;
+  } else if (origin == 2) {
+    off_t end = 0;
+    do end = host_.Seek(file->fd, 0, SEEK_END);
+    while (end == -EINTR);
+    if (end < 0) {
+      file->hostPositionKnown = false;
+      return FromHostError(static_cast<int>(-end), Call::Seek);
+    }
+    file->hostPosition = static_cast<std::uint64_t>(end);
+    file->hostPositionKnown = true;
+    moved = static_cast<std::uint32_t>(std::min(file->hostPosition, kLargestDosSize)) + distance;
+  } else {
+    return Refused(1);  // invalid function
+  }
+  file->position = moved;
+  position = moved;
+  return {};
+}
+
+bool DosFiles::NextMatch(DirEntry& entry) {
+  Search& search = *search_;
+  while (search.next < search.names.size()) {
+    const std::string& name = search.names[search.next++];
+    if (!MatchesDosPattern(search.pattern, name)) continue;
+    HostStat st;
+    if (host_.PathStat(Join(search.directory, name), st) != 0) continue;
+    if (!st.regular && !(st.directory && (search.attribute & attribute::Directory) != 0)) continue;
+    if (Hidden(name) && (search.attribute & attribute::Hidden) == 0) continue;
+
+    entry = DirEntry{};
+    std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 12), entry.name.begin());
+    entry.attribute = st.directory ? attribute::Directory : attribute::Archive;
+    if (!st.anyWriteBit) entry.attribute |= attribute::ReadOnly;
+    if (Hidden(name)) entry.attribute |= attribute::Hidden;
+    entry.size = st.directory ? 0 : static_cast<std::uint32_t>(std::min(st.size, kLargestDosSize));
+    std::tie(entry.time, entry.date) = PackDosTimeDate(host_.LocalTime(st.modified));
+    return true;
+  }
+  return false;
+}
+
+DosStatus DosFiles::FindFirst(std::string_view pattern, std::uint8_t searchAttribute, DirEntry& entry) {
+  search_.reset();
+  DosName name = SplitDosName(pattern);
+  std::string filePattern;
+  if (!name.trailingSeparator && !name.components.empty()) {
+    filePattern = std::move(name.components.back());
+    name.components.pop_back();
+  }
+  auto search = std::make_unique<Search>();
+  search->directory = Resolve(name.components, name.absolute).path;
+  search->pattern = std::move(filePattern);
+  search->attribute = searchAttribute;
+  const int listed = host_.ListDirectory(search->directory, search->names);
+  if (listed == -ENOENT) return Refused(dos_error::PathNotFound);
+  if (listed < 0) return FromHostError(-listed, Call::Other);
+  if (search->pattern.empty()) return Refused(dos_error::FileNotFound);
+  std::sort(search->names.begin(), search->names.end());
+  search_ = std::move(search);
+  if (!NextMatch(entry)) {
+    search_.reset();
+    return Refused(dos_error::FileNotFound);
+  }
+  return {};
+}
+
+DosStatus DosFiles::FindNext(DirEntry& entry) {
+  if (!search_ || !NextMatch(entry)) return Refused(dos_error::NoMoreFiles);
+  return {};
+}
+
+}  // namespace tolvex::platform

@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/host_files.h"
@@ -65,7 +66,7 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view name);
 class DosFiles {
  public:
   static constexpr std::uint16_t kFirstHandle = 5;
-  static constexpr std::uint16_t kHandles = 20;  // as FILES=20: handles 5 to 19
+  static constexpr std::uint16_t kHandles = 15;  // as FILES=20: handles 5 to 19
 
   DosFiles(HostFileSystem& host, std::string currentDirectory);
   ~DosFiles();
@@ -74,22 +75,37 @@ class DosFiles {
 
   // Access code: 0 read only, 1 write only, 2 read and write.
   DosStatus Open(std::string_view dosName, std::uint8_t access, std::uint16_t& handle);
+  // Flushes the file to disk and closes it; the handle is released even when that fails.
   DosStatus Close(std::uint16_t handle);
   DosStatus Read(std::uint16_t handle, std::span<std::uint8_t> buffer, std::uint16_t& moved);
+  // A write that the disk cannot take whole succeeds with the smaller count, as DOS does.
   DosStatus Write(std::uint16_t handle, std::span<const std::uint8_t> buffer, std::uint16_t& moved);
-  // Origin 0: from the start, 2: from the end. `position` receives the new position.
+  // Origin 0: from the start, 1: from the present position, 2: from the end. `position` receives the
+  // new position.
   DosStatus Seek(std::uint16_t handle, int origin, std::int32_t offset, std::uint32_t& position);
 
+  // Regular files are always candidates, directories only with attribute 0x10, names beginning with a
+  // dot (hidden) only with 0x02; FIFOs, devices and sockets never.
   DosStatus FindFirst(std::string_view pattern, std::uint8_t searchAttribute, DirEntry& entry);
   DosStatus FindNext(DirEntry& entry);
 
   // The host path a DOS name resolves to (components matched as described above).
   std::string HostPath(std::string_view dosName) const;
+  // How many handles are open.
+  std::size_t OpenCount() const;
 
  private:
   struct OpenFile;
   struct Search;
+  struct Resolved {
+    std::string path;
+    bool directoryMissing = false;  // a directory on the way does not exist
+  };
   OpenFile* Lookup(std::uint16_t handle);
+  Resolved Resolve(const std::vector<std::string>& components, bool absolute) const;
+  DosStatus PlaceHost(OpenFile& file, std::uint64_t position);
+  DosStatus FillBuffer(OpenFile& file, std::uint64_t position);
+  bool NextMatch(DirEntry& entry);
 
   HostFileSystem& host_;
   std::string currentDirectory_;

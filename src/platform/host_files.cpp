@@ -1,1 +1,117 @@
 #include "platform/host_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+namespace tolvex::platform {
+namespace {
+
+int Failed() { return -errno; }
+
+void Fill(const struct stat& st, HostStat& out) {
+  out.regular = S_ISREG(st.st_mode);
+  out.directory = S_ISDIR(st.st_mode);
+  out.anyWriteBit = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+  out.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  out.modified = static_cast<std::int64_t>(st.st_mtime);
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+}  // namespace
+
+int PosixFileSystem::Open(const std::string& path, HostAccess access) {
+  int flags = O_RDONLY;
+  if (access == HostAccess::Write) flags = O_WRONLY;
+  if (access == HostAccess::ReadWrite) flags = O_RDWR;
+  // Non-blocking, so that a FIFO or a device found under the name cannot hang the open.
+  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return Failed();
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    const int status = fcntl(fd, F_GETFL);
+    if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  }
+  return fd;
+}
+
+int PosixFileSystem::Close(int fd) { return close(fd) == 0 ? 0 : Failed(); }
+
+ssize_t PosixFileSystem::Read(int fd, void* buffer, std::size_t count) {
+  const ssize_t n = read(fd, buffer, count);
+  return n >= 0 ? n : Failed();
+}
+
+ssize_t PosixFileSystem::Write(int fd, const void* buffer, std::size_t count) {
+  const ssize_t n = write(fd, buffer, count);
+  return n >= 0 ? n : Failed();
+}
+
+off_t PosixFileSystem::Seek(int fd, off_t offset, int whence) {
+  const off_t position = lseek(fd, offset, whence);
+  return position >= 0 ? position : Failed();
+}
+
+int PosixFileSystem::Sync(int fd) { return fsync(fd) == 0 ? 0 : Failed(); }
+
+int PosixFileSystem::FileStat(int fd, HostStat& out) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return Failed();
+  Fill(st, out);
+  return 0;
+}
+
+int PosixFileSystem::PathStat(const std::string& path, HostStat& out) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return Failed();
+  Fill(st, out);
+  return 0;
+}
+
+int PosixFileSystem::ListDirectory(const std::string& path, std::vector<std::string>& names) {
+  names.clear();
+  const std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
+  if (!dir) return Failed();
+  errno = 0;
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+    errno = 0;
+  }
+  return errno == 0 ? 0 : Failed();
+}
+
+HostLocalTime PosixFileSystem::LocalTime(std::int64_t secondsSinceEpoch) {
+  const auto seconds = static_cast<std::time_t>(secondsSinceEpoch);
+  std::tm local{};
+  HostLocalTime out;
+  if (localtime_r(&seconds, &local) == nullptr) {
+    // Out of the host's range: before or after anything DOS can show.
+    if (secondsSinceEpoch > 0) out.year = 9999;
+    else out.year = 1;
+    return out;
+  }
+  out.year = local.tm_year + 1900;
+  out.month = local.tm_mon + 1;
+  out.day = local.tm_mday;
+  out.hour = local.tm_hour;
+  out.minute = local.tm_min;
+  out.second = local.tm_sec;
+  return out;
+}
+
+std::string PosixFileSystem::CurrentDirectory() {
+  const std::unique_ptr<char, decltype(&std::free)> path(getcwd(nullptr, 0), &std::free);
+  return path ? std::string(path.get()) : std::string("/");
+}
+
+}  // namespace tolvex::platform

@@ -12,7 +12,7 @@ namespace tolvex::platform {
 
 struct HostStat {
   bool regular = false;
-  bool directory = false;
+  bool directory = false;    // neither: a FIFO, a device, a socket
   bool anyWriteBit = false;  // any of the write permission bits
   std::uint64_t size = 0;
   std::int64_t modified = 0;  // seconds since the epoch
@@ -22,10 +22,13 @@ struct HostLocalTime {
   int year = 1980, month = 1, day = 1, hour = 0, minute = 0, second = 0;
 };
 
+enum class HostAccess { Read, Write, ReadWrite };
+
 class HostFileSystem {
  public:
   virtual ~HostFileSystem() = default;
-  virtual int Open(const std::string& path, bool write) = 0;  // opens an existing file; fd or -errno
+  // Opens an existing file without creating, truncating or blocking on it; fd or -errno.
+  virtual int Open(const std::string& path, HostAccess access) = 0;
   virtual int Close(int fd) = 0;
   virtual ssize_t Read(int fd, void* buffer, std::size_t count) = 0;
   virtual ssize_t Write(int fd, const void* buffer, std::size_t count) = 0;
@@ -33,6 +36,7 @@ class HostFileSystem {
   virtual int Sync(int fd) = 0;
   virtual int FileStat(int fd, HostStat& out) = 0;
   virtual int PathStat(const std::string& path, HostStat& out) = 0;  // follows links
+  // The directory's names without "." and "..", in no particular order.
   virtual int ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
   virtual HostLocalTime LocalTime(std::int64_t secondsSinceEpoch) = 0;
   virtual std::string CurrentDirectory() = 0;
@@ -41,7 +45,7 @@ class HostFileSystem {
 // The real thing, over POSIX.
 class PosixFileSystem final : public HostFileSystem {
  public:
-  int Open(const std::string& path, bool write) override;
+  int Open(const std::string& path, HostAccess access) override;
   int Close(int fd) override;
   ssize_t Read(int fd, void* buffer, std::size_t count) override;
   ssize_t Write(int fd, const void* buffer, std::size_t count) override;

@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   kNotSaved,
                                   false,
                                   true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(MainSequenceTest, AChangeThatRestoredTheOldNameStillAsks) {
   const auto file = dir_.Write("a.nme", Sample());

@@ -8,16 +8,17 @@ namespace {
 
 using platform::keys::Escape;
 
-class StartUpTest : public RunFixture {};
-
-// The usage text, as it stood on the screen, row by row from column 10.
-void ExpectUsageScreen(RunFixture& f) {
-  EXPECT_EQ(f.FinalCells(8, 10, 50), "The correct calling syntax for TOLVEX is:");
-  EXPECT_EQ(f.FinalCells(10, 10, 29), "TOLVEX file1 [file2]");
-  EXPECT_EQ(f.FinalCells(13, 10, 64), "specification.  File2 is optional, and if present, will");
-  EXPECT_EQ(f.FinalCells(20, 10, 48), "           TOLVEX to view or edit them.");
-  EXPECT_EQ(f.FinalCells(8, 2, 9), std::string(8, ' '));
-}
+class StartUpTest : public RunFixture {
+ protected:
+  // The usage text, as it stood on the screen, row by row from column 10.
+  void ExpectUsageScreen() {
+    EXPECT_EQ(FinalCells(8, 10, 50), "The correct calling syntax for TOLVEX is:");
+    EXPECT_EQ(FinalCells(10, 10, 29), "TOLVEX file1 [file2]");
+    EXPECT_EQ(FinalCells(13, 10, 64), "specification.  File2 is optional, and if present, will");
+    EXPECT_EQ(FinalCells(20, 10, 48), "           TOLVEX to view or edit them.");
+    EXPECT_EQ(FinalCells(8, 2, 9), std::string(8, ' '));
+  }
+};
 
 struct UsageCase {
   const char* name;
@@ -31,7 +32,7 @@ TEST_P(UsageTest, ShowsTheUsageScreenForFiveSeconds) {
   std::string tail = GetParam().tail;
   if (auto at = tail.find("$EXISTING"); at != std::string::npos) tail.replace(at, 9, existing);
   RunOn(tail);
-  ExpectUsageScreen(*this);
+  ExpectUsageScreen();
   EXPECT_NEAR(Run().Elapsed(), 5.0, 0.15);
   EXPECT_FALSE(Run().Program().State().CompareMode);
 }
@@ -43,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(WaysToTheUsageScreen, UsageTest,
                                            UsageCase{"ThreeWords", "$EXISTING $EXISTING $EXISTING"},
                                            UsageCase{"TabIsNoSeparator", "$EXISTING\t$EXISTING"},
                                            UsageCase{"Wildcard directory", "/nonexistent-dir/*.NME"}),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
+                         [](const auto& p) {
+                           std::string name = p.param.name;
                            std::erase(name, ' ');
                            return name;
                          });

@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/faulty_file_system.h"
 #include "support/table_fixture.h"
+
+#include <cerrno>
 
 namespace tolvex::testing {
 namespace {
@@ -42,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadTest,
                                            LoadCase{"ThreeRecordsAndFourBytes", ChannelFile(3) + "WXYZ", 2},
                                            LoadCase{"UnnamedBeyondTheTable", ChannelFile(6300), 6299},
                                            LoadCase{"MoreRecordsThanSixteenBits", ChannelFile(40000), 32767}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ChannelTableTest, LoadsNamesIntoFileOnesHalf) {
   std::string bytes = ChannelFile(4, {"REC0", "A", "NINECHARS", "TENCHARSXY"});
@@ -132,6 +135,72 @@ TEST_F(ChannelTableTest, AHundredMegabytesOfZeroBytesLoad) {
   std::filesystem::resize_file(std::filesystem::path(dir.Write("big.nme", "")), 100'000'000);
   Load(path);
   EXPECT_EQ(table.HighestChannel, 32767);
+}
+
+}  // namespace
+}  // namespace tolvex::testing
+
+namespace tolvex::testing {
+namespace {
+
+struct FaultyHost {
+  FaultyFileSystem faulty;
+};
+
+// The table over a host whose calls fail on demand.
+class FaultyTableTest : private FaultyHost, public TableFixture {
+ protected:
+  FaultyTableTest() : TableFixture(&faulty) {}
+  using FaultyHost::faulty;
+
+  // Loads a file of 10 records and marks channels 1 to 3 changed.
+  std::string LoadAndChange() {
+    const std::string bytes = ChannelFile(10, {"", "ONE", "TWO", "THREE"});
+    Load(dir.Write("f.nme", bytes));
+    for (int channel = 1; channel <= 3; ++channel) {
+      table.CurrentElement = static_cast<std::int16_t>(channel);
+      table.GetEntry();
+      table.WorkEntry.replace(0, 11, Half("NEW" + std::to_string(channel)));
+      table.PutEntry();
+      run.ChangeFlags[static_cast<std::size_t>(channel)] = 1;
+    }
+    return bytes;
+  }
+};
+
+TEST_F(FaultyTableTest, AReadFailureEndsTheLoadOnTheECodeLine) {
+  faulty.Fail(HostCall::Read, 1, EIO);
+  EXPECT_EQ(ExitOf([&] { Load(dir.Write("f.nme", ChannelFile(10, {"", "ONE"}))); }), "ECode");
+  EXPECT_EQ(ECode, 11);
+}
+
+TEST_F(FaultyTableTest, AWriteFailureKeepsTheRecordsWrittenBeforeIt) {
+  const std::string bytes = LoadAndChange();
+  faulty.Fail(HostCall::Write, 2, EIO);
+  EXPECT_EQ(ExitOf([&] { table.UpdateChannelFiles(); }), "ECode");
+  EXPECT_EQ(ECode, 10);
+  EXPECT_EQ(table.CurrentElement, 2);
+  std::string expected = bytes;
+  expected.replace(11, 11, Half("NEW1"));
+  EXPECT_EQ(dir.Read("f.nme"), expected);
+}
+
+TEST_F(FaultyTableTest, AShortWriteIsAFailureNotAnUpdate) {
+  const std::string bytes = LoadAndChange();
+  faulty.Short(HostCall::Write, 1, 5);
+  faulty.Fail(HostCall::Write, 2, ENOSPC, true);
+  EXPECT_EQ(ExitOf([&] { table.UpdateChannelFiles(); }), "ECode");
+  EXPECT_EQ(ECode, 295);
+  EXPECT_EQ(table.CurrentElement, 1);
+}
+
+TEST_F(FaultyTableTest, AFailedFlushOnCloseEndsOnTheECodeLine) {
+  LoadAndChange();
+  table.UpdateChannelFiles();
+  faulty.Fail(HostCall::Sync, 1, EIO);
+  EXPECT_EQ(ExitOf([&] { table.CloseChannelFile(1); }), "ECode");
+  EXPECT_EQ(ECode, 10);
+  EXPECT_EQ(table.FileHandle1, 0) << "counts as closed, so Shutdown does not close it again";
 }
 
 }  // namespace

@@ -1,0 +1,308 @@
+// The channel editor in whole runs: the list as shown, the moves, the column switch, copy, delete and
+// edit, checked on the screen while the editor waits and on the files afterwards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "editor/editor.h"
+#include "support/run_fixture.h"
+
+namespace tolvex::testing {
+namespace {
+
+namespace keys = platform::keys;
+using platform::Keystroke;
+using platform::KeystrokeForCharacter;
+using platform::RowAttributes;
+using platform::RowText;
+using platform::TextScreen;
+
+constexpr double kAfterLoading = 1.5;  // past the one-second pause that follows loading
+constexpr std::uint8_t kCursor = 0x70;
+
+std::vector<Keystroke> Times(Keystroke key, int count) { return std::vector<Keystroke>(static_cast<std::size_t>(count), key); }
+std::vector<Keystroke> Flat(std::initializer_list<std::vector<Keystroke>> parts) {
+  std::vector<Keystroke> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+std::string Cells(const TextScreen& screen, int row, int first, int last) {
+  std::string cells;
+  for (int column = first; column <= last; ++column) cells += static_cast<char>(screen.Character(row, column));
+  return cells;
+}
+
+std::string Repeat(const std::string& pair, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += pair;
+  return text;
+}
+
+// The list rows' cells that carry the cursor attribute, as (row, column).
+std::vector<std::pair<int, int>> Highlighted(const TextScreen& screen) {
+  std::vector<std::pair<int, int>> cells;
+  for (int row = 8; row <= 22; ++row)
+    for (int column = 1; column <= 80; ++column)
+      if (screen.Attribute(row, column) == kCursor) cells.emplace_back(row, column);
+  return cells;
+}
+
+class EditorRunTest : public RunFixture {
+ protected:
+  EditorRunTest() { Keys().KeepScreens(true); }
+
+  // Scripts the keys: the first once the file is loaded, the rest at once.
+  void Press(const std::vector<Keystroke>& pressed) {
+    double after = kAfterLoading;
+    for (const auto& key : pressed) {
+      Keys().Press(key, after);
+      after = 0;
+    }
+  }
+  // The screen while the editor waited for its last key.
+  const TextScreen& Shown() { return Keys().Screens().back(); }
+  const editor::EditorState& Editing() { return Run().Program().Editing(); }
+  const std::vector<std::int16_t>& Flags() { return Run().Program().State().ChangeFlags; }
+  int FlagsSet() {
+    return static_cast<int>(std::count_if(Flags().begin(), Flags().end(), [](std::int16_t f) { return f != 0; }));
+  }
+};
+
+struct MoveCase {
+  const char* name;
+  std::size_t records;  // the highest channel is one less, and at least 0
+  std::vector<Keystroke> keys;
+  int current;
+  int top;
+};
+
+class MoveTest : public EditorRunTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(MoveTest, SelectsTheChannelOnItsPage) {
+  const auto& c = GetParam();
+  const auto file = dir_.Write("a.nme", ChannelFile(c.records, {"", "FIRST"}));
+  Press(Flat({c.keys, {keys::Escape}}));
+  RunOn(file);
+  EXPECT_EQ(Editing().CurrentChannel, c.current);
+  EXPECT_EQ(Editing().PageTop, c.top);
+
+  const int highest = std::max<int>(0, static_cast<int>(c.records) - 1);
+  const TextScreen& shown = Shown();
+  for (int i = 0; i < 15; ++i) {
+    const int channel = c.top + i;
+    char number[8] = "";
+    if (channel <= highest) std::snprintf(number, sizeof number, "%5d", channel);
+    EXPECT_EQ(Cells(shown, 8 + i, 13, 17), channel <= highest ? std::string(number) : std::string(5, ' '))
+        << "row " << 8 + i;
+  }
+  if (highest >= 1) {
+    const auto cells = Highlighted(shown);
+    ASSERT_EQ(cells.size(), 12u);
+    EXPECT_EQ(cells.front(), std::make_pair(8 + c.current - c.top, 30));
+    EXPECT_EQ(cells.back(), std::make_pair(8 + c.current - c.top, 41));
+  }
+  EXPECT_EQ(FlagsSet(), 0);
+}
+
+const auto kDown = keys::Down, kUp = keys::Up, kPgDn = keys::PageDown, kPgUp = keys::PageUp, kEnd = keys::End,
+           kHome = keys::Home;
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, MoveTest,
+    ::testing::Values(
+        MoveCase{"PgDnFrom3", 101, {kDown, kDown, kPgDn}, 18, 16},
+        MoveCase{"PgUpFrom20", 101, Flat({{kPgDn}, Times(kDown, 4), {kPgUp}}), 5, 1},
+        MoveCase{"PgUpFrom10", 101, Flat({Times(kDown, 9), {kPgUp}}), 1, 1},
+        MoveCase{"End", 101, {kEnd}, 100, 91}, MoveCase{"CtrlEnd", 101, {keys::CtrlEnd}, 100, 91},
+        MoveCase{"DownFrom15", 101, Times(kDown, 15), 16, 16}, MoveCase{"UpFrom16", 101, {kPgDn, kUp}, 15, 1},
+        MoveCase{"HomeFromEnd", 101, {kEnd, kHome}, 1, 1}, MoveCase{"CtrlHome", 101, {kEnd, keys::CtrlHome}, 1, 1},
+        MoveCase{"CtrlPgDn", 101, {keys::CtrlPageDown, keys::CtrlPageDown}, 31, 31},
+        MoveCase{"CtrlPgUp", 101, {kEnd, keys::CtrlPageUp}, 85, 76},
+        MoveCase{"DownOnTheHighest", 101, {kEnd, kDown}, 100, 91}, MoveCase{"UpOnTheFirst", 101, {kUp}, 1, 1},
+        MoveCase{"PgDnStopsAtTheHighest", 101, {kEnd, kUp, kUp, kPgDn}, 100, 91},
+        MoveCase{"EndOfTwenty", 21, {kEnd}, 20, 16}, MoveCase{"PgDnTwiceOfTwenty", 21, {kPgDn, kPgDn}, 20, 16},
+        MoveCase{"ThreeDownsOfTwo", 3, {kDown, kDown, kDown}, 2, 1},
+        MoveCase{"EmptyFile", 0, {kEnd, kPgDn, kDown, kDown, kPgUp, kUp, kHome}, 1, 1},
+        MoveCase{"OneRecord", 1, {kDown, kEnd, kPgDn, kUp}, 1, 1}),
+    [](const auto& named) { return std::string(named.param.name); });
+
+TEST_F(EditorRunTest, ComparisonRowsShowNumbersNamesAndMarkers) {
+  const auto one = dir_.Write("a.nme", ChannelFile(4, {"", "GENERAL", "SYSOPS", "ABCDEFGHIJ"}));
+  const auto two = dir_.Write("b.nme", ChannelFile(3, {"", "GENERAL", "sysops"}));
+  Press({keys::Escape});
+  RunOn(one + " " + two);
+  const TextScreen& shown = Shown();
+  const std::string gap4(4, ' ');
+  auto row = [&](const std::string& number, const std::string& left, const std::string& marker,
+                 const std::string& right) {
+    return "║" + std::string(11, ' ') + number + std::string(11, ' ') + " " + left + " " + gap4 + marker +
+           gap4 + " " + right + " " + std::string(12, ' ') + "║ ";
+  };
+  EXPECT_EQ(RowText(shown, 8), row("    1:", "GENERAL   ", "     ", "GENERAL   "));
+  EXPECT_EQ(RowText(shown, 9), row("    2:", "SYSOPS    ", "  ≈  ", "sysops    "));
+  EXPECT_EQ(RowText(shown, 10), row("    3:", "ABCDEFGHIJ", "  ≈  ", "          "));
+  EXPECT_EQ(RowText(shown, 11), row("      ", "          ", "     ", "          "));
+  const std::string list = Repeat("1E", 17);
+  const std::string normal = Repeat("1B", 4);
+  EXPECT_EQ(RowAttributes(shown, 8, 13, 66),
+            list + Repeat("70", 12) + normal + Repeat("1E", 5) + normal + Repeat("1E", 12));
+  EXPECT_EQ(RowAttributes(shown, 9, 13, 66),
+            list + Repeat("1E", 12) + normal + "7474747474" + normal + Repeat("1E", 12));
+  EXPECT_EQ(RowAttributes(shown, 11, 13, 66),
+            list + Repeat("1E", 12) + normal + Repeat("1E", 5) + normal + Repeat("1E", 12));
+}
+
+TEST_F(EditorRunTest, SingleFileModeIgnoresTheComparisonKeysAndKeysWithoutACommand) {
+  const std::string bytes = ChannelFile(3, {"", "GENERAL", "SYSOPS"});
+  const auto file = dir_.Write("a.nme", bytes);
+  Press({keys::Tab, keys::ShiftTab, keys::Left, keys::Right, keys::CtrlLeft, keys::CtrlRight,
+         Keystroke{0, platform::scan::F1}, KeystrokeForCharacter('a'), keys::Enter, keys::F10});
+  RunOn(file);
+  EXPECT_TRUE(Editing().ExitRequested);
+  EXPECT_FALSE(Editing().AbortRequested);
+  EXPECT_EQ(Editing().ActiveColumn, 1);
+  EXPECT_EQ(Editing().CurrentChannel, 1);
+  EXPECT_EQ(FlagsSet(), 0);
+  EXPECT_EQ(dir_.Read("a.nme"), bytes);
+  const TextScreen& shown = Shown();
+  EXPECT_EQ(RowAttributes(shown, 8, 30, 41), Repeat("70", 12));
+  EXPECT_EQ(Cells(shown, 8, 42, 78), std::string(37, ' ')) << "columns 42 to 78 stay clear";
+  EXPECT_EQ(RowAttributes(shown, 8, 42, 78), Repeat("1B", 37));
+}
+
+TEST_F(EditorRunTest, TabMovesTheHighlightToTheOtherColumnOfTheSameChannel) {
+  const auto one = dir_.Write("a.nme", ChannelFile(21, {"", "A"}));
+  const auto two = dir_.Write("b.nme", ChannelFile(21, {"", "B"}));
+  Press({keys::End, keys::Tab, keys::Escape});
+  RunOn(one + " " + two);
+  EXPECT_EQ(Editing().ActiveColumn, 2);
+  EXPECT_TRUE(Editing().AbortRequested);
+  const auto cells = Highlighted(Shown());
+  ASSERT_EQ(cells.size(), 12u);
+  EXPECT_EQ(cells.front(), std::make_pair(12, 55));  // channel 20 on the page from 16
+  EXPECT_EQ(cells.back(), std::make_pair(12, 66));
+}
+
+TEST_F(EditorRunTest, TabTwiceWorksOnFileOneAgain) {
+  const auto one = dir_.Write("a.nme", ChannelFile(3, {"", "A", "B"}));
+  const auto two = dir_.Write("b.nme", ChannelFile(3, {"", "A", "B"}));
+  Press({keys::Tab, keys::Tab, keys::Delete, keys::Down, keys::Insert});
+  Keys().Type("X");
+  Keys().Press(keys::Enter);
+  Keys().Press(keys::Escape);
+  RunOn(one + " " + two);
+  EXPECT_EQ(Flags()[1], 1);
+  EXPECT_EQ(Flags()[2], 1);
+  EXPECT_EQ(FlagsSet(), 2);
+}
+
+TEST_F(EditorRunTest, CopyAndDeleteMarkTheirColumnEvenWhenNothingChanges) {
+  const auto one = dir_.Write("a.nme", ChannelFile(4, {"", "ABCDEFGHIJ", "SAME", "GONE"}));
+  const auto two = dir_.Write("b.nme", ChannelFile(3, {"", "KLMNOPQRST", "SAME"}));
+  Press({keys::Right,                        // channel 1: file 1's ten characters into file 2
+         kDown, keys::CtrlLeft,              // channel 2: a copy between equal names
+         kDown, keys::Delete,                // channel 3, file 1
+         keys::Tab, keys::Delete,            // channel 3, file 2, already empty
+         keys::F10, KeystrokeForCharacter('Y')});
+  RunOn(one + " " + two);
+  EXPECT_EQ(Flags()[1], 2);
+  EXPECT_EQ(Flags()[2], 1);
+  EXPECT_EQ(Flags()[3], 3);
+  EXPECT_EQ(FlagsSet(), 3);
+  EXPECT_EQ(dir_.Read("a.nme"), ChannelFile(4, {"", "ABCDEFGHIJ", "SAME", ""}));
+  EXPECT_EQ(dir_.Read("b.nme"), ChannelFile(4, {"", "ABCDEFGHIJ", "SAME", ""}));
+}
+
+struct EditCase {
+  const char* name;
+  std::string typed;
+  bool escape;         // leave the field with ESC instead of ENTER
+  std::string stored;  // file 1's record of channel 1 afterwards
+  bool refused;        // the no-spaces message was shown
+};
+
+class EditTest : public EditorRunTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(EditTest, StoresTheTrimmedTextOrNothing) {
+  const auto& c = GetParam();
+  const std::string bytes = ChannelFile(3, {"", "OLD", "KEEP"});
+  const auto file = dir_.Write("a.nme", bytes);
+  const bool changes = !c.stored.empty();
+  Press({keys::Insert});
+  Keys().Type(c.typed);
+  Keys().Press(c.escape ? keys::Escape : keys::Enter);
+  Keys().Press(keys::F10);
+  if (changes) Keys().Press(KeystrokeForCharacter('Y'));
+  RunOn(file);
+
+  std::string expected = bytes;
+  if (changes) expected.replace(11, 11, c.stored);
+  EXPECT_EQ(dir_.Read("a.nme"), expected);
+  EXPECT_EQ(Flags()[1], changes ? 1 : 0);
+  EXPECT_EQ(FlagsSet(), changes ? 1 : 0);
+  EXPECT_NEAR(Run().Elapsed(), kAfterLoading + (c.refused ? 2.0 : 0.0), 0.15);
+
+  const auto& screens = Keys().Screens();
+  const auto prompted = std::find_if(screens.begin(), screens.end(), [](const TextScreen& s) {
+    return Cells(s, 24, 2, 78) == editor::kEditHelp;
+  });
+  ASSERT_NE(prompted, screens.end());
+  EXPECT_EQ(Cells(*prompted, 23, 2, 44), editor::kEditPrompt.substr(0, 43));
+  EXPECT_EQ(Cells(*prompted, 23, 45, 54), std::string(10, '\xF9'));
+  EXPECT_EQ(RowAttributes(*prompted, 23, 2, 78), Repeat("17", 77));
+  const bool messageShown = std::any_of(screens.begin(), screens.end(), [](const TextScreen& s) {
+    return Cells(s, 24, 2, 78) == editor::kNoSpaces;
+  });
+  EXPECT_EQ(messageShown, c.refused);
+  // The key help is back on every way out.
+  EXPECT_EQ(Cells(Shown(), 23, 2, 14), " Scroll with ");
+  EXPECT_EQ(Cells(Shown(), 24, 2, 78),
+            "                  [INS] = edit entry        [DEL] = remove entry             ");
+}
+
+const std::string kNoChange;
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EditTest,
+    ::testing::Values(EditCase{"BetweenBlanks", " AB ", false, std::string("AB") + std::string(9, '\0'), false},
+                      EditCase{"TenCharacters", "ABCDEFGHIJ", false, std::string("ABCDEFGHIJ") + '\0', false},
+                      EditCase{"KeepsCase", "news", false, std::string("news") + std::string(7, '\0'), false},
+                      EditCase{"InnerBlank", "A B", false, kNoChange, true},
+                      EditCase{"EnterOnEmpty", "", false, kNoChange, false},
+                      EditCase{"OnlyBlanks", "   ", false, kNoChange, false},
+                      EditCase{"Escape", "XY", true, kNoChange, false}),
+    [](const auto& named) { return std::string(named.param.name); });
+
+TEST_F(EditorRunTest, AKeyDuringTheNoSpacesMessageEndsItAndIsNoCommand) {
+  const std::string bytes = ChannelFile(3, {"", "OLD"});
+  const auto file = dir_.Write("a.nme", bytes);
+  Press({keys::Insert});
+  Keys().Type("A B");
+  Keys().Press(keys::Enter);
+  Keys().Press(keys::Delete, 0.5);  // while the message stands
+  Keys().Press(keys::F10);
+  RunOn(file);
+  EXPECT_NEAR(Run().Elapsed(), kAfterLoading + 0.5, 0.15);
+  EXPECT_EQ(FlagsSet(), 0);
+  EXPECT_EQ(Cells(Shown(), 8, 31, 33), "OLD");
+  EXPECT_EQ(dir_.Read("a.nme"), bytes);
+}
+
+TEST_F(EditorRunTest, AChannelBeyondTheTableEndsTheRunWithTheErrorReport) {
+  // Unnamed records beyond channel 6144 still count for the highest channel.
+  const std::string bytes = ChannelFile(6151, {"", "FIRST"});
+  const auto file = dir_.Write("a.nme", bytes);
+  Press({keys::Delete, keys::End});
+  RunOn(file);
+  EXPECT_NE(FinalRow(22).find(">>PLEASE WRITE DOWN THE ERROR INFORMATION<<"), std::string::npos);
+  EXPECT_EQ(Run().Program().Table().CurrentElement, 6145);
+  EXPECT_EQ(Flags()[1], 1);
+  EXPECT_EQ(FlagsSet(), 1);
+  EXPECT_EQ(dir_.Read("a.nme"), bytes);
+}
+
+}  // namespace
+}  // namespace tolvex::testing

@@ -1,0 +1,75 @@
+#include "support/faulty_file_system.h"
+
+#include <algorithm>
+
+namespace tolvex::testing {
+
+FaultyFileSystem::FaultyFileSystem() : inner_(own_) {}
+FaultyFileSystem::FaultyFileSystem(platform::HostFileSystem& inner) : inner_(inner) {}
+
+void FaultyFileSystem::Fail(HostCall kind, int nth, int error, bool fromThenOn) {
+  faults_.push_back({kind, nth, error, fromThenOn, 0});
+}
+
+void FaultyFileSystem::Short(HostCall kind, int nth, std::size_t count) {
+  faults_.push_back({kind, nth, 0, false, count});
+}
+
+int FaultyFileSystem::Calls(HostCall kind) const {
+  const auto found = calls_.find(kind);
+  return found == calls_.end() ? 0 : found->second;
+}
+
+std::optional<FaultyFileSystem::Fault> FaultyFileSystem::Next(HostCall kind) {
+  const int call = ++calls_[kind];
+  const auto found = std::find_if(faults_.begin(), faults_.end(), [&](const Fault& f) {
+    return f.kind == kind && (f.nth == call || (f.fromThenOn && call > f.nth));
+  });
+  if (found == faults_.end()) return std::nullopt;
+  return *found;
+}
+
+int FaultyFileSystem::Open(const std::string& path, platform::HostAccess access) {
+  if (const auto fault = Next(HostCall::Open); fault && fault->error != 0) return -fault->error;
+  return inner_.Open(path, access);
+}
+
+int FaultyFileSystem::Close(int fd) {
+  const auto fault = Next(HostCall::Close);
+  const int closed = inner_.Close(fd);
+  return fault && fault->error != 0 ? -fault->error : closed;
+}
+
+ssize_t FaultyFileSystem::Read(int fd, void* buffer, std::size_t count) {
+  const auto fault = Next(HostCall::Read);
+  if (fault && fault->error != 0) return -fault->error;
+  return inner_.Read(fd, buffer, fault ? std::min(count, fault->count) : count);
+}
+
+ssize_t FaultyFileSystem::Write(int fd, const void* buffer, std::size_t count) {
+  const auto fault = Next(HostCall::Write);
+  if (fault && fault->error != 0) return -fault->error;
+  return inner_.Write(fd, buffer, fault ? std::min(count, fault->count) : count);
+}
+
+off_t FaultyFileSystem::Seek(int fd, off_t offset, int whence) {
+  if (const auto fault = Next(HostCall::Seek); fault && fault->error != 0) return -fault->error;
+  return inner_.Seek(fd, offset, whence);
+}
+
+int FaultyFileSystem::Sync(int fd) {
+  if (const auto fault = Next(HostCall::Sync); fault && fault->error != 0) return -fault->error;
+  return inner_.Sync(fd);
+}
+
+int FaultyFileSystem::FileStat(int fd, platform::HostStat& out) { return inner_.FileStat(fd, out); }
+int FaultyFileSystem::PathStat(const std::string& path, platform::HostStat& out) { return inner_.PathStat(path, out); }
+int FaultyFileSystem::ListDirectory(const std::string& path, std::vector<std::string>& names) {
+  return inner_.ListDirectory(path, names);
+}
+platform::HostLocalTime FaultyFileSystem::LocalTime(std::int64_t secondsSinceEpoch) {
+  return inner_.LocalTime(secondsSinceEpoch);
+}
+std::string FaultyFileSystem::CurrentDirectory() { return inner_.CurrentDirectory(); }
+
+}  // namespace tolvex::testing

@@ -1,0 +1,58 @@
+#pragma once
+// The real host file system with faults on demand: the n-th call of a kind (counted from 1 since the
+// object was made) fails with an errno, or moves fewer bytes than asked. Every other call goes through.
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host_files.h"
+
+namespace tolvex::testing {
+
+enum class HostCall { Open, Read, Write, Seek, Sync, Close };
+
+class FaultyFileSystem final : public platform::HostFileSystem {
+ public:
+  FaultyFileSystem();  // over its own PosixFileSystem
+  explicit FaultyFileSystem(platform::HostFileSystem& inner);
+
+  // The n-th call of `kind` fails with `error`; with `fromThenOn` every later call of that kind too.
+  // A failing close still closes the descriptor, as the host does.
+  void Fail(HostCall kind, int nth, int error, bool fromThenOn = false);
+  // The n-th read or write moves at most `count` bytes.
+  void Short(HostCall kind, int nth, std::size_t count);
+  // How many calls of `kind` were made so far.
+  int Calls(HostCall kind) const;
+
+  int Open(const std::string& path, platform::HostAccess access) override;
+  int Close(int fd) override;
+  ssize_t Read(int fd, void* buffer, std::size_t count) override;
+  ssize_t Write(int fd, const void* buffer, std::size_t count) override;
+  off_t Seek(int fd, off_t offset, int whence) override;
+  int Sync(int fd) override;
+  int FileStat(int fd, platform::HostStat& out) override;
+  int PathStat(const std::string& path, platform::HostStat& out) override;
+  int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
+  platform::HostLocalTime LocalTime(std::int64_t secondsSinceEpoch) override;
+  std::string CurrentDirectory() override;
+
+ private:
+  struct Fault {
+    HostCall kind;
+    int nth;
+    int error;  // 0: a short count
+    bool fromThenOn;
+    std::size_t count;
+  };
+  // Counts the call and gives the fault that applies to it, if any.
+  std::optional<Fault> Next(HostCall kind);
+
+  platform::PosixFileSystem own_;
+  platform::HostFileSystem& inner_;
+  std::vector<Fault> faults_;
+  std::map<HostCall, int> calls_;
+};
+
+}  // namespace tolvex::testing

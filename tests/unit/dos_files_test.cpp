@@ -1,0 +1,373 @@
+// DOS handle and directory services over real temporary files, with host faults where the host would
+// not fail by itself.
+#include "platform/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/faulty_file_system.h"
+#include "support/temp_dir.h"
+
+namespace tolvex::platform {
+void PrintTo(const DosStatus& status, std::ostream* out) {
+  *out << "{dos " << int{status.dosError} << ", device " << int{status.deviceError} << "}";
+}
+}  // namespace tolvex::platform
+
+namespace tolvex::testing {
+namespace {
+
+using platform::DosFiles;
+using platform::DosStatus;
+namespace dos_error = platform::dos_error;
+namespace device_error = platform::device_error;
+
+constexpr DosStatus kOk{};
+DosStatus Dos(std::uint8_t error) { return DosStatus{error, 0}; }
+DosStatus Device(std::uint8_t error) { return DosStatus{0, error}; }
+
+std::span<const std::uint8_t> Bytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+class DosFilesTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  FaultyFileSystem host;
+  DosFiles files{host, dir.Path().string()};
+
+  std::uint16_t OpenOk(std::string_view name, std::uint8_t access = 2) {
+    std::uint16_t handle = 0;
+    EXPECT_EQ(files.Open(name, access, handle), kOk) << name;
+    return handle;
+  }
+  // Reads `count` bytes at the file pointer; the text of what came, or "!" on failure.
+  std::string ReadText(std::uint16_t handle, std::size_t count) {
+    std::vector<std::uint8_t> buffer(count);
+    std::uint16_t moved = 0;
+    if (!files.Read(handle, buffer, moved).Ok()) return "!";
+    return {buffer.begin(), buffer.begin() + moved};
+  }
+  void SeekTo(std::uint16_t handle, std::uint32_t position) {
+    std::uint32_t at = 0;
+    ASSERT_EQ(files.Seek(handle, 0, static_cast<std::int32_t>(position), at), kOk);
+  }
+};
+
+struct PatternCase {
+  const char* pattern;
+  const char* name;
+  bool matches;
+};
+
+TEST(MatchesDosPatternTest, WildcardsAndCase) {
+  const PatternCase cases[] = {
+      {"*.*", "README", true},          {"*.*", "channels.nme", true}, {"*", "a.b", true},
+      {"CHANNELS.NME", "channels.nme", true}, {"ch*.NmE", "CHANNELS.nme", true},
+      {"CHANNELS.NM?", "channels.nme", true}, {"CHANNELS.NM?", "channels.nm", false},
+      {"?.TXT", "ab.txt", false},        {"A*B", "aXXb", true},          {"A*B", "aXXbc", false},
+      {"CHANNELS.*", "channels", true},  {"*.", "README", true},         {"*.", "a.b", false},
+      {"*.NME", "x.nmex", false},        {"CHANNELS.NME", "channels.nmf", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::MatchesDosPattern(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
+TEST(PackDosTimeDateTest, PacksAndClampsToTheRangeDosShows) {
+  using T = platform::HostLocalTime;
+  using Words = std::pair<std::uint16_t, std::uint16_t>;
+  EXPECT_EQ(platform::PackDosTimeDate(T{1992, 3, 7, 9, 5, 9}), (Words{(9 << 11) | (5 << 5) | 4, (12 << 9) | (3 << 5) | 7}));
+  EXPECT_EQ(platform::PackDosTimeDate(T{1979, 12, 31, 23, 59, 59}), (Words{0, (1 << 5) | 1}));
+  EXPECT_EQ(platform::PackDosTimeDate(T{2150, 1, 1, 0, 0, 0}),
+            (Words{(23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31}));
+}
+
+TEST_F(DosFilesTest, DosNamesResolveOnTheHost) {
+  std::filesystem::create_directory(dir.Path() / "Bbs");
+  const std::string file = dir.Write("Bbs/Channels.nme", "x");
+  std::string upperRoot = dir.Path().string();
+  for (char& c : upperRoot) c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const std::string& name : std::vector<std::string>{"BBS\\CHANNELS.NME", "c:bbs/channels.NME", "C:" + upperRoot + "\\BBS\\CHANNELS.NME",
+                                 upperRoot + "/bbs\\\\CHANNELS.NME", "D:.\\BBS\\..\\BBS\\CHANNELS.NME"}) {
+    EXPECT_EQ(std::filesystem::weakly_canonical(files.HostPath(name)), file) << name;
+    const std::uint16_t handle = OpenOk(name);
+    EXPECT_EQ(files.Close(handle), kOk);
+  }
+  // An exact match wins; otherwise the first of the case-blind matches in byte order.
+  dir.Write("ABC", "upper");
+  dir.Write("abc", "lower");
+  EXPECT_EQ(files.HostPath("abc"), (dir.Path() / "abc").string());
+  EXPECT_EQ(files.HostPath("Abc"), (dir.Path() / "ABC").string());
+}
+
+struct OpenErrorCase {
+  const char* name;
+  int error;  // injected into the host's open; 0: the name itself fails
+  const char* dosName;
+  std::uint8_t access;
+  DosStatus expected;
+  friend void PrintTo(const OpenErrorCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class OpenErrorTest : public DosFilesTest, public ::testing::WithParamInterface<OpenErrorCase> {};
+
+TEST_P(OpenErrorTest, MapsToDosErrors) {
+  const OpenErrorCase& c = GetParam();
+  dir.Write("file.nme", "data");
+  dir.Write("locked.nme", "data");
+  std::filesystem::permissions(dir.Path() / "locked.nme", std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  std::filesystem::create_directory(dir.Path() / "sub");
+  ASSERT_EQ(mkfifo((dir.Path() / "pipe.nme").c_str(), 0666), 0);
+  if (c.error != 0) host.Fail(HostCall::Open, 1, c.error);
+  std::uint16_t handle = 99;
+  EXPECT_EQ(files.Open(c.dosName, c.access, handle), c.expected);
+  EXPECT_EQ(handle, 99);
+  EXPECT_EQ(files.OpenCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpenErrorTest,
+    ::testing::Values(OpenErrorCase{"MissingFile", 0, "none.nme", 2, Dos(dos_error::FileNotFound)},
+                      OpenErrorCase{"MissingDirectory", 0, "nodir\\file.nme", 2, Dos(dos_error::PathNotFound)},
+                      OpenErrorCase{"FileAsDirectory", 0, "file.nme\\x", 2, Dos(dos_error::PathNotFound)},
+                      OpenErrorCase{"NoName", 0, "C:", 0, Dos(dos_error::FileNotFound)},
+                      OpenErrorCase{"BadAccess", 0, "file.nme", 3, Dos(dos_error::InvalidAccess)},
+                      OpenErrorCase{"SharingBits", 0, "file.nme", 0x42, Dos(dos_error::InvalidAccess)},
+                      OpenErrorCase{"Directory", 0, "sub", 0, Dos(dos_error::AccessDenied)},
+                      OpenErrorCase{"FifoForReading", 0, "pipe.nme", 0, Dos(dos_error::AccessDenied)},
+                      OpenErrorCase{"FifoForWriting", 0, "pipe.nme", 2, Dos(dos_error::AccessDenied)},
+                      OpenErrorCase{"ReadOnlyForWriting", 0, "LOCKED.NME", 1, Dos(dos_error::AccessDenied)},
+                      OpenErrorCase{"ReadOnlyForBoth", 0, "locked.nme", 2, Dos(dos_error::AccessDenied)},
+                      OpenErrorCase{"Enoent", ENOENT, "file.nme", 2, Dos(dos_error::FileNotFound)},
+                      OpenErrorCase{"Enametoolong", ENAMETOOLONG, "file.nme", 2, Dos(dos_error::PathNotFound)},
+                      OpenErrorCase{"Eloop", ELOOP, "file.nme", 2, Dos(dos_error::PathNotFound)},
+                      OpenErrorCase{"Emfile", EMFILE, "file.nme", 2, Dos(dos_error::TooManyOpenFiles)},
+                      OpenErrorCase{"Enfile", ENFILE, "file.nme", 2, Dos(dos_error::TooManyOpenFiles)},
+                      OpenErrorCase{"Eacces", EACCES, "file.nme", 2, Dos(dos_error::AccessDenied)},
+                      OpenErrorCase{"Eperm", EPERM, "file.nme", 2, Dos(dos_error::AccessDenied)},
+                      OpenErrorCase{"Erofs", EROFS, "file.nme", 2, Dos(dos_error::AccessDenied)},
+                      OpenErrorCase{"Eio", EIO, "file.nme", 2, Device(device_error::GeneralFailure)}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(DosFilesTest, ReadOnlyFileOpensForReadingAndInterruptedOpenIsRetried) {
+  dir.Write("locked.nme", "data");
+  std::filesystem::permissions(dir.Path() / "locked.nme", std::filesystem::perms::owner_read);
+  const std::uint16_t handle = OpenOk("locked.nme", 0);
+  EXPECT_EQ(ReadText(handle, 11), "data");
+  std::uint16_t moved = 7;
+  EXPECT_EQ(files.Write(handle, Bytes("x"), moved), Dos(dos_error::AccessDenied));
+  EXPECT_EQ(moved, 7);
+
+  dir.Write("file.nme", "data");
+  host.Fail(HostCall::Open, host.Calls(HostCall::Open) + 1, EINTR);
+  EXPECT_EQ(ReadText(OpenOk("file.nme"), 11), "data");
+}
+
+TEST_F(DosFilesTest, HandleTableHoldsFifteenAndClosedHandlesAreInvalid) {
+  dir.Write("f", "data");
+  std::vector<std::uint16_t> handles;
+  for (int i = 0; i < 15; ++i) handles.push_back(OpenOk("f"));
+  EXPECT_EQ(handles.front(), 5);
+  EXPECT_EQ(handles.back(), 19);
+  std::uint16_t handle = 0;
+  EXPECT_EQ(files.Open("f", 0, handle), Dos(dos_error::TooManyOpenFiles));
+
+  EXPECT_EQ(files.Close(7), kOk);
+  EXPECT_EQ(OpenOk("f"), 7);  // the lowest free handle, as DOS gives them
+  for (const std::uint16_t h : handles) EXPECT_EQ(files.Close(h), kOk);
+
+  // The host hands the closed descriptor to another file; the DOS handle must not reach it.
+  const int other = open(dir.Write("other", "secret").c_str(), O_RDONLY);
+  std::uint8_t byte = 0;
+  std::uint16_t moved = 0;
+  std::uint32_t position = 0;
+  for (const std::uint16_t h : {std::uint16_t{5}, std::uint16_t{0}, std::uint16_t{2}, std::uint16_t{20}}) {
+    EXPECT_EQ(files.Read(h, {&byte, 1}, moved), Dos(dos_error::InvalidHandle));
+    EXPECT_EQ(files.Write(h, {&byte, 1}, moved), Dos(dos_error::InvalidHandle));
+    EXPECT_EQ(files.Seek(h, 2, 0, position), Dos(dos_error::InvalidHandle));
+    EXPECT_EQ(files.Close(h), Dos(dos_error::InvalidHandle));
+  }
+  close(other);
+}
+
+TEST_F(DosFilesTest, ReadsInPiecesToTheEnd) {
+  dir.Write("f", "0123456789abcdefghijklmnopqrstuvwxyzZ");  // 37 bytes
+  const std::uint16_t handle = OpenOk("f");
+  EXPECT_EQ(ReadText(handle, 11), "0123456789a");
+  EXPECT_EQ(ReadText(handle, 11), "bcdefghijkl");
+  EXPECT_EQ(ReadText(handle, 11), "mnopqrstuvw");
+  EXPECT_EQ(ReadText(handle, 11), "xyzZ");
+  EXPECT_EQ(ReadText(handle, 11), "");
+  SeekTo(handle, 1000);
+  EXPECT_EQ(ReadText(handle, 11), "");
+  std::uint32_t position = 0;
+  EXPECT_EQ(files.Seek(handle, 2, -4, position), kOk);
+  EXPECT_EQ(position, 33u);
+  EXPECT_EQ(ReadText(handle, 11), "xyzZ");
+}
+
+TEST_F(DosFilesTest, SmallReadsOfALargeFileUseFewHostReads) {
+  const std::string bytes = ChannelFile(100000, {"FIRST"});  // 1.1 MB
+  dir.Write("big", bytes);
+  const std::uint16_t handle = OpenOk("big");
+  std::size_t total = 0;
+  for (std::string piece; !(piece = ReadText(handle, 11)).empty();) total += piece.size();
+  EXPECT_EQ(total, bytes.size());
+  EXPECT_LT(host.Calls(HostCall::Read), 25);
+}
+
+TEST_F(DosFilesTest, ReadsSeeWhatWasWritten) {
+  dir.Write("f", std::string(37, '.'));
+  const std::uint16_t handle = OpenOk("f");
+  EXPECT_EQ(ReadText(handle, 11), "...........");  // the whole file is buffered now
+  std::uint16_t moved = 0;
+  EXPECT_EQ(files.Write(handle, Bytes("WRITTEN"), moved), kOk);
+  EXPECT_EQ(moved, 7);
+  SeekTo(handle, 35);
+  EXPECT_EQ(files.Write(handle, Bytes("END+"), moved), kOk);  // past the end of what was read
+  SeekTo(handle, 8);
+  EXPECT_EQ(ReadText(handle, 11), "...WRITTEN.");
+  SeekTo(handle, 33);
+  EXPECT_EQ(ReadText(handle, 11), "..END+");
+  EXPECT_EQ(files.Close(handle), kOk);
+  EXPECT_EQ(dir.Read("f"), "..........." "WRITTEN" "................." "END+");
+}
+
+TEST_F(DosFilesTest, WritesTheDiskCannotTakeWholeSucceedShort) {
+  dir.Write("f", "");
+  const std::uint16_t handle = OpenOk("f");
+  std::uint16_t moved = 0;
+  host.Short(HostCall::Write, 1, 5);
+  host.Fail(HostCall::Write, 2, ENOSPC);
+  EXPECT_EQ(files.Write(handle, Bytes("ABCDEFGHIJK"), moved), kOk);
+  EXPECT_EQ(moved, 5);
+  host.Fail(HostCall::Write, 3, EDQUOT);
+  EXPECT_EQ(files.Write(handle, Bytes("LMN"), moved), kOk);
+  EXPECT_EQ(moved, 0);
+  // A short write that the disk can follow up is carried on; an interrupted one is retried.
+  host.Short(HostCall::Write, 4, 2);
+  host.Fail(HostCall::Write, 5, EINTR);
+  EXPECT_EQ(files.Write(handle, Bytes("OPQRSTUVWXY"), moved), kOk);
+  EXPECT_EQ(moved, 11);
+  EXPECT_EQ(files.Close(handle), kOk);
+  EXPECT_EQ(dir.Read("f"), "ABCDEOPQRSTUVWXY");
+}
+
+struct FaultCase {
+  const char* name;
+  HostCall call;
+  int error;
+  DosStatus expected;
+  friend void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class HostFaultTest : public DosFilesTest, public ::testing::WithParamInterface<FaultCase> {};
+
+// One read, one write, a seek from the end, and the close, on a file of 37 bytes.
+TEST_P(HostFaultTest, ReachesTheCallerAsACode) {
+  const FaultCase& c = GetParam();
+  dir.Write("f", std::string(37, 'x'));
+  const std::uint16_t handle = OpenOk("f");
+  host.Fail(c.call, host.Calls(c.call) + 1, c.error);
+  std::vector<std::uint8_t> buffer(11);
+  std::uint16_t moved = 0;
+  std::uint32_t position = 0;
+  DosStatus status;
+  switch (c.call) {
+    case HostCall::Read: status = files.Read(handle, buffer, moved); break;
+    case HostCall::Write: status = files.Write(handle, buffer, moved); break;
+    case HostCall::Seek: status = files.Seek(handle, 2, 0, position); break;
+    default: status = files.Close(handle); break;
+  }
+  EXPECT_EQ(status, c.expected);
+  if (c.call == HostCall::Sync || c.call == HostCall::Close) {
+    EXPECT_EQ(files.Close(handle), Dos(dos_error::InvalidHandle));  // released all the same
+    EXPECT_EQ(host.Calls(HostCall::Close), 1);
+  } else {
+    // The handle goes on working.
+    SeekTo(handle, 30);
+    EXPECT_EQ(ReadText(handle, 11), "xxxxxxx");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostFaultTest,
+    ::testing::Values(FaultCase{"ReadEio", HostCall::Read, EIO, Device(device_error::ReadFault)},
+                      FaultCase{"ReadEintr", HostCall::Read, EINTR, kOk},
+                      FaultCase{"WriteEio", HostCall::Write, EIO, Device(device_error::WriteFault)},
+                      FaultCase{"WriteEintr", HostCall::Write, EINTR, kOk},
+                      FaultCase{"SeekEio", HostCall::Seek, EIO, Device(device_error::GeneralFailure)},
+                      FaultCase{"SeekEintr", HostCall::Seek, EINTR, kOk},
+                      FaultCase{"SyncEio", HostCall::Sync, EIO, Device(device_error::WriteFault)},
+                      FaultCase{"SyncEnospc", HostCall::Sync, ENOSPC, Dos(dos_error::DiskFull)},
+                      FaultCase{"SyncEintr", HostCall::Sync, EINTR, kOk},
+                      FaultCase{"CloseEio", HostCall::Close, EIO, Device(device_error::WriteFault)},
+                      FaultCase{"CloseEintrIsNotRepeated", HostCall::Close, EINTR, kOk}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+struct Found {
+  std::string name;
+  std::uint8_t attribute;
+  friend bool operator==(const Found&, const Found&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const Found& f) {
+    return out << f.name << "/" << static_cast<int>(f.attribute);
+  }
+};
+
+class FindTest : public DosFilesTest {
+ protected:
+  void SetUp() override {
+    dir.Write("alpha.nme", "12345");
+    dir.Write("Beta.NME", "");
+    std::filesystem::permissions(dir.Path() / "Beta.NME", std::filesystem::perms::owner_read);
+    dir.Write(".hidden.nme", "");
+    dir.Write("other.txt", "");
+    std::filesystem::create_directory(dir.Path() / "sub.nme");
+    ASSERT_EQ(mkfifo((dir.Path() / "pipe.nme").c_str(), 0666), 0);
+  }
+  std::vector<Found> FindAll(std::string_view pattern, std::uint8_t attribute) {
+    std::vector<Found> found;
+    platform::DirEntry entry;
+    for (DosStatus s = files.FindFirst(pattern, attribute, entry); s.Ok(); s = files.FindNext(entry))
+      found.push_back({entry.name.data(), entry.attribute});
+    EXPECT_EQ(files.FindNext(entry), Dos(dos_error::NoMoreFiles));
+    return found;
+  }
+};
+
+TEST_F(FindTest, SearchAttributeChoosesTheCandidates) {
+  const Found alpha{"alpha.nme", 0x20}, beta{"Beta.NME", 0x21}, hidden{".hidden.nme", 0x22}, sub{"sub.nme", 0x10};
+  EXPECT_EQ(FindAll("*.NME", 0x20), (std::vector<Found>{beta, alpha}));
+  EXPECT_EQ(FindAll("*.nme", 0x00), (std::vector<Found>{beta, alpha}));
+  EXPECT_EQ(FindAll("*.NME", 0x10), (std::vector<Found>{beta, alpha, sub}));
+  EXPECT_EQ(FindAll("*.NME", 0x02), (std::vector<Found>{hidden, beta, alpha}));
+  EXPECT_EQ(FindAll("*.*", 0x16), (std::vector<Found>{hidden, beta, alpha, Found{"other.txt", 0x20}, sub}));
+  EXPECT_EQ(FindAll("PIPE.NME", 0x37), std::vector<Found>{});
+}
+
+TEST_F(FindTest, EntryDetailsAndFailures) {
+  platform::DirEntry entry;
+  ASSERT_EQ(files.FindFirst(dir.Path().string() + "\\ALPHA.NME", 0x20, entry), kOk);
+  EXPECT_EQ(entry.size, 5u);
+  dir.Write("averylongname.text", "");
+  entry.name.fill('#');
+  ASSERT_EQ(files.FindFirst("C:AVERYLONG*", 0x20, entry), kOk);
+  EXPECT_EQ(std::string(entry.name.data(), 13), std::string("averylongnam\0", 13));
+
+  EXPECT_EQ(files.FindFirst("*.XYZ", 0x20, entry), Dos(dos_error::FileNotFound));
+  EXPECT_EQ(files.FindNext(entry), Dos(dos_error::NoMoreFiles));
+  EXPECT_EQ(files.FindFirst("nodir\\*.*", 0x20, entry), Dos(dos_error::PathNotFound));
+  EXPECT_EQ(files.FindFirst("alpha.nme\\*.*", 0x20, entry), Dos(dos_error::PathNotFound));
+}
+
+}  // namespace
+}  // namespace tolvex::testing
