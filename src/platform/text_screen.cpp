@@ -18,7 +18,7 @@ std::uint8_t TextScreen::Character(int row, int column) const { return memory_[O
 std::uint8_t TextScreen::Attribute(int row, int column) const { return memory_[OffsetOf(row, column) + 1]; }
 
 bool TextScreen::StoreCell(std::size_t offset, std::uint8_t character, std::uint8_t attribute) {
-  if (offset + 1 >= memory_.size()) return false;
+  if (offset >= memory_.size() - 1) return false;
   if (memory_[offset] != character || memory_[offset + 1] != attribute) {
     memory_[offset] = character;
     memory_[offset + 1] = attribute;

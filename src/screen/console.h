@@ -42,6 +42,8 @@ class Console {
   void DrawFrame(const std::array<std::string, 3>& titleLines);
   void ShowCentred();
   void ClearRows(std::int16_t first, std::int16_t last);
+  // About `seconds` seconds, ten changes of the clock's tenths value a second, slept in one wait; a key
+  // ends it at once and is thrown away.
   void PauseSeconds(std::int16_t seconds);
 
   // Console primitives.

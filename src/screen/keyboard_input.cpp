@@ -1,1 +1,120 @@
 #include "screen/keyboard_input.h"
+
+namespace tolvex::screen {
+namespace {
+
+constexpr std::uint16_t kHiddenShape = 0x1600;
+constexpr std::uint16_t kNormalShape = 0x0607;
+constexpr std::uint8_t kEscape = 27, kEnter = 13, kBackspace = 8;
+constexpr std::uint8_t kScanLeft = 75, kScanDelete = 83;
+constexpr std::int16_t kBeepHertz = 440;
+
+// The BIOS shows a cursor whose start line has bit 5 clear and does not lie below its end line.
+bool VisibleShape(std::uint16_t shape) {
+  const int start = shape >> 8;
+  const int end = shape & 0xFF;
+  return (start & 0x20) == 0 && start <= end;
+}
+
+// A BIOS row or column byte as our 1-based position: byte 255, what 0 becomes, lies off the screen.
+int PositionOfByte(std::uint16_t oneBased) { return static_cast<std::uint8_t>(oneBased - 1) + 1; }
+
+}  // namespace
+
+KeyInput::KeyInput(platform::Pc& pc, Console& console) : pc_(pc), console_(console) {}
+
+Key KeyInput::ReadKey() {
+  const platform::Keystroke key = pc_.ReadKey();
+  return {key.character, key.scan};
+}
+
+AwaitedKey KeyInput::AwaitKey(std::uint16_t shape, std::uint16_t page, std::uint16_t row, std::uint16_t column) {
+  // Ctrl-Break reaches our PC as an ordinary keystroke, so there is no handler to silence.
+  platform::TextScreen& screen = pc_.Screen();
+  // Only page 0 is on view: the cursor of another page is not the one seen.
+  if (static_cast<std::uint8_t>(page) == 0) screen.SetCursor(PositionOfByte(row), PositionOfByte(column));
+  screen.SetCursorShape(shape);
+  screen.SetCursorOn(VisibleShape(shape));
+
+  while (pc_.KeyWaiting()) pc_.ReadKey();
+  const platform::Keystroke key = pc_.ReadKey();
+  const std::uint8_t shift = pc_.ShiftState();
+
+  screen.SetCursorShape(kHiddenShape);
+  screen.SetCursorOn(false);
+  return {key.character, key.scan, shift};
+}
+
+std::string KeyInput::EditField(std::int16_t row, std::int16_t column, std::int16_t width) {
+  const std::string fillers(width > 0 ? static_cast<std::size_t>(width) : 0, static_cast<char>(kFieldFiller));
+  std::string text;
+  auto start = [&] {
+    Cancelled = false;
+    text.clear();
+    console_.Locate(row, column);
+    console_.Print(fillers);
+    console_.Locate(row, column);
+  };
+
+  start();
+  for (;;) {
+    const platform::Keystroke key = pc_.ReadKey();
+    if (key.scan == kScanLeft || key.scan == kScanDelete || key.character == kBackspace) {
+      if (text.size() <= 1) {
+        start();
+        continue;
+      }
+      text.pop_back();
+      const int at = column + static_cast<int>(text.size());
+      console_.Locate(row, at);
+      console_.Print(std::string_view(fillers.data(), 1));
+      console_.Locate(row, at);
+      continue;
+    }
+    if (key.character == 0) continue;
+    if (key.character == kEnter) return text;
+    if (key.character == kEscape) {
+      Cancelled = true;
+      text.clear();
+      return text;
+    }
+    // Never more characters than the width, whatever width a caller passes.
+    if (static_cast<int>(text.size()) >= width) {
+      Beep(kBeepHertz);
+      continue;
+    }
+    const char typed = static_cast<char>(key.character);
+    console_.Print(std::string_view(&typed, 1));
+    text.push_back(typed);
+  }
+}
+
+std::string KeyInput::AskKey(std::string& allowedKeys) {
+  platform::TextScreen& screen = pc_.Screen();
+  std::string answer;
+  for (;;) {
+    if (!VisibleShape(screen.CursorShape())) screen.SetCursorShape(kNormalShape);
+    screen.SetCursorOn(true);
+    const platform::Keystroke key = pc_.ReadKey();
+    char typed = static_cast<char>(key.character);
+    if (key.character == kEscape) {
+      Cancelled = true;
+      answer.assign(1, typed);
+      break;
+    }
+    if (!allowedKeys.empty()) {
+      if (typed >= 'a' && typed <= 'z') typed = static_cast<char>(typed - 'a' + 'A');
+      if (allowedKeys.find(typed) == std::string::npos) continue;
+      allowedKeys.clear();
+    }
+    answer.assign(1, typed);
+    console_.Print(answer);
+    break;
+  }
+  screen.SetCursorOn(false);
+  return answer;
+}
+
+void KeyInput::Beep(std::int16_t frequency) { pc_.Tone(frequency, 2); }
+
+}  // namespace tolvex::screen
