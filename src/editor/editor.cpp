@@ -1,1 +1,222 @@
 #include "editor/editor.h"
+
+#include <algorithm>
+
+namespace tolvex::editor {
+namespace {
+
+constexpr std::uint16_t kEscapeCharacter = 27;
+constexpr std::uint16_t kF10 = 68;
+enum Scan : std::uint16_t {
+  kTab = 15,
+  kHome = 71,
+  kUp = 72,
+  kPageUp = 73,
+  kLeft = 75,
+  kRight = 77,
+  kEnd = 79,
+  kDown = 80,
+  kPageDown = 81,
+  kInsert = 82,
+  kDelete = 83,
+  kCtrlLeft = 115,
+  kCtrlRight = 116,
+  kCtrlEnd = 117,
+  kCtrlPageDown = 118,
+  kCtrlHome = 119,
+  kCtrlPageUp = 132,
+};
+
+constexpr std::size_t kHalf = channels::kRecordBytes;
+constexpr std::int16_t kFieldRow = 23, kFieldColumn = 45, kFieldWidth = 10;
+constexpr std::int16_t kNoSpacesSeconds = 2;
+
+}  // namespace
+
+std::string TrimBlanks(std::string text) {
+  const auto last = text.find_last_not_of(' ');
+  if (last == std::string::npos) return {};
+  text.erase(last + 1);
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
+}
+
+Editor::Editor(screen::Console& console, screen::KeyInput& keys, channels::ChannelTable& table, control::RunState& run,
+               EditorState& state)
+    : console_(console), keys_(keys), table_(table), run_(run), state_(state), screen_(console, table, run, state) {}
+
+void Editor::RunEditor() {
+  screen_.DrawEditorFrame();
+  state_.CurrentChannel = 1;
+  state_.ActiveColumn = 1;
+  screen_.DrawListPage();
+  for (;;) {
+    // Row 0 parks the cursor off the screen.
+    const screen::AwaitedKey key = keys_.AwaitKey(0, 0, 0, 0);
+    if (key.character == kEscapeCharacter) {
+      state_.AbortRequested = true;
+      return;
+    }
+    if (key.scan == kF10) {
+      state_.ExitRequested = true;
+      return;
+    }
+    Command(key.scan);
+  }
+}
+
+void Editor::Command(std::uint16_t scan) {
+  const bool compare = run_.CompareMode;
+  switch (scan) {
+    case kHome:
+    case kCtrlHome:
+      MoveTo(1);
+      break;
+    case kEnd:
+    case kCtrlEnd:
+      MoveTo(table_.HighestChannel);
+      break;
+    case kPageUp:
+    case kCtrlPageUp:
+      MoveTo(state_.CurrentChannel - kListRows);
+      break;
+    case kPageDown:
+    case kCtrlPageDown:
+      MoveTo(state_.CurrentChannel + kListRows);
+      break;
+    case kUp:
+      StepUp();
+      break;
+    case kDown:
+      StepDown();
+      break;
+    case kTab:
+      if (compare) SwitchColumn();
+      break;
+    case kLeft:
+    case kCtrlLeft:
+      if (compare) Copy(1);
+      break;
+    case kRight:
+    case kCtrlRight:
+      if (compare) Copy(2);
+      break;
+    case kInsert:
+      Edit();
+      break;
+    case kDelete:
+      Delete();
+      break;
+    default:
+      break;
+  }
+}
+
+std::int16_t Editor::Clamped(int channel) const {
+  const int highest = std::max<int>(1, table_.HighestChannel);
+  return static_cast<std::int16_t>(std::clamp(channel, 1, highest));
+}
+
+void Editor::MoveTo(int channel) {
+  state_.CurrentChannel = Clamped(channel);
+  screen_.DrawListPage();
+}
+
+void Editor::StepUp() {
+  RedrawCurrent(false);
+  state_.CurrentChannel = Clamped(state_.CurrentChannel - 1);
+  if (state_.CurrentChannel < state_.PageTop) {
+    screen_.DrawListPage();
+  } else {
+    RedrawCurrent(true);
+  }
+}
+
+void Editor::StepDown() {
+  RedrawCurrent(false);
+  state_.CurrentChannel = Clamped(state_.CurrentChannel + 1);
+  if (state_.CurrentChannel > state_.PageTop + (kListRows - 1)) {
+    screen_.DrawListPage();
+  } else {
+    RedrawCurrent(true);
+  }
+}
+
+void Editor::SwitchColumn() {
+  state_.ActiveColumn = state_.ActiveColumn == 1 ? 2 : 1;
+  RedrawCurrent(true);
+}
+
+void Editor::Copy(int toColumn) {
+  FetchCurrent();
+  std::string& entry = table_.WorkEntry;
+  // Only the 10 name characters move; the receiving half keeps its 11th.
+  const std::size_t from = toColumn == 1 ? kHalf : 0;
+  const std::size_t to = toColumn == 1 ? 0 : kHalf;
+  std::copy_n(entry.begin() + static_cast<std::ptrdiff_t>(from), kNameLength,
+              entry.begin() + static_cast<std::ptrdiff_t>(to));
+  table_.PutEntry();
+  RedrawCurrent(true);
+  MarkChanged(toColumn);
+}
+
+void Editor::Delete() {
+  FetchCurrent();
+  SetHalf(state_.ActiveColumn, std::string(kHalf, '\0'));
+  MarkChanged(state_.ActiveColumn);
+  table_.PutEntry();
+  RedrawCurrent(true);
+}
+
+void Editor::Edit() {
+  console_.SetColoursDirect(1, 7);
+  console_.Locate(kFieldRow, 2);
+  console_.Print(kEditPrompt);
+  console_.Locate(kFieldRow + 1, 2);
+  console_.Print(kEditHelp);
+
+  std::string text = keys_.EditField(kFieldRow, kFieldColumn, kFieldWidth);
+  if (!keys_.Cancelled) {
+    text = TrimBlanks(std::move(text));
+    if (text.find(' ') != std::string::npos) {
+      text.clear();
+      console_.Locate(kFieldRow + 1, 2);
+      console_.Print(kNoSpaces);
+      console_.PauseSeconds(kNoSpacesSeconds);
+    }
+    if (!text.empty()) {
+      FetchCurrent();
+      text.resize(kHalf, '\0');
+      SetHalf(state_.ActiveColumn, text);
+      MarkChanged(state_.ActiveColumn);
+      table_.PutEntry();
+      RedrawCurrent(true);
+    }
+  }
+  screen_.DrawEditorFrame();
+}
+
+void Editor::FetchCurrent() {
+  table_.CurrentElement = state_.CurrentChannel;
+  table_.GetEntry();
+  // An entry is always 22 characters once the table is filled; keep the edits in bounds regardless.
+  if (table_.WorkEntry.size() < channels::kEntryBytes) table_.WorkEntry.resize(channels::kEntryBytes, '\0');
+}
+
+void Editor::RedrawCurrent(bool highlighted) {
+  FetchCurrent();
+  screen_.DrawChannelRow(state_.CurrentChannel, table_.WorkEntry, highlighted);
+}
+
+void Editor::MarkChanged(int column) {
+  const auto channel = static_cast<std::size_t>(state_.CurrentChannel);
+  if (channel < run_.ChangeFlags.size()) {
+    run_.ChangeFlags[channel] = static_cast<std::int16_t>(run_.ChangeFlags[channel] | (column == 1 ? 1 : 2));
+  }
+}
+
+void Editor::SetHalf(int column, std::string_view half) {
+  table_.WorkEntry.replace(column == 1 ? 0 : kHalf, kHalf, half);
+}
+
+}  // namespace tolvex::editor

@@ -1,5 +1,9 @@
 #pragma once
 // The editor's command loop: moves, the column switch, copy, delete and edit, until ESC or F10.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "channels/channel_table.h"
 #include "control/run_state.h"
 #include "editor/editor_screen.h"
@@ -9,14 +13,45 @@
 
 namespace tolvex::editor {
 
+// The key help and prompt texts of the Edit command, 77 characters each.
+inline constexpr std::string_view kEditPrompt =
+    "   Type new text (max 10 char, no spaces):                                   ";
+inline constexpr std::string_view kEditHelp =
+    "        Press [ENTER] when finished or [ESC] to cancel editing mode          ";
+inline constexpr std::string_view kNoSpaces =
+    "        SPACES ARE NOT ALLOWED IN THE TEXT IN CHANNELS.NME -- CANCELLED      ";
+
+static_assert(kEditPrompt.size() == 77 && kEditHelp.size() == 77 && kNoSpaces.size() == 77);
+
+// Removes trailing, then leading blanks (character 32 only).
+std::string TrimBlanks(std::string text);
+
 class Editor {
  public:
-  Editor(screen::Console& console, screen::KeyInput& keys, channels::ChannelTable& table,
-         control::RunState& run, EditorState& state);
+  Editor(screen::Console& console, screen::KeyInput& keys, channels::ChannelTable& table, control::RunState& run,
+         EditorState& state);
 
   void RunEditor();
 
  private:
+  // Carries out the command of one scan code; keys without a command do nothing.
+  void Command(std::uint16_t scan);
+  void MoveTo(int channel);  // clamps, then shows the page of the new channel
+  void StepUp();
+  void StepDown();
+  void SwitchColumn();
+  void Copy(int toColumn);
+  void Delete();
+  void Edit();
+
+  // CurrentElement = CurrentChannel; GetEntry.
+  void FetchCurrent();
+  void RedrawCurrent(bool highlighted);
+  void MarkChanged(int column);
+  // Replaces the active column's half of WorkEntry.
+  void SetHalf(int column, std::string_view half);
+  std::int16_t Clamped(int channel) const;
+
   screen::Console& console_;
   screen::KeyInput& keys_;
   channels::ChannelTable& table_;

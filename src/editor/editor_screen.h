@@ -2,6 +2,7 @@
 // The editor's screen: rows 6 and 7 of headers, the 15 list rows 8 to 22, and the key help on rows 23
 // and 24. The list is stored straight into display cells; the headers and help are printed.
 #include <cstdint>
+#include <cstddef>
 #include <string_view>
 
 #include "channels/channel_table.h"
@@ -13,6 +14,13 @@ namespace tolvex::editor {
 
 inline constexpr int kListRows = 15;
 inline constexpr int kFirstListRow = 8;
+inline constexpr int kNameLength = 10;  // the characters of a half that are shown and compared
+
+// The first list channel of the page that holds a channel: 1, 16, 31, ... for every channel of 1 or more.
+std::int16_t PageTopOf(std::int16_t channel);
+
+// Characters start to start + count - 1 (1-based) of a text, as many of them as it has.
+std::string_view Mid(std::string_view text, std::size_t start, std::size_t count);
 
 class EditorScreen {
  public:
@@ -24,6 +32,9 @@ class EditorScreen {
   void DrawChannelRow(std::int16_t channel, std::string_view entry, bool highlighted);
 
  private:
+  void PrintAt(int row, int column, std::string_view text);
+  void Store(int row, int column, std::string_view text, std::uint8_t attribute);
+
   screen::Console& console_;
   channels::ChannelTable& table_;
   const control::RunState& run_;

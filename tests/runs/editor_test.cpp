@@ -1,12 +1,13 @@
 // The channel editor in whole runs: the list as shown, the moves, the column switch, copy, delete and
 // edit, checked on the screen while the editor waits and on the files afterwards.
+#include "editor/editor.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "editor/editor.h"
 #include "support/run_fixture.h"
 
 namespace tolvex::testing {
@@ -22,7 +23,9 @@ using platform::TextScreen;
 constexpr double kAfterLoading = 1.5;  // past the one-second pause that follows loading
 constexpr std::uint8_t kCursor = 0x70;
 
-std::vector<Keystroke> Times(Keystroke key, int count) { return std::vector<Keystroke>(static_cast<std::size_t>(count), key); }
+std::vector<Keystroke> Times(Keystroke key, int count) {
+  return std::vector<Keystroke>(static_cast<std::size_t>(count), key);
+}
 std::vector<Keystroke> Flat(std::initializer_list<std::vector<Keystroke>> parts) {
   std::vector<Keystroke> all;
   for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
@@ -115,15 +118,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MoveCase{"PgDnFrom3", 101, {kDown, kDown, kPgDn}, 18, 16},
         MoveCase{"PgUpFrom20", 101, Flat({{kPgDn}, Times(kDown, 4), {kPgUp}}), 5, 1},
-        MoveCase{"PgUpFrom10", 101, Flat({Times(kDown, 9), {kPgUp}}), 1, 1},
-        MoveCase{"End", 101, {kEnd}, 100, 91}, MoveCase{"CtrlEnd", 101, {keys::CtrlEnd}, 100, 91},
-        MoveCase{"DownFrom15", 101, Times(kDown, 15), 16, 16}, MoveCase{"UpFrom16", 101, {kPgDn, kUp}, 15, 1},
-        MoveCase{"HomeFromEnd", 101, {kEnd, kHome}, 1, 1}, MoveCase{"CtrlHome", 101, {kEnd, keys::CtrlHome}, 1, 1},
+        MoveCase{"PgUpFrom10", 101, Flat({Times(kDown, 9), {kPgUp}}), 1, 1}, MoveCase{"End", 101, {kEnd}, 100, 91},
+        MoveCase{"CtrlEnd", 101, {keys::CtrlEnd}, 100, 91}, MoveCase{"DownFrom15", 101, Times(kDown, 15), 16, 16},
+        MoveCase{"UpFrom16", 101, {kPgDn, kUp}, 15, 1}, MoveCase{"HomeFromEnd", 101, {kEnd, kHome}, 1, 1},
+        MoveCase{"CtrlHome", 101, {kEnd, keys::CtrlHome}, 1, 1},
         MoveCase{"CtrlPgDn", 101, {keys::CtrlPageDown, keys::CtrlPageDown}, 31, 31},
         MoveCase{"CtrlPgUp", 101, {kEnd, keys::CtrlPageUp}, 85, 76},
         MoveCase{"DownOnTheHighest", 101, {kEnd, kDown}, 100, 91}, MoveCase{"UpOnTheFirst", 101, {kUp}, 1, 1},
         MoveCase{"PgDnStopsAtTheHighest", 101, {kEnd, kUp, kUp, kPgDn}, 100, 91},
         MoveCase{"EndOfTwenty", 21, {kEnd}, 20, 16}, MoveCase{"PgDnTwiceOfTwenty", 21, {kPgDn, kPgDn}, 20, 16},
+        // The scan code alone chooses: the keypad's 2 and 3 with Num Lock on carry characters.
+        MoveCase{"KeypadDigits",
+                 101,
+                 {Keystroke{'2', platform::scan::Down}, Keystroke{'3', platform::scan::PageDown}},
+                 17,
+                 16},
         MoveCase{"ThreeDownsOfTwo", 3, {kDown, kDown, kDown}, 2, 1},
         MoveCase{"EmptyFile", 0, {kEnd, kPgDn, kDown, kDown, kPgUp, kUp, kHome}, 1, 1},
         MoveCase{"OneRecord", 1, {kDown, kEnd, kPgDn, kUp}, 1, 1}),
@@ -138,8 +147,8 @@ TEST_F(EditorRunTest, ComparisonRowsShowNumbersNamesAndMarkers) {
   const std::string gap4(4, ' ');
   auto row = [&](const std::string& number, const std::string& left, const std::string& marker,
                  const std::string& right) {
-    return "║" + std::string(11, ' ') + number + std::string(11, ' ') + " " + left + " " + gap4 + marker +
-           gap4 + " " + right + " " + std::string(12, ' ') + "║ ";
+    return "║" + std::string(11, ' ') + number + std::string(11, ' ') + " " + left + " " + gap4 + marker + gap4 + " " +
+           right + " " + std::string(12, ' ') + "║ ";
   };
   EXPECT_EQ(RowText(shown, 8), row("    1:", "GENERAL   ", "     ", "GENERAL   "));
   EXPECT_EQ(RowText(shown, 9), row("    2:", "SYSOPS    ", "  ≈  ", "sysops    "));
@@ -176,7 +185,7 @@ TEST_F(EditorRunTest, SingleFileModeIgnoresTheComparisonKeysAndKeysWithoutAComma
 TEST_F(EditorRunTest, TabMovesTheHighlightToTheOtherColumnOfTheSameChannel) {
   const auto one = dir_.Write("a.nme", ChannelFile(21, {"", "A"}));
   const auto two = dir_.Write("b.nme", ChannelFile(21, {"", "B"}));
-  Press({keys::End, keys::Tab, keys::Escape});
+  Press({keys::End, keys::ShiftTab, keys::Escape});
   RunOn(one + " " + two);
   EXPECT_EQ(Editing().ActiveColumn, 2);
   EXPECT_TRUE(Editing().AbortRequested);
@@ -202,18 +211,33 @@ TEST_F(EditorRunTest, TabTwiceWorksOnFileOneAgain) {
 TEST_F(EditorRunTest, CopyAndDeleteMarkTheirColumnEvenWhenNothingChanges) {
   const auto one = dir_.Write("a.nme", ChannelFile(4, {"", "ABCDEFGHIJ", "SAME", "GONE"}));
   const auto two = dir_.Write("b.nme", ChannelFile(3, {"", "KLMNOPQRST", "SAME"}));
-  Press({keys::Right,                        // channel 1: file 1's ten characters into file 2
-         kDown, keys::CtrlLeft,              // channel 2: a copy between equal names
-         kDown, keys::Delete,                // channel 3, file 1
-         keys::Tab, keys::Delete,            // channel 3, file 2, already empty
-         keys::F10, KeystrokeForCharacter('Y')});
+  Press({keys::Right,              // channel 1: file 1's ten characters into file 2
+         kDown, keys::CtrlLeft,    // channel 2: a copy between equal names
+         kDown, keys::Delete,      // channel 3, file 1
+         keys::Tab, keys::Delete,  // channel 3, file 2, already empty
+         kUp, keys::Insert});      // channel 2, file 2
+  Keys().Type("NEW");
+  Keys().Press(keys::Enter);
+  Keys().Press(keys::F10);
+  Keys().Press(KeystrokeForCharacter('Y'));
   RunOn(one + " " + two);
   EXPECT_EQ(Flags()[1], 2);
-  EXPECT_EQ(Flags()[2], 1);
+  EXPECT_EQ(Flags()[2], 3);
   EXPECT_EQ(Flags()[3], 3);
   EXPECT_EQ(FlagsSet(), 3);
   EXPECT_EQ(dir_.Read("a.nme"), ChannelFile(4, {"", "ABCDEFGHIJ", "SAME", ""}));
-  EXPECT_EQ(dir_.Read("b.nme"), ChannelFile(4, {"", "ABCDEFGHIJ", "SAME", ""}));
+  EXPECT_EQ(dir_.Read("b.nme"), ChannelFile(4, {"", "ABCDEFGHIJ", "NEW", ""}));
+}
+
+TEST_F(EditorRunTest, TheEscCharacterLeavesWhateverItsScanCode) {
+  const std::string bytes = ChannelFile(3, {"", "GENERAL"});
+  const auto file = dir_.Write("a.nme", bytes);
+  Press({Keystroke{27, platform::scan::Delete}});
+  RunOn(file);
+  EXPECT_TRUE(Editing().AbortRequested);
+  EXPECT_FALSE(Editing().ExitRequested);
+  EXPECT_EQ(FlagsSet(), 0);
+  EXPECT_EQ(Cells(Shown(), 8, 31, 37), "GENERAL");
 }
 
 struct EditCase {
@@ -234,7 +258,8 @@ TEST_P(EditTest, StoresTheTrimmedTextOrNothing) {
   Press({keys::Insert});
   Keys().Type(c.typed);
   Keys().Press(c.escape ? keys::Escape : keys::Enter);
-  Keys().Press(keys::F10);
+  // A key during the no-spaces message would end it: this one comes just after its two seconds.
+  Keys().Press(keys::F10, c.refused ? 2.1 : 0);
   if (changes) Keys().Press(KeystrokeForCharacter('Y'));
   RunOn(file);
 
@@ -243,24 +268,21 @@ TEST_P(EditTest, StoresTheTrimmedTextOrNothing) {
   EXPECT_EQ(dir_.Read("a.nme"), expected);
   EXPECT_EQ(Flags()[1], changes ? 1 : 0);
   EXPECT_EQ(FlagsSet(), changes ? 1 : 0);
-  EXPECT_NEAR(Run().Elapsed(), kAfterLoading + (c.refused ? 2.0 : 0.0), 0.15);
+  EXPECT_NEAR(Run().Elapsed(), kAfterLoading + (c.refused ? 2.1 : 0.0), 0.05);
 
   const auto& screens = Keys().Screens();
-  const auto prompted = std::find_if(screens.begin(), screens.end(), [](const TextScreen& s) {
-    return Cells(s, 24, 2, 78) == editor::kEditHelp;
-  });
+  const auto prompted = std::find_if(screens.begin(), screens.end(),
+                                     [](const TextScreen& s) { return Cells(s, 24, 2, 78) == editor::kEditHelp; });
   ASSERT_NE(prompted, screens.end());
   EXPECT_EQ(Cells(*prompted, 23, 2, 44), editor::kEditPrompt.substr(0, 43));
   EXPECT_EQ(Cells(*prompted, 23, 45, 54), std::string(10, '\xF9'));
-  EXPECT_EQ(RowAttributes(*prompted, 23, 2, 78), Repeat("17", 77));
-  const bool messageShown = std::any_of(screens.begin(), screens.end(), [](const TextScreen& s) {
-    return Cells(s, 24, 2, 78) == editor::kNoSpaces;
-  });
+  EXPECT_EQ(RowAttributes(*prompted, 23, 2, 78), Repeat("71", 77));
+  const bool messageShown = std::any_of(screens.begin(), screens.end(),
+                                        [](const TextScreen& s) { return Cells(s, 24, 2, 78) == editor::kNoSpaces; });
   EXPECT_EQ(messageShown, c.refused);
   // The key help is back on every way out.
   EXPECT_EQ(Cells(Shown(), 23, 2, 14), " Scroll with ");
-  EXPECT_EQ(Cells(Shown(), 24, 2, 78),
-            "                  [INS] = edit entry        [DEL] = remove entry             ");
+  EXPECT_EQ(Cells(Shown(), 24, 2, 78), "                  [INS] = edit entry        [DEL] = remove entry             ");
 }
 
 const std::string kNoChange;
@@ -282,10 +304,10 @@ TEST_F(EditorRunTest, AKeyDuringTheNoSpacesMessageEndsItAndIsNoCommand) {
   Press({keys::Insert});
   Keys().Type("A B");
   Keys().Press(keys::Enter);
-  Keys().Press(keys::Delete, 0.5);  // while the message stands
+  Keys().Press(keys::Delete, 1.9);  // just before the message's two seconds are up
   Keys().Press(keys::F10);
   RunOn(file);
-  EXPECT_NEAR(Run().Elapsed(), kAfterLoading + 0.5, 0.15);
+  EXPECT_NEAR(Run().Elapsed(), kAfterLoading + 1.9, 0.05);
   EXPECT_EQ(FlagsSet(), 0);
   EXPECT_EQ(Cells(Shown(), 8, 31, 33), "OLD");
   EXPECT_EQ(dir_.Read("a.nme"), bytes);

@@ -51,7 +51,8 @@ TEST_F(ChannelTableTest, LoadsNamesIntoFileOnesHalf) {
   std::string bytes = ChannelFile(4, {"REC0", "A", "NINECHARS", "TENCHARSXY"});
   bytes.replace(3 * 11 + 10, 1, "Q");  // the end byte is never read
   Load(dir.Write("f.nme", bytes));
-  EXPECT_EQ(Entry(0), Half("REC0") + Half(""));
+  // Element 0 is never filled: its other half reads as the blanks of a value never stored.
+  EXPECT_EQ(Entry(0), Half("REC0") + std::string(11, ' '));
   EXPECT_EQ(Entry(1), Half("A") + Half(""));
   EXPECT_EQ(Entry(2), Half("NINECHARS") + Half(""));
   EXPECT_EQ(Entry(3), Half("TENCHARSXY") + Half(""));

@@ -1,0 +1,365 @@
+// The editor's screen and its commands on the channel table, without a whole run: rows drawn from
+// entries put straight into the table, and commands carried out between scripted keys.
+#include "editor/editor_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "editor/editor.h"
+#include "screen/direct_video.h"
+#include "screen/keyboard_input.h"
+#include "support/table_fixture.h"
+
+namespace tolvex::testing {
+namespace {
+
+namespace keys = platform::keys;
+using platform::RowAttributes;
+
+// The scripted front, with a hook at every Present: what a test does there happens while the editor
+// waits for its next key.
+class HookedFront final : public platform::Front {
+ public:
+  void Present(const platform::TextScreen& screen) override {
+    script.Present(screen);
+    ++presents;
+    if (onPresent) onPresent(presents);
+  }
+  void Poll(platform::Keyboard& keyboard) override { script.Poll(keyboard); }
+  void Wait(platform::Keyboard& keyboard, std::optional<double> until) override { script.Wait(keyboard, until); }
+  double Monotonic() override { return script.Monotonic(); }
+  double TimeOfDayAtStart() override { return script.TimeOfDayAtStart(); }
+  void Tone(int hertz, int ticks) override { script.Tone(hertz, ticks); }
+  bool ColourDisplay() override { return script.ColourDisplay(); }
+  int Rows() override { return script.Rows(); }
+
+  platform::VirtualFront script;
+  std::function<void(int)> onPresent;
+  int presents = 0;
+};
+
+constexpr std::uint8_t kList = 0x1E, kCursor = 0x70, kMark = 0x74;
+
+std::string Repeat(const std::string& pair, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += pair;
+  return text;
+}
+
+class EditorScreenTest : public ::testing::Test {
+ protected:
+  EditorScreenTest()
+      : pc(front, posix),
+        console(pc),
+        keys(pc, console),
+        store(pc.Memory()),
+        files(pc.Files()),
+        table(store, files, pc.Heap(), console, run, exits, ECode),
+        screen(console, table, run, state),
+        editor(console, keys, table, run, state) {
+    run.ChangeFlags.assign(6145, 0);
+    run.ListAttr = kList;
+    run.CursorAttr = kCursor;
+    run.DiffMarkAttr = kMark;
+    table.AllocateChannelTable();
+    table.InitChannelTable();
+  }
+
+  void Compare() { run.CompareMode = true; }
+  void Put(int channel, const std::string& entry) {
+    table.CurrentElement = static_cast<std::int16_t>(channel);
+    table.WorkEntry = entry;
+    table.PutEntry();
+  }
+  void Put(int channel, const std::string& one, const std::string& two) { Put(channel, Half(one) + Half(two)); }
+  std::string Entry(int channel) {
+    table.CurrentElement = static_cast<std::int16_t>(channel);
+    table.GetEntry();
+    return table.WorkEntry;
+  }
+  // Draws one row on the page that holds it, the way the list shows it.
+  void DrawRow(int channel, bool highlighted) {
+    state.PageTop = editor::PageTopOf(static_cast<std::int16_t>(channel));
+    table.CurrentElement = static_cast<std::int16_t>(channel);
+    table.GetEntry();
+    screen.DrawChannelRow(static_cast<std::int16_t>(channel), table.WorkEntry, highlighted);
+  }
+  int RowOf(int channel) const { return 8 + channel - state.PageTop; }
+  std::string Cells(int row, int first, int last) const {
+    std::string cells;
+    for (int column = first; column <= last; ++column) cells += static_cast<char>(pc.Screen().Character(row, column));
+    return cells;
+  }
+  std::string Attrs(int row, int first, int last) const { return RowAttributes(pc.Screen(), row, first, last); }
+  void Scribble(int row, int first, int last) {
+    screen::WriteAt(pc.Screen(), std::string(static_cast<std::size_t>(last - first + 1), 'x'), 0,
+                    static_cast<std::int16_t>(row), static_cast<std::int16_t>(first), 0x07);
+  }
+  void Press(std::initializer_list<platform::Keystroke> pressed) {
+    for (const auto& key : pressed) front.script.Press(key);
+  }
+  // The cells of the list rows that carry the cursor attribute.
+  int HighlightedCells() const {
+    int cells = 0;
+    for (int row = 8; row <= 22; ++row)
+      for (int column = 1; column <= 80; ++column) cells += pc.Screen().Attribute(row, column) == kCursor;
+    return cells;
+  }
+
+  HookedFront front;
+  platform::PosixFileSystem posix;
+  platform::Pc pc;
+  screen::Console console;
+  screen::KeyInput keys;
+  channels::RecordStore store;
+  channels::FileServices files;
+  control::RunState run;
+  ThrowingExits exits;
+  std::int16_t ECode = 0;
+  channels::ChannelTable table;
+  editor::EditorState state;
+  editor::EditorScreen screen;
+  editor::Editor editor;
+};
+
+TEST(PageTopTest, PagesAreFixedBlocksOfFifteen) {
+  const std::pair<std::int16_t, std::int16_t> cases[] = {{1, 1},   {2, 1},   {15, 1},      {16, 16},
+                                                         {30, 16}, {31, 31}, {6144, 6136}, {6150, 6136}};
+  for (const auto& [channel, top] : cases) EXPECT_EQ(editor::PageTopOf(channel), top) << channel;
+}
+
+TEST(TrimBlanksTest, RemovesOnlyOuterCharacter32) {
+  EXPECT_EQ(editor::TrimBlanks(" AB "), "AB");
+  EXPECT_EQ(editor::TrimBlanks("A B"), "A B");
+  EXPECT_EQ(editor::TrimBlanks("   "), "");
+  EXPECT_EQ(editor::TrimBlanks("\tAB\t"), "\tAB\t");
+}
+
+TEST_F(EditorScreenTest, ChannelNumberIsRightAlignedWithAGroupingComma) {
+  table.HighestChannel = 6144;
+  const std::pair<int, const char*> cases[] = {{5, "    5:"}, {999, "  999:"}, {1000, "1,000:"}, {6144, "6,144:"}};
+  for (const auto& [channel, cells] : cases) {
+    DrawRow(channel, false);
+    EXPECT_EQ(Cells(RowOf(channel), 13, 18), cells);
+    EXPECT_EQ(Cells(RowOf(channel), 19, 29), std::string(11, ' '));
+    EXPECT_EQ(Attrs(RowOf(channel), 13, 41), Repeat("1E", 29));
+  }
+}
+
+TEST_F(EditorScreenTest, AHighlightedTenCharacterNameIsATwelveCellBar) {
+  table.HighestChannel = 3;
+  Put(3, "ABCDEFGHIJ", "");
+  const int row = 10;
+  Scribble(row, 42, 80);
+  DrawRow(3, true);
+  EXPECT_EQ(Cells(row, 30, 41), " ABCDEFGHIJ ");
+  EXPECT_EQ(Attrs(row, 29, 42), "1E" + Repeat("70", 12) + "07");
+  // Single-file mode writes nothing beyond the first name.
+  EXPECT_EQ(Cells(row, 42, 80), std::string(39, 'x'));
+}
+
+TEST_F(EditorScreenTest, TheEleventhCharacterOfAHalfIsNeverShown) {
+  Compare();
+  table.HighestChannel = 1;
+  Put(1, std::string("ABCDEFGHIJZ") + std::string("ABCDEFGHIJY"));
+  DrawRow(1, false);
+  EXPECT_EQ(Cells(8, 30, 41), " ABCDEFGHIJ ");
+  EXPECT_EQ(Cells(8, 46, 50), "     ") << "equal in their first 10 characters";
+  EXPECT_EQ(Cells(8, 55, 66), " ABCDEFGHIJ ");
+}
+
+struct MarkerCase {
+  const char* name;
+  std::string one, two;
+  bool marked;
+};
+
+class MarkerTest : public EditorScreenTest, public ::testing::WithParamInterface<MarkerCase> {};
+
+TEST_P(MarkerTest, MarksNamesThatDifferInTheirFirstTenCharacters) {
+  const auto& c = GetParam();
+  Compare();
+  table.HighestChannel = 2;
+  Put(2, c.one, c.two);
+  DrawRow(2, false);
+  EXPECT_EQ(Cells(9, 46, 50), c.marked ? "  \xF7  " : "     ");
+  EXPECT_EQ(Attrs(9, 46, 50), c.marked ? Repeat("74", 5) : Repeat("1E", 5));
+  EXPECT_EQ(Cells(9, 56, 65), Half(c.two).substr(0, 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, MarkerTest,
+                         ::testing::Values(MarkerCase{"Equal", "GENERAL", "GENERAL", false},
+                                           MarkerCase{"BothEmpty", "", "", false},
+                                           MarkerCase{"OnlyInFileOne", "GENERAL", "", true},
+                                           MarkerCase{"OnlyInFileTwo", "", "GENERAL", true},
+                                           MarkerCase{"CaseDiffers", "General", "GENERAL", true},
+                                           MarkerCase{"LastOfTenDiffers", "ABCDEFGHIJ", "ABCDEFGHIK", true}),
+                         [](const auto& named) { return std::string(named.param.name); });
+
+TEST_F(EditorScreenTest, TheHighlightSitsInTheActiveColumn) {
+  Compare();
+  table.HighestChannel = 1;
+  Put(1, "LEFT", "RIGHT");
+  state.ActiveColumn = 2;
+  DrawRow(1, true);
+  EXPECT_EQ(Attrs(8, 30, 41), Repeat("1E", 12));
+  EXPECT_EQ(Attrs(8, 55, 66), Repeat("70", 12));
+  EXPECT_EQ(Cells(8, 55, 66), std::string(" RIGHT") + std::string(5, '\0') + " ");
+}
+
+TEST_F(EditorScreenTest, RowsPastTheHighestChannelAreBlankAndNeverHighlighted) {
+  Compare();
+  table.HighestChannel = 20;
+  for (int channel = 16; channel <= 20; ++channel) Put(channel, "NAME", "OTHER");
+  // What stood there before must go, whatever the table holds beyond the highest channel.
+  Put(21, "STALE", "STALE");
+  for (int row = 8; row <= 22; ++row) Scribble(row, 13, 66);
+  state.CurrentChannel = 18;
+  screen.DrawListPage();
+  EXPECT_EQ(state.PageTop, 16);
+  EXPECT_EQ(Cells(8, 13, 18), "   16:");
+  EXPECT_EQ(Cells(12, 13, 18), "   20:");
+  for (int row = 13; row <= 22; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(Cells(row, 13, 30), std::string(18, ' '));
+    EXPECT_EQ(Cells(row, 31, 40), std::string(10, '\0'));
+    EXPECT_EQ(Cells(row, 41, 41), " ");
+    EXPECT_EQ(Cells(row, 46, 50), "     ");
+    EXPECT_EQ(Cells(row, 55, 66), " " + std::string(10, '\0') + " ");
+    EXPECT_EQ(Attrs(row, 13, 41), Repeat("1E", 29));
+    EXPECT_EQ(Attrs(row, 46, 50), Repeat("1E", 5));
+    EXPECT_EQ(Attrs(row, 55, 66), Repeat("1E", 12));
+  }
+  EXPECT_EQ(Attrs(10, 30, 41), Repeat("70", 12));
+  EXPECT_EQ(HighlightedCells(), 12);
+  EXPECT_EQ(state.CurrentChannel, 18);
+}
+
+TEST_F(EditorScreenTest, TheComparisonFrameShowsBothFilesAndLeavesTheNormalColours) {
+  Compare();
+  run.DisplayName1 = "A.NME";
+  run.DisplayName2 = "B.NME";
+  run.FileStamp1 = "12-19-92 10:30";
+  run.FileStamp2 = "01-02-93 08:05";
+  screen.DrawEditorFrame();
+  EXPECT_EQ(Cells(6, 2, 78).substr(0, 28), "           ASSIGNED         ");
+  EXPECT_EQ(Cells(6, 30, 34), "A.NME");
+  EXPECT_EQ(Cells(6, 55, 59), "B.NME");
+  EXPECT_EQ(Cells(7, 2, 28), "           CHANNEL         ");
+  EXPECT_EQ(Cells(7, 29, 42), "12-19-92 10:30");
+  EXPECT_EQ(Cells(7, 54, 67), "01-02-93 08:05");
+  EXPECT_EQ(Cells(23, 2, 78), " Scroll with \x18 \x19 [PgUp] [PgDn] [HOME] [END]     [F10] = exit  [ESC] = ABORT  ");
+  EXPECT_EQ(Cells(24, 2, 78), "  [TAB] = chg col   \x1B \x1A = Copy Entry   [INS] = Edit    [DEL] = remove entry  ");
+  for (int row : {6, 7, 23, 24}) EXPECT_EQ(Attrs(row, 2, 78), Repeat("71", 77)) << row;
+  EXPECT_EQ(Cells(6, 1, 1) + Cells(6, 79, 80), std::string(3, '\0')) << "the frame's columns are left alone";
+  // The normal pair, mapped for the colour display.
+  EXPECT_EQ(pc.Screen().CurrentAttribute(), 0x1B);
+  EXPECT_EQ(console.WorkForeground, 11);
+  EXPECT_EQ(console.WorkBackground, 1);
+}
+
+TEST_F(EditorScreenTest, TheSingleFileFrameShowsOnlyTheFirstFile) {
+  run.DisplayName1 = "A.NME";
+  run.DisplayName2 = "B.NME";
+  run.FileStamp1 = "12-19-92 10:30";
+  run.FileStamp2 = "01-02-93 08:05";
+  screen.DrawEditorFrame();
+  EXPECT_EQ(Cells(6, 30, 78), "A.NME" + std::string(44, ' '));
+  EXPECT_EQ(Cells(7, 29, 78), "12-19-92 10:30" + std::string(36, ' '));
+  EXPECT_EQ(Cells(24, 2, 78), "                  [INS] = edit entry        [DEL] = remove entry             ");
+}
+
+struct LongNameCase {
+  const char* name;
+  bool compare;
+  std::size_t shown1;
+};
+
+class LongDisplayNameTest : public EditorScreenTest, public ::testing::WithParamInterface<LongNameCase> {};
+
+TEST_P(LongDisplayNameTest, KeepsEachNameInItsOwnColumnAndInsideTheFrame) {
+  run.CompareMode = GetParam().compare;
+  run.DisplayName1 = std::string(60, '1');
+  run.DisplayName2 = std::string(60, '2');
+  screen.DrawEditorFrame();
+  const std::size_t shown1 = GetParam().shown1;
+  EXPECT_EQ(Cells(6, 30, 29 + static_cast<int>(shown1)), std::string(shown1, '1'));
+  EXPECT_NE(Cells(6, 30 + static_cast<int>(shown1), 30 + static_cast<int>(shown1)), "1");
+  if (GetParam().compare) {
+    EXPECT_EQ(Cells(6, 55, 78), std::string(24, '2'));
+  }
+  EXPECT_EQ(Cells(6, 79, 80), std::string(2, '\0'));
+  EXPECT_EQ(Cells(7, 1, 1), std::string(1, '\0')) << "nothing ran over into the next row";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LongDisplayNameTest,
+                         ::testing::Values(LongNameCase{"Comparison", true, 25}, LongNameCase{"SingleFile", false, 49}),
+                         [](const auto& named) { return std::string(named.param.name); });
+
+// Commands on entries that only the table can hold: loading always clears the 11th character.
+TEST_F(EditorScreenTest, CopyMovesTenCharactersAndKeepsTheEleventhOfTheReceivingHalf) {
+  Compare();
+  table.HighestChannel = 2;
+  Put(1, std::string("ABCDEFGHIJx") + std::string("KLMNOPQRSTy"));
+  Put(2, std::string("ABCDEFGHIJx") + std::string("KLMNOPQRSTy"));
+  Press({keys::Tab, keys::Left, keys::Down, keys::Right, keys::Escape});
+  editor.RunEditor();
+  EXPECT_EQ(Entry(1), std::string("KLMNOPQRSTx") + std::string("KLMNOPQRSTy"));
+  EXPECT_EQ(Entry(2), std::string("ABCDEFGHIJx") + std::string("ABCDEFGHIJy"));
+  EXPECT_EQ(run.ChangeFlags[1], 1) << "the direction is the key's, not the active column's";
+  EXPECT_EQ(run.ChangeFlags[2], 2);
+  EXPECT_TRUE(state.AbortRequested);
+  EXPECT_FALSE(state.ExitRequested);
+}
+
+TEST_F(EditorScreenTest, UpAndDownRedrawOnlyTheTwoRowsConcernedFromTheTable) {
+  table.HighestChannel = 20;
+  for (int channel = 1; channel <= 20; ++channel) Put(channel, "OLD", "");
+  Press({keys::Down, keys::Down, keys::Up, keys::Escape});
+  // Before each of the three moves: scribble over the list and rename every channel in the table.
+  front.onPresent = [&](int present) {
+    if (present > 3) return;
+    for (int row = 8; row <= 22; ++row) Scribble(row, 13, 41);
+    for (int channel = 1; channel <= 20; ++channel) Put(channel, "NEW" + std::to_string(present), "");
+  };
+  editor.RunEditor();
+  // Up from 3 to 2 redrew the rows of 3 and 2 with what the table held before the last key.
+  EXPECT_EQ(Cells(9, 13, 41), std::string("    2:") + std::string(11, ' ') + " NEW3" + std::string(6, '\0') + " ");
+  EXPECT_EQ(Cells(10, 13, 41), std::string("    3:") + std::string(11, ' ') + " NEW3" + std::string(6, '\0') + " ");
+  EXPECT_EQ(Attrs(9, 30, 41), Repeat("70", 12));
+  EXPECT_EQ(Attrs(10, 30, 41), Repeat("1E", 12));
+  for (int row : {8, 11, 22}) EXPECT_EQ(Cells(row, 13, 41), std::string(29, 'x')) << row;
+}
+
+TEST_F(EditorScreenTest, LeavingThePageRedrawsItWhole) {
+  table.HighestChannel = 20;
+  Press({keys::PageDown, keys::Up, keys::Escape});  // 16, then 15 on the first page
+  front.onPresent = [&](int present) {
+    if (present == 2)
+      for (int row = 8; row <= 22; ++row) Scribble(row, 13, 41);
+  };
+  editor.RunEditor();
+  EXPECT_EQ(state.CurrentChannel, 15);
+  EXPECT_EQ(state.PageTop, 1);
+  for (int row = 8; row <= 22; ++row)
+    EXPECT_EQ(Cells(row, 13, 17), (row < 17 ? "    " : "   ") + std::to_string(row - 7));
+  EXPECT_EQ(Attrs(22, 30, 41), Repeat("70", 12));
+}
+
+TEST_F(EditorScreenTest, AChannelAboveTheTableEndsTheRunBeforeAnyFlagIsSet) {
+  table.HighestChannel = 6150;  // unnamed records beyond 6144
+  Press({keys::End});
+  try {
+    editor.RunEditor();
+    FAIL() << "the run went on";
+  } catch (const ExitTaken& taken) {
+    EXPECT_EQ(taken.exit, "ErrorReport");
+  }
+  EXPECT_EQ(table.CurrentElement, 6145);
+  for (std::int16_t flag : run.ChangeFlags) ASSERT_EQ(flag, 0);
+}
+
+}  // namespace
+}  // namespace tolvex::testing
