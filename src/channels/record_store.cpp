@@ -1,1 +1,350 @@
 #include "channels/record_store.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tolvex::channels {
+namespace {
+
+constexpr std::int16_t kOk = 0;
+constexpr std::int16_t kBadControl = -1;
+constexpr std::int16_t kNoMemory = 1;
+constexpr std::int16_t kNoElements = 3;
+constexpr std::int16_t kNotFreed = 5;
+constexpr std::int16_t kZeroSize = 6;
+constexpr std::int16_t kNoFit = 7;
+constexpr std::int16_t kNoSuchElement = 8;
+constexpr std::int16_t kNoRoom = 10;
+
+constexpr std::int16_t kAllocate = 1;
+constexpr std::int16_t kFree = 3;
+
+constexpr std::uint32_t kIndexEntry = 5;
+constexpr std::uint32_t kWorkingArea = 256;
+constexpr std::uint32_t kParagraph = 16;
+constexpr std::uint32_t kMaxUnits = 0xFFFF;
+constexpr std::uint32_t kFullBlockUnits = 4096;
+constexpr std::uint32_t kFullBlockSize = 65535;  // the last byte of a full block is never used
+constexpr std::uint32_t kBlockHeader = 10;
+constexpr std::uint32_t kCopyHeader = 3;
+// The longest value an empty full block takes: it needs more than L + 3 free bytes.
+constexpr std::uint32_t kLongestValue = kFullBlockSize - kBlockHeader - kCopyHeader - 1;
+
+// Block header fields.
+constexpr std::size_t kSizeField = 0;
+constexpr std::size_t kFreeField = 2;
+constexpr std::size_t kNextField = 4;
+constexpr std::size_t kPreviousField = 6;
+constexpr std::size_t kHolesField = 8;
+constexpr std::size_t kReservedField = 9;
+
+// Copy header and index entry fields.
+constexpr std::uint8_t kLive = 0;
+constexpr std::uint8_t kDead = 1;
+
+std::uint32_t Word(std::span<const std::uint8_t> memory, std::size_t at) {
+  return static_cast<std::uint32_t>(memory[at]) | static_cast<std::uint32_t>(memory[at + 1]) << 8;
+}
+
+void SetWord(std::span<std::uint8_t> memory, std::size_t at, std::uint32_t value) {
+  memory[at] = static_cast<std::uint8_t>(value & 0xFF);
+  memory[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+}
+
+void ClearIndexEntry(std::span<std::uint8_t> memory, std::size_t at) {
+  std::fill_n(memory.begin() + static_cast<std::ptrdiff_t>(at), kIndexEntry, std::uint8_t{0});
+}
+
+}  // namespace
+
+RecordStore::RecordStore(platform::DosMemory& memory) : memory_(memory) {}
+
+void RecordStore::StoreControl(std::int16_t mode, std::int16_t store, std::int32_t& size, std::int16_t count,
+                               std::int16_t& ECode) {
+  if (mode != kAllocate && mode != kFree) {
+    ECode = kBadControl;
+    return;
+  }
+  if (mode == kAllocate && size == 0) {
+    ECode = kZeroSize;
+    return;
+  }
+  if (store < 0 || store >= kStores) {
+    ECode = kBadControl;
+    return;
+  }
+  StoreEntry& entry = stores_[static_cast<std::size_t>(store)];
+  if (mode == kAllocate)
+    Allocate(entry, size, count, ECode);
+  else
+    ECode = Free(entry);
+}
+
+void RecordStore::Allocate(StoreEntry& entry, std::int32_t& size, std::int16_t count, std::int16_t& ECode) {
+  // A size whose paragraphs do not fit 16 bits is more than DOS can ever give.
+  if (size < 0 || static_cast<std::uint32_t>(size) > kMaxUnits * kParagraph) {
+    size = static_cast<std::int32_t>(std::min(memory_.LargestFree(), kMaxUnits));
+    ECode = kNoMemory;
+    return;
+  }
+  if (entry.memoryUnits != 0 && Free(entry) != kOk) {
+    ECode = kNotFreed;
+    return;
+  }
+  const auto asked = static_cast<std::uint32_t>(size);
+  const std::uint32_t units = (asked + kParagraph - 1) / kParagraph;
+  const platform::DosMemory::Allocation got = memory_.Allocate(units);
+  if (got.error != 0) {
+    size = got.largest;
+    ECode = kNoMemory;
+    return;
+  }
+  entry.memoryUnits = static_cast<std::uint16_t>(units);
+  entry.segment = got.segment;
+  entry.sizeAsked = asked;
+
+  // From here on a refusal leaves the memory with the store, without elements, until it is freed.
+  const std::span<std::uint8_t> memory = MemoryOf(entry);
+  const std::int32_t elements = std::int32_t{count} + 1;
+  if (memory.empty() || elements < 0 || elements > kMaxElements) {
+    ECode = kNoFit;
+    return;
+  }
+  const std::uint32_t indexBytes = static_cast<std::uint32_t>(elements) * kIndexEntry + kWorkingArea;
+  if (indexBytes >= asked) {
+    ECode = kNoFit;
+    return;
+  }
+  const std::uint32_t dataStart = indexBytes / kParagraph + 1;  // never above units, since indexBytes < asked
+  const std::uint32_t dataUnits = units - dataStart;
+  if (dataUnits == 0) {
+    ECode = kNoFit;
+    return;
+  }
+
+  std::fill_n(memory.begin(), std::size_t{dataStart} * kParagraph, std::uint8_t{0});
+  const std::uint32_t full = dataUnits / kFullBlockUnits;
+  const std::uint32_t rest = dataUnits % kFullBlockUnits;
+  const std::uint32_t blocks = full + (rest != 0 ? 1 : 0);
+  for (std::uint32_t k = 0; k < blocks; ++k) {
+    const std::uint32_t at = dataStart + k * kFullBlockUnits;
+    const std::size_t start = std::size_t{at} * kParagraph;
+    const std::uint32_t blockSize = k < full ? kFullBlockSize : rest * kParagraph;
+    SetWord(memory, start + kSizeField, blockSize);
+    SetWord(memory, start + kFreeField, blockSize - kBlockHeader);
+    SetWord(memory, start + kNextField, k + 1 < blocks ? at + kFullBlockUnits : 0);
+    SetWord(memory, start + kPreviousField, k > 0 ? at - kFullBlockUnits : 0);
+    memory[start + kHolesField] = 0;
+    memory[start + kReservedField] = 0;
+  }
+  entry.elements = static_cast<std::uint16_t>(elements);
+  entry.firstBlock = static_cast<std::uint16_t>(dataStart);
+  entry.lastBlock = static_cast<std::uint16_t>(dataStart + (blocks - 1) * kFullBlockUnits);
+
+  std::int32_t freeBytes = 0;
+  BlockView block;
+  for (bool ok = BlockAt(memory, entry, 0, block); ok; ok = NextBlock(memory, entry, block))
+    freeBytes += static_cast<std::int32_t>(block.free);
+  size = freeBytes;
+  ECode = kOk;
+}
+
+std::int16_t RecordStore::Free(StoreEntry& entry) {
+  if (entry.memoryUnits != 0 && memory_.Free(entry.segment) != 0) return kNotFreed;
+  entry = StoreEntry{};
+  return kOk;
+}
+
+void RecordStore::StorePut(std::int16_t store, std::int16_t element, std::string_view value,
+                           std::int16_t& ECode) {
+  std::span<std::uint8_t> memory;
+  StoreEntry* entry = CheckCall(store, element, memory, ECode);
+  if (entry == nullptr) return;
+  const std::uint32_t number = static_cast<std::uint16_t>(element);
+  const std::size_t index = std::size_t{number} * kIndexEntry;
+
+  ValueView old;
+  if (FindValue(memory, *entry, number, old)) {
+    const std::size_t header = old.block.start + old.offset - kCopyHeader;
+    memory[header] = kDead;
+    SetWord(memory, header + 1, old.length);
+    memory[old.block.start + kHolesField] = 1;
+    std::uint16_t& firstDead = entry->firstDead[old.block.number];
+    const auto position = static_cast<std::uint16_t>(old.offset - kCopyHeader);
+    if (firstDead == 0 || position < firstDead) firstDead = position;
+  }
+  ClearIndexEntry(memory, index);
+  ECode = kOk;
+  if (value.empty()) return;
+
+  ECode = kNoRoom;
+  if (value.size() > kLongestValue) return;  // no block could ever take it
+  const auto length = static_cast<std::uint32_t>(value.size());
+  const std::uint32_t needed = length + kCopyHeader;
+  BlockView room;
+  bool found = false;
+  for (bool ok = BlockAt(memory, *entry, 0, room); ok; ok = NextBlock(memory, *entry, room)) {
+    if (room.free > needed) {
+      found = true;
+      break;
+    }
+  }
+  if (!found && !Compact(memory, *entry, needed, room)) return;
+
+  const std::uint32_t usedEnd = room.UsedEnd();
+  const std::size_t at = room.start + usedEnd;
+  memory[at] = kLive;
+  SetWord(memory, at + 1, static_cast<std::uint32_t>(index));
+  std::memcpy(memory.data() + at + kCopyHeader, value.data(), length);
+  memory[index] = static_cast<std::uint8_t>(room.number);
+  SetWord(memory, index + 1, usedEnd + kCopyHeader);
+  SetWord(memory, index + 3, length);
+  SetWord(memory, room.start + kFreeField, room.free - needed);
+  ECode = kOk;
+}
+
+void RecordStore::StoreGet(std::int16_t& length, std::int16_t store, std::int16_t element, std::string& value,
+                           std::int16_t& ECode) {
+  std::span<std::uint8_t> memory;
+  const StoreEntry* entry = CheckCall(store, element, memory, ECode);
+  if (entry == nullptr) return;
+  ValueView found;
+  const bool has = FindValue(memory, *entry, static_cast<std::uint16_t>(element), found);
+  const std::uint32_t stored = has ? found.length : 0;
+  ECode = kOk;
+  if (value.empty()) {
+    length = static_cast<std::int16_t>(stored);
+    return;
+  }
+  const std::size_t copied = std::min<std::size_t>(stored, value.size());
+  if (copied > 0) std::memcpy(value.data(), memory.data() + found.block.start + found.offset, copied);
+  std::fill(value.begin() + static_cast<std::ptrdiff_t>(copied), value.end(), ' ');
+  length = static_cast<std::int16_t>(copied);
+}
+
+RecordStore::StoreEntry* RecordStore::CheckCall(std::int16_t store, std::int16_t element,
+                                                std::span<std::uint8_t>& memory, std::int16_t& ECode) {
+  ECode = kNoElements;
+  if (store < 0 || store >= kStores) return nullptr;
+  StoreEntry& entry = stores_[static_cast<std::size_t>(store)];
+  if (entry.elements == 0) return nullptr;
+  memory = MemoryOf(entry);
+  if (memory.empty()) return nullptr;
+  // Compared without sign: a negative element number is above count.
+  ECode = kNoSuchElement;
+  if (static_cast<std::uint16_t>(element) >= entry.elements) return nullptr;
+  ECode = kOk;
+  return &entry;
+}
+
+std::span<std::uint8_t> RecordStore::MemoryOf(const StoreEntry& entry) {
+  if (entry.memoryUnits == 0) return {};
+  const std::span<std::uint8_t> block = memory_.Block(entry.segment);
+  const std::size_t bytes = std::size_t{entry.memoryUnits} * kParagraph;
+  if (block.size() < bytes) return {};
+  return block.first(bytes);
+}
+
+bool RecordStore::BlockAt(std::span<const std::uint8_t> memory, const StoreEntry& entry, std::uint32_t number,
+                          BlockView& block) {
+  if (entry.firstBlock == 0) return false;  // not laid out
+  const std::uint32_t blocks = (std::uint32_t{entry.lastBlock} - entry.firstBlock) / kFullBlockUnits + 1;
+  if (number >= blocks) return false;
+  const std::size_t start = (std::size_t{entry.firstBlock} + std::size_t{number} * kFullBlockUnits) * kParagraph;
+  if (start + kBlockHeader > memory.size()) return false;
+  const std::uint32_t size = Word(memory, start + kSizeField);
+  const std::uint32_t free = Word(memory, start + kFreeField);
+  if (size < kBlockHeader || start + size > memory.size() || free > size - kBlockHeader) return false;
+  block = {number, start, size, free};
+  return true;
+}
+
+bool RecordStore::NextBlock(std::span<const std::uint8_t> memory, const StoreEntry& entry, BlockView& block) {
+  // The link must lead to the block that follows in the layout; anything else ends the walk.
+  const std::uint32_t link = Word(memory, block.start + kNextField);
+  const std::uint32_t expected = entry.firstBlock + (block.number + 1) * kFullBlockUnits;
+  if (link == 0 || link != expected) return false;
+  BlockView next;
+  if (!BlockAt(memory, entry, block.number + 1, next)) return false;
+  block = next;
+  return true;
+}
+
+bool RecordStore::FindValue(std::span<const std::uint8_t> memory, const StoreEntry& entry, std::uint32_t element,
+                            ValueView& value) {
+  const std::size_t index = std::size_t{element} * kIndexEntry;
+  const std::uint32_t offset = Word(memory, index + 1);
+  if (offset == 0) return false;
+  const std::uint32_t length = Word(memory, index + 3);
+  BlockView block;
+  if (!BlockAt(memory, entry, memory[index], block)) return false;
+  if (offset < kBlockHeader + kCopyHeader || offset + length > block.UsedEnd()) return false;
+  const std::size_t header = block.start + offset - kCopyHeader;
+  if (memory[header] != kLive || Word(memory, header + 1) != index) return false;
+  value = {block, offset, length};
+  return true;
+}
+
+bool RecordStore::Compact(std::span<std::uint8_t> memory, StoreEntry& entry, std::uint32_t needed,
+                          BlockView& room) {
+  BlockView block;
+  for (bool ok = BlockAt(memory, entry, 0, block); ok; ok = NextBlock(memory, entry, block)) {
+    if (memory[block.start + kHolesField] == 0) continue;
+    if (!CompactBlock(memory, entry, block)) continue;
+    if (block.free > needed) {
+      room = block;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool RecordStore::CompactBlock(std::span<std::uint8_t> memory, StoreEntry& entry, BlockView& block) {
+  const std::size_t base = block.start;
+  const std::uint32_t usedEnd = block.UsedEnd();
+  // The copies before the first dead one stay where they are.
+  const std::uint32_t firstDead = entry.firstDead[block.number];
+  const std::uint32_t from = firstDead >= kBlockHeader && firstDead <= usedEnd ? firstDead : kBlockHeader;
+  // The length of the copy at pos, from its own header when dead, from its element's entry when live.
+  const auto lengthAt = [&](std::uint32_t pos) {
+    const std::uint32_t reference = Word(memory, base + pos + 1);
+    return memory[base + pos] == kDead ? reference : Word(memory, reference + 3);
+  };
+
+  // First make sure the copies add up, so that nothing moves in a block that does not.
+  for (std::uint32_t pos = from; pos < usedEnd;) {
+    if (pos + kCopyHeader > usedEnd) return false;
+    const std::uint8_t state = memory[base + pos];
+    if (state == kLive) {
+      const std::uint32_t reference = Word(memory, base + pos + 1);
+      if (reference % kIndexEntry != 0 || reference / kIndexEntry >= entry.elements) return false;
+      if (memory[reference] != block.number || Word(memory, reference + 1) != pos + kCopyHeader) return false;
+    } else if (state != kDead) {
+      return false;
+    }
+    const std::uint32_t next = pos + kCopyHeader + lengthAt(pos);
+    if (next > usedEnd) return false;
+    pos = next;
+  }
+
+  std::uint32_t write = from;
+  for (std::uint32_t pos = from; pos < usedEnd;) {
+    const std::uint32_t copy = kCopyHeader + lengthAt(pos);
+    if (memory[base + pos] == kLive) {
+      if (write != pos) {
+        const std::uint32_t reference = Word(memory, base + pos + 1);
+        std::memmove(memory.data() + base + write, memory.data() + base + pos, copy);
+        SetWord(memory, reference + 1, write + kCopyHeader);
+      }
+      write += copy;
+    }
+    pos += copy;
+  }
+  block.free = block.size - write;
+  SetWord(memory, base + kFreeField, block.free);
+  memory[base + kHolesField] = 0;  // no dead copy is left
+  entry.firstDead[block.number] = 0;
+  return true;
+}
+
+}  // namespace tolvex::channels

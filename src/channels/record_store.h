@@ -2,6 +2,25 @@
 // The record store: numbered byte strings kept packed in blocks of DOS memory, 20 stores side by side.
 // Replacing a value leaves a dead copy; a block is compacted only when no block has room for a new copy.
 // Every failure is a code in ECode, never a crash or a store outside the store's memory.
+//
+// Layout of one store's memory (16-bit words least significant byte first): the index of 5-byte entries
+// (block number, offset in the block, length), the 256-byte working area, then the data blocks from the
+// first paragraph above the two. Locations and block links are paragraph numbers counted from the start
+// of the store's memory; the first block's previous link is 0 (that start), the last block's next link 0.
+//
+// Choices where the layout leaves room:
+// - a size above 1,048,560 bytes (its paragraphs do not fit 16 bits), or below 0, is refused like memory
+//   that DOS cannot give: code 1 with the largest DOS block in the size variable, the store unchanged;
+// - a size whose data area holds no block ends with 7, the memory staying with the store like the other 7s;
+// - after an allocate that ended with 7 the store has no elements, so put and get answer 3;
+// - allocating a store that already holds memory frees that memory first (5 when DOS refuses, store unchanged);
+// - compaction moves copies in place, so the working area stays zero; a compacted block has no dead copy
+//   and its holes flag goes back to 0; copies before a block's first dead copy never move, so the store
+//   remembers where that copy lies and compaction walks the block from there;
+// - a value longer than 65,521 bytes fits no block: 10 at once, without compacting;
+// - a value whose index entry or copy header does not agree with the blocks counts as no value, a block
+//   whose header or copies do not add up is neither filled nor compacted, and a link that does not lead to
+//   the next block ends the walk of put and compaction (get finds a block from its number, straight away).
 #include <array>
 #include <cstdint>
 #include <span>
@@ -16,6 +35,7 @@ class RecordStore {
  public:
   static constexpr int kStores = 20;
   static constexpr int kMaxElements = 13050;
+  static constexpr int kMaxBlocks = 16;  // 65,535 paragraphs hold 15 full blocks and a shorter one
 
   explicit RecordStore(platform::DosMemory& memory);
 
@@ -30,15 +50,44 @@ class RecordStore {
 
  private:
   struct StoreEntry {
-    std::uint16_t memoryUnits = 0;
+    std::uint16_t memoryUnits = 0;  // paragraphs; 0 = no memory
     std::uint32_t sizeAsked = 0;
-    std::uint16_t elements = 0;
+    std::uint16_t elements = 0;  // count + 1; 0 = no elements
     std::uint16_t segment = 0;
-    std::uint32_t firstBlock = 0;  // byte offsets within the store's memory
-    std::uint32_t lastBlock = 0;
+    std::uint16_t firstBlock = 0;  // paragraphs from the start of the store's memory
+    std::uint16_t lastBlock = 0;
+    // Per block, where its first dead copy lies; 0 when the block has none (or it is not known).
+    std::array<std::uint16_t, kMaxBlocks> firstDead{};
   };
+  // A block whose header has been checked against the store's memory.
+  struct BlockView {
+    std::uint32_t number = 0;
+    std::size_t start = 0;  // byte offset in the store's memory
+    std::uint32_t size = 0;
+    std::uint32_t free = 0;
+    std::uint32_t UsedEnd() const { return size - free; }
+  };
+  // Where a live value lies.
+  struct ValueView {
+    BlockView block;
+    std::uint32_t offset = 0;  // of the value's first byte within the block
+    std::uint32_t length = 0;
+  };
+
+  void Allocate(StoreEntry& entry, std::int32_t& size, std::int16_t count, std::int16_t& ECode);
+  std::int16_t Free(StoreEntry& entry);
+  // The entry of a store that put and get may use, with its memory; nullptr after setting ECode to 3 or 8.
+  StoreEntry* CheckCall(std::int16_t store, std::int16_t element, std::span<std::uint8_t>& memory,
+                        std::int16_t& ECode);
   std::span<std::uint8_t> MemoryOf(const StoreEntry& entry);
-  bool Compact(StoreEntry& entry, std::uint32_t needed, std::uint32_t& blockOffset, std::uint8_t& blockNumber);
+
+  static bool BlockAt(std::span<const std::uint8_t> memory, const StoreEntry& entry, std::uint32_t number,
+                      BlockView& block);
+  static bool NextBlock(std::span<const std::uint8_t> memory, const StoreEntry& entry, BlockView& block);
+  static bool FindValue(std::span<const std::uint8_t> memory, const StoreEntry& entry, std::uint32_t element,
+                        ValueView& value);
+  static bool Compact(std::span<std::uint8_t> memory, StoreEntry& entry, std::uint32_t needed, BlockView& room);
+  static bool CompactBlock(std::span<std::uint8_t> memory, StoreEntry& entry, BlockView& block);
 
   platform::DosMemory& memory_;
   std::array<StoreEntry, kStores> stores_{};
