@@ -8,10 +8,11 @@
 
 namespace tolvex::platform {
 
-// Checks the terminal (standard input and output a terminal of at least 80 x 25), sets up the terminal
-// front and the Pc, runs `program` with the Pc and the command tail (the arguments joined with single
-// blanks), restores the terminal and leaves the final screen on it. When the program cannot start at
-// all it says why on stderr and returns non-zero without touching any file.
+// Checks the terminal (standard input and output a terminal of at least 80 x 25, of a type curses can
+// drive), sets up the terminal front and the Pc, runs `program` with the Pc and the command tail (the
+// arguments joined with single blanks), restores the terminal and leaves the final screen on it.
+// Returns the program's status; 2 when it cannot start at all (said on stderr, no file touched); 1 after
+// a failure (said on stderr); 128 + the signal when a signal ended the run.
 int RunInTerminal(int argc, char** argv, const std::function<int(Pc&, const std::string&)>& program);
 
 }  // namespace tolvex::platform

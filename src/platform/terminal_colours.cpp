@@ -1,0 +1,102 @@
+#include "platform/terminal_colours.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/cp437.h"
+
+namespace tolvex::platform {
+namespace {
+
+// PC colour 0..7 (black, blue, green, cyan, red, magenta, brown, light grey) as terminal colours.
+constexpr std::array<int, 8> kTerminalColour = {ansi::Black, ansi::Blue,    ansi::Green,  ansi::Cyan,
+                                                ansi::Red,   ansi::Magenta, ansi::Yellow, ansi::White};
+
+bool BlankGlyph(std::uint8_t code) { return code == 0 || code == ' ' || code == 255; }
+
+// A cell that looks the same as the terminal's own empty space.
+bool Invisible(const CellLook& look) { return !look.reverse && !look.underline && look.background <= 0; }
+
+}  // namespace
+
+CellLook LookOf(std::uint8_t attribute, DisplayKind display) {
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  CellLook look;
+  look.blink = (attribute & 0x80) != 0;
+  switch (display) {
+    case DisplayKind::Colour16:
+      look.foreground = kTerminalColour[static_cast<std::size_t>(foreground & 7)] + (foreground & 8);
+      look.background = kTerminalColour[static_cast<std::size_t>(background)];
+      break;
+    case DisplayKind::Colour8:
+      look.foreground = kTerminalColour[static_cast<std::size_t>(foreground & 7)];
+      look.background = kTerminalColour[static_cast<std::size_t>(background)];
+      look.bold = (foreground & 8) != 0;
+      break;
+    case DisplayKind::Monochrome:
+      // As a monochrome adapter shows them: light grey background reverses, other backgrounds show as
+      // black, so the list (14 on 1) stays plain bright while the highlight and the marker reverse.
+      look.reverse = background == 7;
+      look.bold = (foreground & 8) != 0;
+      look.underline = (foreground & 7) == 1 && background == 0;
+      break;
+  }
+  return look;
+}
+
+std::string SgrFor(const CellLook& look) {
+  std::string sgr = "\033[0";
+  if (look.bold) sgr += ";1";
+  if (look.underline) sgr += ";4";
+  if (look.blink) sgr += ";5";
+  if (look.reverse) sgr += ";7";
+  if (look.foreground >= 8) sgr += ";" + std::to_string(90 + look.foreground - 8);
+  else if (look.foreground >= 0) sgr += ";" + std::to_string(30 + look.foreground);
+  if (look.background >= 0) sgr += ";" + std::to_string(40 + look.background);
+  return sgr + "m";
+}
+
+LineGlyph LineGlyphOf(std::uint8_t code) {
+  using L = LineGlyph;
+  // Codes 176 to 223 in order.
+  static constexpr std::array<L, 48> kGlyphs = {
+      L::CkBoard,  L::CkBoard,  L::CkBoard,  L::VLine,    L::RTee,     L::RTee,     L::RTee,     L::URCorner,
+      L::URCorner, L::RTee,     L::VLine,    L::URCorner, L::LRCorner, L::LRCorner, L::LRCorner, L::URCorner,
+      L::LLCorner, L::BTee,     L::TTee,     L::LTee,     L::HLine,    L::Plus,     L::LTee,     L::LTee,
+      L::LLCorner, L::ULCorner, L::BTee,     L::TTee,     L::LTee,     L::HLine,    L::Plus,     L::BTee,
+      L::BTee,     L::TTee,     L::TTee,     L::LLCorner, L::LLCorner, L::ULCorner, L::ULCorner, L::Plus,
+      L::Plus,     L::LRCorner, L::ULCorner, L::Block,    L::None,     L::None,     L::None,     L::None,
+  };
+  if (code < 176 || code > 223) return L::None;
+  return kGlyphs[static_cast<std::size_t>(code - 176)];
+}
+
+std::string ScreenAsText(const TextScreen& screen, int lastRow, DisplayKind display, bool utf8) {
+  std::string text;
+  lastRow = std::min(lastRow, screen.Rows());
+  for (int row = 1; row <= lastRow; ++row) {
+    int end = kColumns;
+    while (end >= 1 && BlankGlyph(screen.Character(row, end)) &&
+           Invisible(LookOf(screen.Attribute(row, end), display)))
+      --end;
+    CellLook current;  // what a reset gives
+    bool styled = false;
+    for (int column = 1; column <= end; ++column) {
+      const CellLook look = LookOf(screen.Attribute(row, column), display);
+      if (look != current) {
+        text += SgrFor(look);
+        current = look;
+        styled = true;
+      }
+      const std::uint8_t code = screen.Character(row, column);
+      if (utf8) text += Utf8(Cp437ToUnicode(code));
+      else text += AsciiFallback(code);
+    }
+    if (styled) text += "\033[0m";
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace tolvex::platform
