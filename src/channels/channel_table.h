@@ -36,6 +36,9 @@ class ChannelTable {
   std::int16_t FileHandle1 = 0;
   std::int16_t FileHandle2 = 0;
 
+  // The run's one result code, which every file, store and number-field call writes.
+  std::int16_t& ECode() { return ECode_; }
+
   void AllocateChannelTable();
   void InitChannelTable();
   void OpenChannelFile(int file);

@@ -2,30 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/keystroke.h"
+
 namespace tolvex::editor {
 namespace {
 
 constexpr std::uint16_t kEscapeCharacter = 27;
-constexpr std::uint16_t kF10 = 68;
-enum Scan : std::uint16_t {
-  kTab = 15,
-  kHome = 71,
-  kUp = 72,
-  kPageUp = 73,
-  kLeft = 75,
-  kRight = 77,
-  kEnd = 79,
-  kDown = 80,
-  kPageDown = 81,
-  kInsert = 82,
-  kDelete = 83,
-  kCtrlLeft = 115,
-  kCtrlRight = 116,
-  kCtrlEnd = 117,
-  kCtrlPageDown = 118,
-  kCtrlHome = 119,
-  kCtrlPageUp = 132,
-};
+namespace scan = platform::scan;
 
 constexpr std::size_t kHalf = channels::kRecordBytes;
 constexpr std::int16_t kFieldRow = 23, kFieldColumn = 45, kFieldWidth = 10;
@@ -57,7 +40,7 @@ void Editor::RunEditor() {
       state_.AbortRequested = true;
       return;
     }
-    if (key.scan == kF10) {
+    if (key.scan == scan::F10) {
       state_.ExitRequested = true;
       return;
     }
@@ -65,46 +48,46 @@ void Editor::RunEditor() {
   }
 }
 
-void Editor::Command(std::uint16_t scan) {
+void Editor::Command(std::uint16_t scanCode) {
   const bool compare = run_.CompareMode;
-  switch (scan) {
-    case kHome:
-    case kCtrlHome:
+  switch (scanCode) {
+    case scan::Home:
+    case scan::CtrlHome:
       MoveTo(1);
       break;
-    case kEnd:
-    case kCtrlEnd:
+    case scan::End:
+    case scan::CtrlEnd:
       MoveTo(table_.HighestChannel);
       break;
-    case kPageUp:
-    case kCtrlPageUp:
+    case scan::PageUp:
+    case scan::CtrlPageUp:
       MoveTo(state_.CurrentChannel - kListRows);
       break;
-    case kPageDown:
-    case kCtrlPageDown:
+    case scan::PageDown:
+    case scan::CtrlPageDown:
       MoveTo(state_.CurrentChannel + kListRows);
       break;
-    case kUp:
+    case scan::Up:
       StepUp();
       break;
-    case kDown:
+    case scan::Down:
       StepDown();
       break;
-    case kTab:
+    case scan::Tab:
       if (compare) SwitchColumn();
       break;
-    case kLeft:
-    case kCtrlLeft:
+    case scan::Left:
+    case scan::CtrlLeft:
       if (compare) Copy(1);
       break;
-    case kRight:
-    case kCtrlRight:
+    case scan::Right:
+    case scan::CtrlRight:
       if (compare) Copy(2);
       break;
-    case kInsert:
+    case scan::Insert:
       Edit();
       break;
-    case kDelete:
+    case scan::Delete:
       Delete();
       break;
     default:

@@ -35,7 +35,7 @@ class Editor {
 
  private:
   // Carries out the command of one scan code; keys without a command do nothing.
-  void Command(std::uint16_t scan);
+  void Command(std::uint16_t scanCode);
   void MoveTo(int channel);  // clamps, then shows the page of the new channel
   void StepUp();
   void StepDown();

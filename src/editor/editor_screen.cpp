@@ -114,10 +114,9 @@ void EditorScreen::DrawChannelRow(std::int16_t channel, std::string_view entry, 
   if (channel > table_.HighestChannel) {
     Store(row, kNumberColumn, kNoNumber, run_.ListAttr);
   } else {
-    // Drawing never fails in a way the editor acts on.
-    std::int16_t ignored = 0;
+    // Its code is not looked at, but it is the run's code: drawing a row clears an earlier value.
     screen::WriteNumberField(console_.Machine().Screen(), 0, static_cast<std::int16_t>(row), kNumberColumn,
-                             run_.ListAttr, ' ', std::to_string(channel), run_.ChannelNumberFormat, ignored);
+                             run_.ListAttr, ' ', std::to_string(channel), run_.ChannelNumberFormat, table_.ECode());
     Store(row, kColonColumn, kColonFiller, run_.ListAttr);
   }
 
