@@ -7,7 +7,7 @@ RELEASE  := build/release
 TESTING  := build/test
 SCRATCH  := build/scratch
 
-.PHONY: all build run test install clean
+.PHONY: all build run test install clean bench fuzz
 
 all: build
 
@@ -28,6 +28,31 @@ test:
 	cmake -S . -B $(TESTING) -DCMAKE_BUILD_TYPE=Debug -DTOLVEX_TESTS=ON -DTOLVEX_WERROR=ON -DTOLVEX_SANITIZE=ON >/dev/null
 	cmake --build $(TESTING) -j $(JOBS)
 	cd $(TESTING) && ctest --output-on-failure -j $(JOBS)
+
+# Release build of the benchmarks, then every figure in one table (see docs/performance.md).
+bench:
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DTOLVEX_BENCH=ON >/dev/null
+	cmake --build build/bench -j $(JOBS) --target tolvex tolvex_bench tolvex_floor_screen tolvex_spawn
+	python3 bench/run_bench.py --build build/bench
+
+# libFuzzer builds (clang) of the fuzz targets, each run for FUZZ_SECONDS at once, in parallel, on a working
+# copy of its saved corpus: new inputs and any crash stay under build/fuzz, fuzz/corpus/ is only read.
+FUZZ         := build/fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := loader number_field record_store editor
+
+fuzz:
+	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTOLVEX_FUZZ=ON \
+	      -DTOLVEX_SANITIZE=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+	cmake --build $(FUZZ) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
+	@pids=""; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ)/corpus/$$t $(FUZZ)/artifacts/$$t; \
+	  $(FUZZ)/$${t}_fuzz $(FUZZ)/corpus/$$t fuzz/corpus/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ)/artifacts/$$t/ >$(FUZZ)/$$t.log 2>&1 & pids="$$pids $$!"; \
+	done; status=0; for p in $$pids; do wait $$p || status=1; done; \
+	for t in $(FUZZ_TARGETS); do \
+	  printf '%-13s %s\n' $$t "$$(grep -h 'stat::number_of_executed_units' $(FUZZ)/$$t.log || echo 'FAILED, see $(FUZZ)/'$$t.log)"; \
+	done; exit $$status
 
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(RELEASE) --prefix $(PREFIX)

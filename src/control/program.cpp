@@ -12,8 +12,7 @@ std::string NumberText(std::int32_t number) {
 }
 
 Program::Program(platform::Pc& pc)
-    : pc_(pc),
-      console_(pc),
+    : console_(pc),
       keys_(pc, console_),
       store_(pc.Memory()),
       files_(pc.Files()),

@@ -55,7 +55,6 @@ class Program final : public Exits {
   // Frees the table and closes the channel files that are still open; failures are ignored.
   void ReleaseResources();
 
-  platform::Pc& pc_;
   RunState run_;
   screen::Console console_;
   screen::KeyInput keys_;

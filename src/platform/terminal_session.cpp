@@ -54,10 +54,16 @@ SignalChannel::SignalChannel() {
 
 SignalChannel::~SignalChannel() {
   // The run is over: what is still pending is dropped, and curses' handlers make way for the old ones.
+  // Ignoring the signals before unblocking them discards one that came in after the last read, so a run
+  // that ended normally is not killed on its way out.
   Take();
   close(fd_);
-  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previousActions_[i], nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int signal : kSignals) sigaction(signal, &ignore, nullptr);
   sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
+  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previousActions_[i], nullptr);
 }
 
 std::vector<int> SignalChannel::Take() {

@@ -1,0 +1,292 @@
+// Odd inputs, each with a clear outcome and never a crash or a hang: names that are no regular file,
+// names with control bytes, over-long paths, symlink loops, files without permissions, the same file
+// named twice, files that another program changes while TOLVEX runs, and names whose bytes would be
+// control sequences anywhere but in display cells.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/probe_run.h"
+#include "support/run_fixture.h"
+
+namespace tolvex::testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace keys = platform::keys;
+using platform::KeystrokeForCharacter;
+
+constexpr const char* kUsage = "The correct calling syntax for TOLVEX is:";
+constexpr const char* kCancelled = "TOLVEX operation cancelled at your request - exiting.";
+constexpr const char* kUpdated = "Files have been updated.";
+constexpr int kNameColumn = 31;  // file 1's name cells in the list
+
+class OddInputTest : public RunFixture {
+ protected:
+  std::string Sample() { return ChannelFile(20, {"", "GENERAL", "SYSOPS", "NEWS"}); }
+  bool FinalShows(int row, const std::string& text) { return FinalRow(row).find(text) != std::string::npos; }
+  // Runs on a tail the operator leaves with ESC, if the editor is ever reached.
+  void RunEscaping(const std::string& tail) {
+    Keys().Press(keys::Escape, 1.5);
+    ASSERT_EQ(Run().Run(tail), 0);
+  }
+};
+
+// Names that exist but are no regular file are not found: the usage screen, after its 5 seconds.
+TEST_F(OddInputTest, DirectoriesFifosAndDevicesShowTheUsageScreen) {
+  const auto file = dir_.Write("a.nme", Sample());
+  const std::string fifo = (dir_.Path() / "pipe.nme").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  fs::create_directory(dir_.Path() / "sub.nme");
+  const std::string directory = (dir_.Path() / "sub.nme").string();
+  for (const std::string& tail : {directory, directory + "/", fifo, std::string("/dev/null"), file + " " + fifo,
+                                  file + " /dev/null", file + " " + directory}) {
+    SCOPED_TRACE(tail);
+    Make();
+    ASSERT_EQ(Run().Run(tail), 0);
+    EXPECT_TRUE(FinalShows(8, kUsage));
+    EXPECT_NEAR(Run().Elapsed(), 5.0, 0.1);
+  }
+  EXPECT_EQ(dir_.Read("a.nme"), Sample());
+}
+
+// A wildcard passes the look-up on a regular file, but the literal name is a FIFO: the open is refused
+// (access denied) before the FIFO is ever opened, so nothing blocks.
+TEST_F(OddInputTest, AFifoBehindAWildcardEndsOnTheECodeLine) {
+  dir_.Write("fa.nme", Sample());
+  const std::string fifo = (dir_.Path() / "F*.NME").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  RunEscaping(fifo);
+  EXPECT_TRUE(FinalShows(22, "ECode error: 261, Element: 6145"));
+  EXPECT_EQ(dir_.Read("fa.nme"), Sample());
+}
+
+// Control bytes and bytes that are no UTF-8 are ordinary name characters: found, loaded, saved, and
+// shown in the header as the cells of their code page 437 glyphs.
+TEST_F(OddInputTest, NamesWithControlBytesAndInvalidUtf8AreOrdinaryNames) {
+  for (const std::string& name : {std::string("\x01\x1B[31M\x07.NME"), std::string("\xFF\xFE\xC0\x80.NME"),
+                                 std::string("TAB\tNAME"), std::string("\x9B" "2J\x7F")}) {
+    SCOPED_TRACE(::testing::PrintToString(name));
+    const auto path = dir_.Write(name, Sample());
+    Make();
+    Keys().Press(keys::Delete, 1.5);  // channel 1
+    Keys().Press(keys::F10);
+    Keys().Press(KeystrokeForCharacter('Y'));
+    RunOn(path);
+    EXPECT_TRUE(FinalShows(14, kUpdated));
+    // The header shows the display name from column 30; Shutdown moved it up one row.
+    EXPECT_EQ(FinalCells(6, 30, 29 + static_cast<int>(name.size())), name);
+    std::string expected = Sample();
+    expected.replace(11, 11, std::string(11, '\0'));
+    EXPECT_EQ(dir_.Read(name), expected);
+  }
+}
+
+// Paths are the host's to judge: up to 4,095 bytes reach the file, 4,096 bytes and more are refused by
+// the host and the file counts as not found.
+TEST_F(OddInputTest, OverLongPathsAreNotFound) {
+  dir_.Write("a.nme", Sample());
+  dir_.Write("ab.nme", Sample());
+  const std::string base = dir_.Path().string();
+  // The directory, "/." as often as it takes, and a name of the length that makes up the rest.
+  auto pathOf = [&](std::size_t length) {
+    const std::string name = (length - base.size()) % 2 == 0 ? "/a.nme" : "/ab.nme";
+    std::string path = base;
+    while (path.size() + name.size() < length) path += "/.";
+    return path + name;
+  };
+  for (const std::size_t length : {4000u, 4095u, 4096u, 4097u, 10000u}) {
+    SCOPED_TRACE(length);
+    const std::string path = pathOf(length);
+    ASSERT_EQ(path.size(), length);
+    Make();
+    RunEscaping(path);
+    EXPECT_TRUE(FinalShows(length < 4096 ? 14 : 8, length < 4096 ? kCancelled : kUsage));
+  }
+  // A single component far beyond what a directory entry takes.
+  Make();
+  RunEscaping(base + "/" + std::string(5000, 'A'));
+  EXPECT_TRUE(FinalShows(8, kUsage));
+  EXPECT_EQ(dir_.Read("a.nme"), Sample());
+}
+
+TEST_F(OddInputTest, SymlinkLoopsAndDanglingLinksAreNotFound) {
+  const fs::path& d = dir_.Path();
+  fs::create_symlink(d / "loop2", d / "loop1");
+  fs::create_symlink(d / "loop1", d / "loop2");
+  fs::create_symlink(d / "self", d / "self");
+  fs::create_symlink(d / "nowhere", d / "dangling");
+  fs::create_symlink(d / "loop1", d / "through");
+  for (const char* name : {"loop1", "self", "dangling", "through/a.nme"}) {
+    SCOPED_TRACE(name);
+    Make();
+    RunEscaping((d / name).string());
+    EXPECT_TRUE(FinalShows(8, kUsage));
+  }
+}
+
+// A file without any write bit is read-only and refused for reading and writing (261), even to root.
+// Without the read bit only, root may still open it and the run goes on; anyone else gets 261.
+TEST_F(OddInputTest, FilesWithoutPermissionsEndOnTheECodeLineOrLoadForRoot) {
+  const auto none = dir_.Write("none.nme", Sample());
+  const auto writeOnly = dir_.Write("wo.nme", Sample());
+  ASSERT_EQ(chmod(none.c_str(), 0), 0);
+  ASSERT_EQ(chmod(writeOnly.c_str(), 0200), 0);
+
+  RunEscaping(none);
+  EXPECT_TRUE(FinalShows(22, "ECode error: 261, Element: 6145"));
+
+  Make();
+  RunEscaping(writeOnly);
+  if (geteuid() == 0) {
+    EXPECT_TRUE(FinalShows(14, kCancelled));
+    EXPECT_EQ(Run().Program().Table().HighestChannel, 19);
+  } else {
+    EXPECT_TRUE(FinalShows(22, "ECode error: 261, Element: 6145"));
+  }
+  chmod(none.c_str(), 0644);
+  chmod(writeOnly.c_str(), 0644);
+  EXPECT_EQ(dir_.Read("none.nme"), Sample());
+  EXPECT_EQ(dir_.Read("wo.nme"), Sample());
+}
+
+// The same file as file 1 and file 2: both halves load it, the columns show no difference, and saving
+// writes file 1's changed records and then file 2's into it, so a channel changed in both columns ends
+// with file 2's name.
+TEST_F(OddInputTest, TheSameFileNamedTwiceTakesBothHalvesChanges) {
+  const auto file = dir_.Write("same.nme", Sample());
+  Keys().Press(keys::Insert, 1.5);  // channel 1, column 1
+  Keys().Type("LEFT");
+  Keys().Press(keys::Enter);
+  Keys().Press(keys::Tab);
+  Keys().Press(keys::Insert);  // channel 1, column 2
+  Keys().Type("RIGHT");
+  Keys().Press(keys::Enter);
+  Keys().Press(keys::Down);
+  Keys().Press(keys::Down);
+  Keys().Press(keys::Delete);  // channel 3, column 2
+  Keys().Press(keys::Tab);
+  Keys().Press(keys::Up);
+  Keys().Press(keys::Delete);  // channel 2, column 1
+  Keys().Press(keys::F10);
+  Keys().Press(KeystrokeForCharacter('Y'));
+  RunOn(file + " " + file);
+  EXPECT_TRUE(FinalShows(14, kUpdated));
+  EXPECT_EQ(dir_.Read("same.nme"), ChannelFile(20, {"", "RIGHT", "", ""}));
+}
+
+// Another program changes the file while TOLVEX runs (just before F10): only the records TOLVEX changed
+// are written, everything the other program wrote survives, and a record beyond a shrunken end leaves
+// zero bytes in the gap.
+TEST_F(OddInputTest, AFileChangedUnderTheRunKeepsWhatTheOtherProgramWrote) {
+  struct Case {
+    const char* name;
+    std::string meanwhile;  // the file as the other program leaves it
+    std::string expected;
+  };
+  std::string grown = Sample() + ChannelFile(10, {"ADDED20", "ADDED21"});
+  grown.replace(7 * 11, 5, "OTHER");
+  grown.replace(15 * 11, 6, "THEIRS");  // TOLVEX changed channel 15 too: its record wins
+  std::string grownExpected = grown;
+  grownExpected.replace(2 * 11, 11, "FRESH" + std::string(6, '\0'));
+  grownExpected.replace(15 * 11, 11, std::string(11, '\0'));
+  const std::string shrunk = ChannelFile(5, {"", "GENERAL", "SYSOPS", "NEWS", "KEPT"}) + "\x01\x02";
+  std::string shrunkExpected = shrunk + std::string(15 * 11 - shrunk.size(), '\0') + std::string(11, '\0');
+  shrunkExpected.replace(2 * 11, 11, "FRESH" + std::string(6, '\0'));
+  const Case cases[] = {{"grown", grown, grownExpected}, {"shrunk", shrunk, shrunkExpected}};
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string sample = Sample();
+    sample.replace(15 * 11, 4, "GONE");
+    const auto file = dir_.Write("live.nme", sample);
+    ProbeRun run;
+    run.Keys().Press(keys::Down, 1.5);
+    run.Keys().Press(keys::Insert);  // channel 2
+    run.Keys().Type("FRESH");
+    run.Keys().Press(keys::Enter);
+    run.Keys().Press(keys::PageDown);  // channel 17
+    run.Keys().Press(keys::Up);
+    run.Keys().Press(keys::Up);
+    run.Keys().Press(keys::Delete);  // channel 15
+    run.Keys().Press(keys::F10);
+    run.Keys().Press(KeystrokeForCharacter('Y'));
+    bool changed = false;
+    run.Probe().beforeWait = [&](std::optional<double> until) {
+      if (until || changed || run.Keys().KeysLeft() != 2) return;
+      dir_.Write("live.nme", c.meanwhile);  // in place: TOLVEX keeps its handle to the same file
+      changed = true;
+    };
+    ASSERT_EQ(run.Run(file), 0);
+    EXPECT_TRUE(changed);
+    EXPECT_NE(run.Row(13).find(kUpdated), std::string::npos);
+    EXPECT_EQ(dir_.Read("live.nme"), c.expected);
+  }
+}
+
+// A file replaced under the run (a new file renamed over the name) is not the file TOLVEX has open: the
+// update goes to the old file, and the new one keeps every byte the other program wrote.
+TEST_F(OddInputTest, AFileReplacedUnderTheRunIsLeftAlone) {
+  const auto file = dir_.Write("live.nme", Sample());
+  const std::string replacement = ChannelFile(3, {"", "NEWFILE"});
+  ProbeRun run;
+  run.Keys().Press(keys::Down, 1.5);
+  run.Keys().Press(keys::Delete);
+  run.Keys().Press(keys::F10);
+  run.Keys().Press(KeystrokeForCharacter('Y'));
+  run.Probe().beforeWait = [&](std::optional<double> until) {
+    if (until || run.Keys().KeysLeft() != 2) return;
+    dir_.Write("new.tmp", replacement);
+    fs::rename(dir_.Path() / "new.tmp", file);
+  };
+  ASSERT_EQ(run.Run(file), 0);
+  EXPECT_NE(run.Row(13).find(kUpdated), std::string::npos);
+  EXPECT_EQ(dir_.Read("live.nme"), replacement);
+}
+
+// Every byte a record can hold reaches the screen only as a display cell: the list stores each one
+// unchanged with the list attribute, and byte 0 (the end of a name) as character 0.
+TEST_F(OddInputTest, EveryByteOfANameIsStoredAsACell) {
+  std::string bytes(11, '\0');  // channel 0: never shown
+  for (int channel = 1; channel <= 26; ++channel) {
+    std::string record(11, '\0');
+    for (int i = 0; i < 10; ++i)
+      if (const int b = (channel - 1) * 10 + i + 1; b <= 255) record[static_cast<std::size_t>(i)] = static_cast<char>(b);
+    bytes += record;
+  }
+  const auto file = dir_.Write("all.nme", bytes);
+  Keys().KeepScreens(true);
+  Keys().Press(keys::PageDown, 1.5);
+  Keys().Press(keys::Escape);
+  RunOn(file);
+
+  // The screens while the editor waited: channels 1 to 15, then 16 to 26.
+  const auto& screens = Keys().Screens();
+  ASSERT_GE(screens.size(), 2u);
+  const platform::TextScreen& first = screens[screens.size() - 2];
+  const platform::TextScreen& second = screens.back();
+  std::vector<bool> seen(256, false);
+  for (int channel = 1; channel <= 26; ++channel) {
+    const platform::TextScreen& screen = channel <= 15 ? first : second;
+    const int row = 8 + (channel - 1) % 15;
+    const std::string record = bytes.substr(static_cast<std::size_t>(channel) * 11, 11);
+    for (int i = 0; i < 10; ++i) {
+      const auto expected = static_cast<std::uint8_t>(record[static_cast<std::size_t>(i)]);
+      ASSERT_EQ(screen.Character(row, kNameColumn + i), expected) << "channel " << channel << ", byte " << i;
+      EXPECT_EQ(screen.Attribute(row, kNameColumn + i), channel == 1 || channel == 16 ? 0x70 : 0x1E);
+      seen[expected] = true;
+    }
+  }
+  EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](bool s) { return s; })) << "every byte 0 to 255 shown";
+  EXPECT_EQ(second.CursorRow(), first.CursorRow()) << "no byte moved the cursor";
+  EXPECT_EQ(dir_.Read("all.nme"), bytes);
+}
+
+}  // namespace
+}  // namespace tolvex::testing
