@@ -329,6 +329,14 @@ DosStatus DosFiles::Write(std::uint16_t handle, std::span<const std::uint8_t> bu
   if (const DosStatus placed = PlaceHost(*file, start); !placed.Ok()) return placed;
   std::size_t done = 0;
   DosStatus status;
+  // A full disk refuses the whole write before any byte is written, so a record is never left half new.
+  int reserved = 0;
+  do reserved = host_.Reserve(file->fd, static_cast<off_t>(start), wanted);
+  while (reserved == -EINTR);
+  if (reserved < 0 && DiskCannotTakeMore(-reserved)) {
+    moved = 0;
+    return {};
+  }
   while (done < wanted) {
     const ssize_t n = host_.Write(file->fd, buffer.data() + done, wanted - done);
     if (n == -EINTR) continue;

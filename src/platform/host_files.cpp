@@ -63,6 +63,16 @@ off_t PosixFileSystem::Seek(int fd, off_t offset, int whence) {
 
 int PosixFileSystem::Sync(int fd) { return fsync(fd) == 0 ? 0 : Failed(); }
 
+int PosixFileSystem::Reserve(int fd, off_t offset, std::size_t count) {
+#if defined(__linux__) && defined(FALLOC_FL_KEEP_SIZE)
+  if (fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, static_cast<off_t>(count)) == 0) return 0;
+  return Failed();
+#else
+  (void)fd, (void)offset, (void)count;
+  return 0;
+#endif
+}
+
 int PosixFileSystem::FileStat(int fd, HostStat& out) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return Failed();

@@ -34,6 +34,9 @@ class HostFileSystem {
   virtual ssize_t Write(int fd, const void* buffer, std::size_t count) = 0;
   virtual off_t Seek(int fd, off_t offset, int whence) = 0;  // SEEK_SET, SEEK_END
   virtual int Sync(int fd) = 0;
+  // Makes sure the disk has room for `count` bytes at `offset` without changing the file's size, so a write
+  // there cannot stop half-way for want of space. Hosts that cannot tell answer 0.
+  virtual int Reserve(int /*fd*/, off_t /*offset*/, std::size_t /*count*/) { return 0; }
   virtual int FileStat(int fd, HostStat& out) = 0;
   virtual int PathStat(const std::string& path, HostStat& out) = 0;  // follows links
   // The directory's names without "." and "..", in no particular order.
@@ -51,6 +54,7 @@ class PosixFileSystem final : public HostFileSystem {
   ssize_t Write(int fd, const void* buffer, std::size_t count) override;
   off_t Seek(int fd, off_t offset, int whence) override;
   int Sync(int fd) override;
+  int Reserve(int fd, off_t offset, std::size_t count) override;
   int FileStat(int fd, HostStat& out) override;
   int PathStat(const std::string& path, HostStat& out) override;
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;

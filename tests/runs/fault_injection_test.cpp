@@ -62,6 +62,7 @@ const char* KindName(HostCall kind) {
     case HostCall::Seek: return "seek";
     case HostCall::Sync: return "fsync";
     case HostCall::Close: return "close";
+    case HostCall::Reserve: return "reserve";
   }
   return "?";
 }
@@ -91,7 +92,7 @@ std::int16_t CodeFor(HostCall kind, int error) {
 }
 
 constexpr HostCall kKinds[] = {HostCall::Open, HostCall::Seek, HostCall::Read,
-                               HostCall::Write, HostCall::Sync, HostCall::Close};
+                               HostCall::Write, HostCall::Sync, HostCall::Close, HostCall::Reserve};
 
 struct Outcome {
   int status = -1;
@@ -234,6 +235,9 @@ TEST_F(FaultInjectionTest, EveryFaultEndsAsTheRulesSayAndLosesNothing) {
         }
         faults.push_back({kind, nth, EINTR, false});
         if (kind == HostCall::Read || kind == HostCall::Write) faults.push_back({kind, nth, 0, false});
+        // Asking for room only fails for want of it; any other answer lets the write go ahead.
+        if (kind == HostCall::Reserve) faults = {{kind, nth, ENOSPC, false}, {kind, nth, ENOSPC, true},
+                                                 {kind, nth, EIO, false}, {kind, nth, EINTR, false}};
 
         for (const Fault& fault : faults) {
           SCOPED_TRACE(Describe(scenario, fault));
@@ -251,13 +255,16 @@ TEST_F(FaultInjectionTest, EveryFaultEndsAsTheRulesSayAndLosesNothing) {
           const auto prefix = WrittenPrefix(writes, out);
           ASSERT_TRUE(prefix) << "the files hold more than the records written before the failure";
 
-          if (fault.error == EINTR || fault.error == 0) {
+          const bool harmless = fault.error == EINTR || fault.error == 0 ||
+                                (kind == HostCall::Reserve && fault.error != ENOSPC);
+          if (harmless) {
             EXPECT_TRUE(out.screen == clean.screen) << "the run did not end as the clean one:\n" << out.screen;
             EXPECT_EQ(*prefix, writes.size());
             continue;
           }
           std::string line = "ECode error:" + control::NumberText(CodeFor(kind, fault.error)) + ", Element:";
-          if (kind == HostCall::Write)  // the channel being written
+          const bool writing = kind == HostCall::Write || kind == HostCall::Reserve;
+          if (writing)  // the channel being written
             line += control::NumberText(writes[static_cast<std::size_t>(nth - 1)].channel);
           EXPECT_NE(out.ecodeRow.find(line), std::string::npos) << "row 22 holds: " << out.ecodeRow;
           EXPECT_EQ(out.closingRow.find("Files have been updated."), std::string::npos);
@@ -266,7 +273,7 @@ TEST_F(FaultInjectionTest, EveryFaultEndsAsTheRulesSayAndLosesNothing) {
                                     (kind == HostCall::Seek && nth <= loadSeeks);
           std::optional<std::size_t> written;
           if (whileLoading) written = 0;
-          if (kind == HostCall::Write) written = static_cast<std::size_t>(nth - 1);
+          if (writing) written = static_cast<std::size_t>(nth - 1);
           if (kind == HostCall::Sync || kind == HostCall::Close) written = writes.size();
           if (written) {
             EXPECT_EQ(*prefix, *written) << "records written, of " << writes.size();

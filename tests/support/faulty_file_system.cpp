@@ -57,6 +57,11 @@ off_t FaultyFileSystem::Seek(int fd, off_t offset, int whence) {
   return inner_.Seek(fd, offset, whence);
 }
 
+int FaultyFileSystem::Reserve(int fd, off_t offset, std::size_t count) {
+  if (const auto fault = Next(HostCall::Reserve); fault && fault->error != 0) return -fault->error;
+  return inner_.Reserve(fd, offset, count);
+}
+
 int FaultyFileSystem::Sync(int fd) {
   if (const auto fault = Next(HostCall::Sync); fault && fault->error != 0) return -fault->error;
   return inner_.Sync(fd);

@@ -11,7 +11,7 @@
 
 namespace tolvex::testing {
 
-enum class HostCall { Open, Read, Write, Seek, Sync, Close };
+enum class HostCall { Open, Read, Write, Seek, Sync, Close, Reserve };
 
 class FaultyFileSystem final : public platform::HostFileSystem {
  public:
@@ -32,6 +32,7 @@ class FaultyFileSystem final : public platform::HostFileSystem {
   ssize_t Write(int fd, const void* buffer, std::size_t count) override;
   off_t Seek(int fd, off_t offset, int whence) override;
   int Sync(int fd) override;
+  int Reserve(int fd, off_t offset, std::size_t count) override;
   int FileStat(int fd, platform::HostStat& out) override;
   int PathStat(const std::string& path, platform::HostStat& out) override;
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;

@@ -195,6 +195,14 @@ TEST_F(FaultyTableTest, AShortWriteIsAFailureNotAnUpdate) {
   EXPECT_EQ(table.CurrentElement, 1);
 }
 
+TEST_F(FaultyTableTest, AFullDiskRefusesARecordBeforeAnyOfItsBytes) {
+  const std::string bytes = LoadAndChange();
+  faulty.Fail(HostCall::Reserve, 1, ENOSPC, true);
+  EXPECT_EQ(ExitOf([&] { table.UpdateChannelFiles(); }), "ECode");
+  EXPECT_EQ(ECode, 295);
+  EXPECT_EQ(dir.Read("f.nme"), bytes);
+}
+
 TEST_F(FaultyTableTest, AFailedFlushOnCloseEndsOnTheECodeLine) {
   LoadAndChange();
   table.UpdateChannelFiles();
