@@ -1,0 +1,105 @@
+#pragma once
+// What the in-process benchmarks share: the two full channel files, a host file system that counts what
+// passes through it, a rig with the channel table over real files, and a clock.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "channels/channel_table.h"
+#include "channels/file_services.h"
+#include "channels/record_store.h"
+#include "control/exits.h"
+#include "control/run_state.h"
+#include "platform/host_files.h"
+#include "platform/pc.h"
+#include "platform/virtual_front.h"
+#include "screen/console.h"
+
+namespace tolvex::bench {
+
+inline constexpr int kRecords = 6145;
+
+// Record k of file 1 or 2: 60 % of the channels are named in each file, and the two files differ in
+// which channels they name and in some names, so the comparison shows markers.
+std::string ChannelFileImage(int file);
+
+// A fresh directory, removed with its files at the end.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+  std::string Write(const std::string& name, const std::string& bytes) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Writes CHANNELS.NME (file 1) and OTHERBBS.NME (file 2) into a directory; returns their paths.
+std::pair<std::string, std::string> WriteChannelFiles(const std::filesystem::path& directory);
+
+// Passes every call on, counting reads, writes and seeks with their bytes.
+class CountingFileSystem final : public platform::HostFileSystem {
+ public:
+  struct Counts {
+    std::uint64_t reads = 0, readBytes = 0, writes = 0, writtenBytes = 0, seeks = 0;
+  };
+  Counts counts;
+
+  int Open(const std::string& path, platform::HostAccess access) override { return real_.Open(path, access); }
+  int Close(int fd) override { return real_.Close(fd); }
+  ssize_t Read(int fd, void* buffer, std::size_t count) override;
+  ssize_t Write(int fd, const void* buffer, std::size_t count) override;
+  off_t Seek(int fd, off_t offset, int whence) override;
+  int Sync(int fd) override { return real_.Sync(fd); }
+  int FileStat(int fd, platform::HostStat& out) override { return real_.FileStat(fd, out); }
+  int PathStat(const std::string& path, platform::HostStat& out) override { return real_.PathStat(path, out); }
+  int ListDirectory(const std::string& path, std::vector<std::string>& names) override {
+    return real_.ListDirectory(path, names);
+  }
+  platform::HostLocalTime LocalTime(std::int64_t seconds) override { return real_.LocalTime(seconds); }
+  std::string CurrentDirectory() override { return real_.CurrentDirectory(); }
+
+ private:
+  platform::PosixFileSystem real_;
+};
+
+// A fatal exit in a benchmark is a broken benchmark.
+class FailingExits final : public control::Exits {
+ public:
+  [[noreturn]] void ECodeErrorExit() override;
+  [[noreturn]] void ErrorReportExit() override;
+  [[noreturn]] void Shutdown() override;
+};
+
+// The channel table with everything under it, allocated and opened on the two files, not yet loaded.
+struct TableRig {
+  TableRig(const std::string& one, const std::string& two);
+  void LoadBoth();
+
+  platform::VirtualFront front;
+  CountingFileSystem host;
+  platform::Pc pc;
+  screen::Console console;
+  channels::RecordStore store;
+  channels::FileServices files;
+  control::RunState run;
+  FailingExits exits;
+  std::int16_t ECode = 0;
+  channels::ChannelTable table;
+};
+
+using Clock = std::chrono::steady_clock;
+inline double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The benchmarks of each file, registered by main with the files they work on.
+void RegisterFileBenchmarks(const std::string& one, const std::string& two);
+void RegisterEditorBenchmarks(const std::string& one, const std::string& two);
+void RegisterStoreBenchmarks();
+
+}  // namespace tolvex::bench

@@ -1,0 +1,121 @@
+// Loading and saving the channel files, each side by side with its floor of plain host calls: every
+// iteration times both, so the two figures of one repetition come from the same moments of the machine.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "bench_support.h"
+
+namespace tolvex::bench {
+namespace {
+
+class Fd {
+ public:
+  Fd(const std::string& path, int flags) : fd_(open(path.c_str(), flags | O_CLOEXEC)) {
+    if (fd_ < 0) throw std::runtime_error("cannot open " + path);
+  }
+  ~Fd() { close(fd_); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// InitChannelTable and both loads on a fresh table, against 6,145 preads of 11 bytes on one file.
+void LoadBoth(benchmark::State& state, const std::string& one, const std::string& two) {
+  const Fd floorFile(one, O_RDONLY);
+  std::vector<char> whole(static_cast<std::size_t>(kRecords) * channels::kRecordBytes + 1);
+  double floorSeconds = 0, wholeSeconds = 0;
+  std::uint64_t hostReads = 0;
+  for (auto _ : state) {
+    auto started = Clock::now();
+    char record[channels::kRecordBytes];
+    for (int r = 0; r < kRecords; ++r)
+      benchmark::DoNotOptimize(pread(floorFile.get(), record, sizeof record, off_t{r} * channels::kRecordBytes));
+    floorSeconds += SecondsSince(started);
+
+    started = Clock::now();
+    benchmark::DoNotOptimize(pread(floorFile.get(), whole.data(), whole.size(), 0));
+    wholeSeconds += SecondsSince(started);
+
+    // A fresh table each time, as in a run: a reused one would pay for compacting its old copies.
+    auto rig = std::make_unique<TableRig>(one, two);
+    const auto readsBefore = rig->host.counts.reads;
+    started = Clock::now();
+    rig->LoadBoth();
+    state.SetIterationTime(SecondsSince(started));
+    hostReads += rig->host.counts.reads - readsBefore;
+    if (rig->table.HighestChannel != kRecords - 1) state.SkipWithError("the files did not load whole");
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["floor_us"] = floorSeconds / n * 1e6;
+  state.counters["whole_read_us"] = wholeSeconds / n * 1e6;
+  state.counters["host_reads"] = static_cast<double>(hostReads) / n;
+}
+
+// Channels 1.., spread over the table: the ones whose two halves a save writes.
+std::vector<int> ChangedChannels(int count) {
+  std::vector<int> channels;
+  const int step = std::max(1, 6144 / count);
+  for (int i = 0; i < count; ++i) channels.push_back(1 + i * step);
+  return channels;
+}
+
+// UpdateChannelFiles with `count` channels changed in both files, against the same pwrite calls.
+void SaveChanged(benchmark::State& state, const std::string& one, const std::string& two, int count) {
+  TableRig rig(one, two);
+  rig.LoadBoth();
+  const std::vector<int> changed = ChangedChannels(count);
+  for (const int j : changed) rig.run.ChangeFlags[static_cast<std::size_t>(j)] = 3;
+  const std::string image1 = ChannelFileImage(1), image2 = ChannelFileImage(2);
+  const Fd floor1(one, O_RDWR), floor2(two, O_RDWR);
+
+  double floorSeconds = 0;
+  CountingFileSystem::Counts total;
+  for (auto _ : state) {
+    const CountingFileSystem::Counts before = rig.host.counts;
+    auto started = Clock::now();
+    rig.table.UpdateChannelFiles();
+    state.SetIterationTime(SecondsSince(started));
+    const CountingFileSystem::Counts& after = rig.host.counts;
+    if (after.writtenBytes - before.writtenBytes != changed.size() * 2 * channels::kRecordBytes)
+      state.SkipWithError("a save wrote other than 11 bytes per changed half");
+    total.writes += after.writes - before.writes;
+    total.writtenBytes += after.writtenBytes - before.writtenBytes;
+    total.seeks += after.seeks - before.seeks;
+
+    started = Clock::now();
+    for (const int j : changed) {
+      const auto at = static_cast<std::size_t>(j) * channels::kRecordBytes;
+      benchmark::DoNotOptimize(pwrite(floor1.get(), image1.data() + at, channels::kRecordBytes, off_t(at)));
+      benchmark::DoNotOptimize(pwrite(floor2.get(), image2.data() + at, channels::kRecordBytes, off_t(at)));
+    }
+    floorSeconds += SecondsSince(started);
+  }
+  const auto n = static_cast<double>(state.iterations());
+  const double halves = n * static_cast<double>(changed.size()) * 2;
+  state.counters["floor_us"] = floorSeconds / n * 1e6;
+  state.counters["bytes_per_half"] = static_cast<double>(total.writtenBytes) / halves;
+  state.counters["writes_per_half"] = static_cast<double>(total.writes) / halves;
+  state.counters["seeks_per_half"] = static_cast<double>(total.seeks) / halves;
+}
+
+}  // namespace
+
+void RegisterFileBenchmarks(const std::string& one, const std::string& two) {
+  benchmark::RegisterBenchmark("load/two_full_files", LoadBoth, one, two)
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond);
+  for (const int count : {1, 100, 6144})
+    benchmark::RegisterBenchmark(("save/changed_" + std::to_string(count)).c_str(), SaveChanged, one, two, count)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace tolvex::bench
