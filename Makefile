@@ -12,6 +12,7 @@ SCRATCH  := build/scratch
 all: build
 
 build:
+	@bash scripts/ensure-deps.sh
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	cmake --build $(RELEASE) -j $(JOBS) --target tolvex
 
@@ -25,6 +26,7 @@ else
 endif
 
 test:
+	@bash scripts/ensure-deps.sh --tests
 	cmake -S . -B $(TESTING) -DCMAKE_BUILD_TYPE=Debug -DTOLVEX_TESTS=ON -DTOLVEX_WERROR=ON -DTOLVEX_SANITIZE=ON >/dev/null
 	cmake --build $(TESTING) -j $(JOBS)
 	cd $(TESTING) && ctest --output-on-failure -j $(JOBS)

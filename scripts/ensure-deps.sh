@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Makes sure what building and testing TOLVEX needs is on this machine: installs what is missing with
+# apt-get when run as root on Debian, otherwise says what to install. `--tests` adds the test tools.
+set -euo pipefail
+
+need=()
+command -v g++   >/dev/null || need+=(g++)
+command -v cmake >/dev/null || need+=(cmake)
+command -v make  >/dev/null || need+=(make)
+[ -e /usr/include/ncursesw/curses.h ] || [ -e /usr/include/curses.h ] || need+=(libncurses-dev)
+if [ "${1:-}" = "--tests" ]; then
+  command -v tmux >/dev/null || need+=(tmux)
+  [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+fi
+((${#need[@]})) || exit 0
+
+if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${need[@]}"
+else
+  echo "tolvex: to build this, install: ${need[*]} (for instance: sudo apt-get install ${need[*]})" >&2
+  exit 1
+fi
