@@ -111,6 +111,17 @@ e2e_program_pid() {
 # The state letter of a process (R, S, T, Z ...).
 e2e_process_state() { awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null; }
 
+# Waits (up to 10 s) until a process is in the given state.
+e2e_wait_for_state() {
+  local pid="$1" state="$2" waited=0
+  until [ "$(e2e_process_state "$pid")" == "$state" ]; do
+    sleep 0.05
+    waited=$((waited + 1))
+    [ "$waited" -ge 200 ] && e2e_fail "process $pid never reached state $state"
+  done
+  return 0
+}
+
 e2e_fail() {
   echo "FAIL: $*" >&2
   echo "---- screen ----" >&2

@@ -20,15 +20,6 @@ expect_cooked() {
   done
 }
 expect_file() { cmp -s CHANNELS.NME "$2" || e2e_fail "$1: the file is not $2"; }
-wait_for_state() {
-  local pid="$1" state="$2" waited=0
-  until [ "$(e2e_process_state "$pid")" == "$state" ]; do
-    sleep 0.05
-    waited=$((waited + 1))
-    [ "$waited" -ge 200 ] && e2e_fail "process $pid never reached state $state"
-  done
-  return 0
-}
 # Gone, or a zombie nobody reaps: either way it runs no more.
 wait_for_end() {
   local pid="$1" waited=0 state
@@ -124,7 +115,7 @@ e2e_stop
 # A stop at the question gives the terminal back; after continuing the question stands and is answered.
 start_edited ask
 kill -TSTP "$pid"
-wait_for_state "$pid" T
+e2e_wait_for_state "$pid" T
 expect_cooked "while stopped at the question"
 kill -CONT "$pid"
 e2e_wait_for_text "OK to update files? [Y/n]:"

@@ -17,15 +17,6 @@ expect_cooked() {
   done
 }
 expect_raw() { grep -qw -- "-icanon" <<< "$(tty_mode)" || e2e_fail "$1: the terminal is not in raw mode"; }
-wait_for_state() {
-  local pid="$1" state="$2" waited=0
-  until [ "$(e2e_process_state "$pid")" == "$state" ]; do
-    sleep 0.05
-    waited=$((waited + 1))
-    [ "$waited" -ge 200 ] && e2e_fail "process $pid never reached state $state"
-  done
-  return 0
-}
 start_editor() {
   e2e_start CHANNELS.NME
   e2e_wait_for_text "ASSIGNED"
@@ -47,7 +38,7 @@ e2e_stop
 # A stop from outside: the terminal is the shell's while stopped; on continuing the screen comes back.
 start_editor
 kill -TSTP "$pid"
-wait_for_state "$pid" T
+e2e_wait_for_state "$pid" T
 expect_cooked "while stopped"
 e2e_screen | grep -qF "ASSIGNED" && e2e_fail "the editor's screen stayed up while stopped"
 kill -CONT "$pid"
