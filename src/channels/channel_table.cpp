@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -78,11 +79,21 @@ void ChannelTable::LoadChannelFile(int file) {
       if (CurrentElement > HighestChannel) HighestChannel = CurrentElement;
       return;
     }
-    const std::string name = RecordName(record);
-    if (!name.empty()) {
+    // The name is the bytes before the first zero among the first 10; it goes into the entry's half
+    // with zeros after it, straight from the record.
+    const auto nameEnd = std::find(record.begin(), record.begin() + (kRecordBytes - 1), '\0');
+    const auto length = static_cast<std::size_t>(nameEnd - record.begin());
+    if (length > 0) {
       CurrentElement = ClampChannel(r);
       GetEntry();
-      WorkEntry.replace(half, kRecordBytes, name + std::string(kRecordBytes - name.size(), '\0'));
+      if (WorkEntry.size() >= half + kRecordBytes) {
+        char* const into = WorkEntry.data() + half;
+        std::memcpy(into, record.data(), length);
+        std::memset(into + length, 0, kRecordBytes - length);
+      } else {
+        const std::string name(record.data(), length);  // an entry shorter than its halves
+        WorkEntry.replace(half, kRecordBytes, name + std::string(kRecordBytes - length, '\0'));
+      }
       PutEntry();
     }
   }

@@ -1,6 +1,7 @@
 #include "channels/record_store.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace tolvex::channels {
@@ -43,7 +44,20 @@ constexpr std::uint8_t kLive = 0;
 constexpr std::uint8_t kDead = 1;
 
 std::uint32_t Word(std::span<const std::uint8_t> memory, std::size_t at) {
-  return static_cast<std::uint32_t>(memory[at]) | static_cast<std::uint32_t>(memory[at + 1]) << 8;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint16_t word = 0;
+    std::memcpy(&word, memory.data() + at, sizeof word);  // one load
+    return word;
+  } else {
+    return static_cast<std::uint32_t>(memory[at]) | static_cast<std::uint32_t>(memory[at + 1]) << 8;
+  }
+}
+
+// A block's size, free bytes and links as they lie, to compare with what they were.
+std::uint64_t HeaderBytes(std::span<const std::uint8_t> memory, std::size_t start) {
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, memory.data() + start, sizeof bytes);
+  return bytes;
 }
 
 void SetWord(std::span<std::uint8_t> memory, std::size_t at, std::uint32_t value) {
@@ -55,9 +69,83 @@ void ClearIndexEntry(std::span<std::uint8_t> memory, std::size_t at) {
   std::fill_n(memory.begin() + static_cast<std::ptrdiff_t>(at), kIndexEntry, std::uint8_t{0});
 }
 
+// The bytes of a store's memory, as DOS has them now: a walk of DOS's blocks.
+std::span<std::uint8_t> LookUpMemory(platform::DosMemory& dos, std::uint16_t segment, std::uint16_t units) {
+  const std::span<std::uint8_t> block = dos.Block(segment);
+  const std::size_t bytes = std::size_t{units} * kParagraph;
+  if (block.size() < bytes) return {};
+  return block.first(bytes);
+}
+
 }  // namespace
 
 RecordStore::RecordStore(platform::DosMemory& memory) : memory_(memory) {}
+
+std::span<std::uint8_t> RecordStore::MemoryOf(StoreEntry& entry) {
+  if (entry.memoryUnits == 0) return {};
+  // A block freed or resized behind the store's back is looked up again, so the store sees what DOS has.
+  if (entry.memoryChanges != memory_.Changes()) {
+    entry.memory = LookUpMemory(memory_, entry.segment, entry.memoryUnits);
+    entry.memoryChanges = memory_.Changes();
+    entry.passed = 0;  // passed in other memory
+  }
+  return entry.memory;
+}
+
+RecordStore::StoreEntry* RecordStore::CheckCall(std::int16_t store, std::int16_t element,
+                                                std::span<std::uint8_t>& memory, std::int16_t& ECode) {
+  ECode = kNoElements;
+  if (store < 0 || store >= kStores) return nullptr;
+  StoreEntry& entry = stores_[static_cast<std::size_t>(store)];
+  if (entry.elements == 0) return nullptr;
+  memory = MemoryOf(entry);
+  if (memory.empty()) return nullptr;
+  // Compared without sign: a negative element number is above count.
+  ECode = kNoSuchElement;
+  if (static_cast<std::uint16_t>(element) >= entry.elements) return nullptr;
+  ECode = kOk;
+  return &entry;
+}
+
+bool RecordStore::BlockAt(std::span<const std::uint8_t> memory, const StoreEntry& entry, std::uint32_t number,
+                          BlockView& block) {
+  if (entry.firstBlock == 0) return false;  // not laid out
+  const std::uint32_t blocks = (std::uint32_t{entry.lastBlock} - entry.firstBlock) / kFullBlockUnits + 1;
+  if (number >= blocks) return false;
+  const std::size_t start = (std::size_t{entry.firstBlock} + std::size_t{number} * kFullBlockUnits) * kParagraph;
+  if (start + kBlockHeader > memory.size()) return false;
+  const std::uint32_t size = Word(memory, start + kSizeField);
+  const std::uint32_t free = Word(memory, start + kFreeField);
+  if (size < kBlockHeader || start + size > memory.size() || free > size - kBlockHeader) return false;
+  block = {number, start, size, free};
+  return true;
+}
+
+bool RecordStore::NextBlock(std::span<const std::uint8_t> memory, const StoreEntry& entry, BlockView& block) {
+  // The link must lead to the block that follows in the layout; anything else ends the walk.
+  const std::uint32_t link = Word(memory, block.start + kNextField);
+  const std::uint32_t expected = entry.firstBlock + (block.number + 1) * kFullBlockUnits;
+  if (link == 0 || link != expected) return false;
+  BlockView next;
+  if (!BlockAt(memory, entry, block.number + 1, next)) return false;
+  block = next;
+  return true;
+}
+
+bool RecordStore::FindValue(std::span<const std::uint8_t> memory, const StoreEntry& entry, std::uint32_t element,
+                            ValueView& value) {
+  const std::size_t index = std::size_t{element} * kIndexEntry;
+  const std::uint32_t offset = Word(memory, index + 1);
+  if (offset == 0) return false;
+  const std::uint32_t length = Word(memory, index + 3);
+  BlockView block;
+  if (!BlockAt(memory, entry, memory[index], block)) return false;
+  if (offset < kBlockHeader + kCopyHeader || offset + length > block.UsedEnd()) return false;
+  const std::size_t header = block.start + offset - kCopyHeader;
+  if (memory[header] != kLive || Word(memory, header + 1) != index) return false;
+  value = {block, offset, length};
+  return true;
+}
 
 void RecordStore::StoreControl(std::int16_t mode, std::int16_t store, std::int32_t& size, std::int16_t count,
                                std::int16_t& ECode) {
@@ -102,6 +190,9 @@ void RecordStore::Allocate(StoreEntry& entry, std::int32_t& size, std::int16_t c
   entry.memoryUnits = static_cast<std::uint16_t>(units);
   entry.segment = got.segment;
   entry.sizeAsked = asked;
+  entry.memory = LookUpMemory(memory_, entry.segment, entry.memoryUnits);
+  entry.memoryChanges = memory_.Changes();
+  entry.passed = 0;
 
   // From here on a refusal leaves the memory with the store, without elements, until it is freed.
   const std::span<std::uint8_t> memory = MemoryOf(entry);
@@ -181,13 +272,31 @@ void RecordStore::StorePut(std::int16_t store, std::int16_t element, std::string
   if (value.size() > kLongestValue) return;  // no block could ever take it
   const auto length = static_cast<std::uint32_t>(value.size());
   const std::uint32_t needed = length + kCopyHeader;
+  // First fit from block 0. The blocks that the last walk passed are passed again without a second look
+  // while their headers read as they did and this copy needs at least as many bytes as they had free:
+  // the walk would find each valid, too full and linked to the next, as it did then.
+  std::uint32_t k = 0;
+  while (k < entry->passed && needed >= entry->passedFree[k] &&
+         HeaderBytes(memory, (std::size_t{entry->firstBlock} + std::size_t{k} * kFullBlockUnits) * kParagraph) ==
+             entry->passedHeader[k])
+    ++k;
+  entry->passed = static_cast<std::uint16_t>(k);
   BlockView room;
   bool found = false;
-  for (bool ok = BlockAt(memory, *entry, 0, room); ok; ok = NextBlock(memory, *entry, room)) {
+  for (bool ok = BlockAt(memory, *entry, k, room); ok;) {
     if (room.free > needed) {
       found = true;
       break;
     }
+    const std::uint64_t header = HeaderBytes(memory, room.start);
+    const auto free = static_cast<std::uint16_t>(room.free);
+    ok = NextBlock(memory, *entry, room);
+    if (ok) {  // passed: the walk so far is the passed blocks and this one
+      entry->passedHeader[k] = header;
+      entry->passedFree[k] = free;
+      entry->passed = static_cast<std::uint16_t>(k + 1);
+    }
+    ++k;
   }
   if (!found && !Compact(memory, *entry, needed, room)) return;
 
@@ -220,69 +329,6 @@ void RecordStore::StoreGet(std::int16_t& length, std::int16_t store, std::int16_
   if (copied > 0) std::memcpy(value.data(), memory.data() + found.block.start + found.offset, copied);
   std::fill(value.begin() + static_cast<std::ptrdiff_t>(copied), value.end(), ' ');
   length = static_cast<std::int16_t>(copied);
-}
-
-RecordStore::StoreEntry* RecordStore::CheckCall(std::int16_t store, std::int16_t element,
-                                                std::span<std::uint8_t>& memory, std::int16_t& ECode) {
-  ECode = kNoElements;
-  if (store < 0 || store >= kStores) return nullptr;
-  StoreEntry& entry = stores_[static_cast<std::size_t>(store)];
-  if (entry.elements == 0) return nullptr;
-  memory = MemoryOf(entry);
-  if (memory.empty()) return nullptr;
-  // Compared without sign: a negative element number is above count.
-  ECode = kNoSuchElement;
-  if (static_cast<std::uint16_t>(element) >= entry.elements) return nullptr;
-  ECode = kOk;
-  return &entry;
-}
-
-std::span<std::uint8_t> RecordStore::MemoryOf(const StoreEntry& entry) {
-  if (entry.memoryUnits == 0) return {};
-  const std::span<std::uint8_t> block = memory_.Block(entry.segment);
-  const std::size_t bytes = std::size_t{entry.memoryUnits} * kParagraph;
-  if (block.size() < bytes) return {};
-  return block.first(bytes);
-}
-
-bool RecordStore::BlockAt(std::span<const std::uint8_t> memory, const StoreEntry& entry, std::uint32_t number,
-                          BlockView& block) {
-  if (entry.firstBlock == 0) return false;  // not laid out
-  const std::uint32_t blocks = (std::uint32_t{entry.lastBlock} - entry.firstBlock) / kFullBlockUnits + 1;
-  if (number >= blocks) return false;
-  const std::size_t start = (std::size_t{entry.firstBlock} + std::size_t{number} * kFullBlockUnits) * kParagraph;
-  if (start + kBlockHeader > memory.size()) return false;
-  const std::uint32_t size = Word(memory, start + kSizeField);
-  const std::uint32_t free = Word(memory, start + kFreeField);
-  if (size < kBlockHeader || start + size > memory.size() || free > size - kBlockHeader) return false;
-  block = {number, start, size, free};
-  return true;
-}
-
-bool RecordStore::NextBlock(std::span<const std::uint8_t> memory, const StoreEntry& entry, BlockView& block) {
-  // The link must lead to the block that follows in the layout; anything else ends the walk.
-  const std::uint32_t link = Word(memory, block.start + kNextField);
-  const std::uint32_t expected = entry.firstBlock + (block.number + 1) * kFullBlockUnits;
-  if (link == 0 || link != expected) return false;
-  BlockView next;
-  if (!BlockAt(memory, entry, block.number + 1, next)) return false;
-  block = next;
-  return true;
-}
-
-bool RecordStore::FindValue(std::span<const std::uint8_t> memory, const StoreEntry& entry, std::uint32_t element,
-                            ValueView& value) {
-  const std::size_t index = std::size_t{element} * kIndexEntry;
-  const std::uint32_t offset = Word(memory, index + 1);
-  if (offset == 0) return false;
-  const std::uint32_t length = Word(memory, index + 3);
-  BlockView block;
-  if (!BlockAt(memory, entry, memory[index], block)) return false;
-  if (offset < kBlockHeader + kCopyHeader || offset + length > block.UsedEnd()) return false;
-  const std::size_t header = block.start + offset - kCopyHeader;
-  if (memory[header] != kLive || Word(memory, header + 1) != index) return false;
-  value = {block, offset, length};
-  return true;
 }
 
 bool RecordStore::Compact(std::span<std::uint8_t> memory, StoreEntry& entry, std::uint32_t needed,

@@ -58,6 +58,15 @@ class RecordStore {
     std::uint16_t lastBlock = 0;
     // Per block, where its first dead copy lies; 0 when the block has none (or it is not known).
     std::array<std::uint16_t, kMaxBlocks> firstDead{};
+    // The store's memory as DOS last gave it, looked up again only once DOS has allocated, freed or resized.
+    std::span<std::uint8_t> memory;
+    std::uint32_t memoryChanges = 0;
+    // The first `passed` blocks as the last put's walk passed them (valid, too full for its copy, linked to
+    // the next): their first 8 header bytes then, and their free bytes. A block whose header still reads
+    // the same would be passed again by a copy that needs at least as many bytes.
+    std::uint16_t passed = 0;
+    std::array<std::uint64_t, kMaxBlocks> passedHeader{};
+    std::array<std::uint16_t, kMaxBlocks> passedFree{};
   };
   // A block whose header has been checked against the store's memory.
   struct BlockView {
@@ -77,15 +86,16 @@ class RecordStore {
   void Allocate(StoreEntry& entry, std::int32_t& size, std::int16_t count, std::int16_t& ECode);
   std::int16_t Free(StoreEntry& entry);
   // The entry of a store that put and get may use, with its memory; nullptr after setting ECode to 3 or 8.
-  StoreEntry* CheckCall(std::int16_t store, std::int16_t element, std::span<std::uint8_t>& memory,
-                        std::int16_t& ECode);
-  std::span<std::uint8_t> MemoryOf(const StoreEntry& entry);
+  inline StoreEntry* CheckCall(std::int16_t store, std::int16_t element, std::span<std::uint8_t>& memory,
+                               std::int16_t& ECode);
+  inline std::span<std::uint8_t> MemoryOf(StoreEntry& entry);
 
-  static bool BlockAt(std::span<const std::uint8_t> memory, const StoreEntry& entry, std::uint32_t number,
-                      BlockView& block);
-  static bool NextBlock(std::span<const std::uint8_t> memory, const StoreEntry& entry, BlockView& block);
-  static bool FindValue(std::span<const std::uint8_t> memory, const StoreEntry& entry, std::uint32_t element,
-                        ValueView& value);
+  // On every put and get: inline, defined in record_store.cpp before their callers.
+  static inline bool BlockAt(std::span<const std::uint8_t> memory, const StoreEntry& entry, std::uint32_t number,
+                             BlockView& block);
+  static inline bool NextBlock(std::span<const std::uint8_t> memory, const StoreEntry& entry, BlockView& block);
+  static inline bool FindValue(std::span<const std::uint8_t> memory, const StoreEntry& entry,
+                               std::uint32_t element, ValueView& value);
   static bool Compact(std::span<std::uint8_t> memory, StoreEntry& entry, std::uint32_t needed, BlockView& room);
   static bool CompactBlock(std::span<std::uint8_t> memory, StoreEntry& entry, BlockView& block);
 

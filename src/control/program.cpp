@@ -8,7 +8,10 @@
 namespace tolvex::control {
 
 std::string NumberText(std::int32_t number) {
-  return (number >= 0 ? " " : "") + std::to_string(number);
+  // Appended rather than joined with +, which GCC 12 at -O3 takes for an overlapping copy (-Wrestrict).
+  std::string text(number >= 0 ? " " : "");
+  text.append(std::to_string(number));
+  return text;
 }
 
 Program::Program(platform::Pc& pc)

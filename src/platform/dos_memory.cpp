@@ -1,6 +1,7 @@
 #include "platform/dos_memory.h"
 
 #include <algorithm>
+#include <new>
 
 namespace tolvex::platform {
 namespace {
@@ -9,21 +10,24 @@ constexpr std::uint16_t kInvalidBlock = 9;
 std::uint32_t ParagraphsFor(std::uint32_t bytes) { return (bytes + 15) / 16; }
 }  // namespace
 
-DosMemory::DosMemory(const MemoryLayout& layout) : bytes_(std::size_t{layout.totalParagraphs} * 16) {
+DosMemory::DosMemory(const MemoryLayout& layout)
+    : size_(std::size_t{layout.totalParagraphs} * 16),
+      bytes_(static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(size_, 1), 1))) {
+  if (!bytes_) throw std::bad_alloc();
   // DOS and its drivers own the bottom of memory for good.
   allocated_.push_back({0, layout.systemParagraphs});
 }
 
 DosMemory::Allocation DosMemory::Allocate(std::uint32_t paragraphs) {
-  const auto total = static_cast<std::uint32_t>(bytes_.size() / 16);
+  const auto total = static_cast<std::uint32_t>(size_ / 16);
   std::uint32_t largest = 0;
   std::uint32_t cursor = 0;
   for (auto it = allocated_.begin();; ++it) {
     const std::uint32_t gapEnd = it == allocated_.end() ? total : it->segment;
     const std::uint32_t gap = gapEnd - cursor;
     if (paragraphs > 0 && gap >= paragraphs) {
-      allocated_.insert(it, {cursor, paragraphs});
-      std::fill_n(bytes_.begin() + static_cast<std::ptrdiff_t>(cursor) * 16, std::size_t{paragraphs} * 16, 0);
+      allocated_.insert(it, {cursor, paragraphs});  // not cleared: DOS leaves the bytes as they were
+      ++changes_;
       return {0, static_cast<std::uint16_t>(cursor), 0};
     }
     largest = std::max(largest, gap);
@@ -37,6 +41,7 @@ std::uint16_t DosMemory::Free(std::uint16_t segment) {
   auto it = std::find_if(allocated_.begin(), allocated_.end(), [&](const Region& r) { return r.segment == segment; });
   if (it == allocated_.end() || it == allocated_.begin()) return kInvalidBlock;
   allocated_.erase(it);
+  ++changes_;
   return 0;
 }
 
@@ -44,14 +49,15 @@ std::uint16_t DosMemory::Resize(std::uint16_t segment, std::uint32_t paragraphs)
   auto it = std::find_if(allocated_.begin(), allocated_.end(), [&](const Region& r) { return r.segment == segment; });
   if (it == allocated_.end() || it == allocated_.begin()) return kInvalidBlock;
   auto next = std::next(it);
-  const std::uint32_t limit = next == allocated_.end() ? static_cast<std::uint32_t>(bytes_.size() / 16) : next->segment;
+  const std::uint32_t limit = next == allocated_.end() ? static_cast<std::uint32_t>(size_ / 16) : next->segment;
   if (segment + paragraphs > limit) return kInsufficientMemory;
   it->paragraphs = paragraphs;
+  ++changes_;
   return 0;
 }
 
 std::uint32_t DosMemory::LargestFree() const {
-  const auto total = static_cast<std::uint32_t>(bytes_.size() / 16);
+  const auto total = static_cast<std::uint32_t>(size_ / 16);
   std::uint32_t largest = 0, cursor = 0;
   for (const auto& region : allocated_) {
     largest = std::max(largest, region.segment - cursor);
@@ -63,7 +69,7 @@ std::uint32_t DosMemory::LargestFree() const {
 std::span<std::uint8_t> DosMemory::Block(std::uint16_t segment) {
   for (const auto& region : allocated_)
     if (region.segment == segment)
-      return {bytes_.data() + std::size_t{segment} * 16, std::size_t{region.paragraphs} * 16};
+      return {bytes_.get() + std::size_t{segment} * 16, std::size_t{region.paragraphs} * 16};
   return {};
 }
 

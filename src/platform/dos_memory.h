@@ -3,13 +3,18 @@
 // program's own block. Shrinking the far heap hands paragraphs back to DOS, where the record store
 // allocates them.
 //
+// Memory starts out zero, as on a PC just switched on, but like DOS an allocation does not clear what an
+// earlier owner left: whoever relies on zero bytes clears them. Pages of the host are only taken up when
+// a byte on them is first written.
+//
 // The layout (documented in docs/memory.md): 640 KB of conventional memory; DOS, drivers and the shell
 // hold the first 64 KB; the program's block follows with 64 KB of code and near data and a far heap of
 // 448 KB; the remaining 64 KB stay free.
 #include <cstdint>
+#include <cstdlib>
 #include <list>
+#include <memory>
 #include <span>
-#include <vector>
 
 namespace tolvex::platform {
 
@@ -36,16 +41,25 @@ class DosMemory {
   std::uint16_t Resize(std::uint16_t segment, std::uint32_t paragraphs);
   std::uint32_t LargestFree() const;
 
-  // The bytes of an allocated block (empty for a segment that is not the start of one).
+  // The bytes of an allocated block (empty for a segment that is not the start of one). Memory never
+  // moves, so a span stays good until the block is freed or resized.
   std::span<std::uint8_t> Block(std::uint16_t segment);
+  // Counts the allocations, frees and resizes: while it stands still, Block gives what it gave before.
+  std::uint32_t Changes() const { return changes_; }
 
  private:
   struct Region {
     std::uint32_t segment;
     std::uint32_t paragraphs;
   };
-  std::vector<std::uint8_t> bytes_;
+  struct Release {
+    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+  };
+  std::size_t size_;
+  // From calloc: zero without touching the pages, which the host hands out on their first write.
+  std::unique_ptr<std::uint8_t[], Release> bytes_;
   std::list<Region> allocated_;  // sorted by segment
+  std::uint32_t changes_ = 0;
 };
 
 // The far heap's sizing facility: Setmem(0) reports the size in bytes, Setmem(-n) shrinks it by n bytes and

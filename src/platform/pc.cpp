@@ -38,6 +38,8 @@ bool Pc::WaitTicks(std::uint32_t ticks) {
   const double boundary = (std::floor(start * kTicksPerSecond) + ticks) / kTicksPerSecond;
   // A hair past the boundary, so that rounding never leaves the tick count one short.
   const double until = boundary + 1e-6 - front_.TimeOfDayAtStart();
+  // A key already waiting ends the wait before it begins, so the screen need not be shown for it.
+  if (KeyWaiting()) return true;
   front_.Present(screen_);
   while (keyboard_.Empty() && front_.Monotonic() < until) front_.Wait(keyboard_, until);
   return !keyboard_.Empty();

@@ -68,6 +68,8 @@ TerminalFront::TerminalFront(SignalChannel& signals) : signals_(signals) {
     throw TerminalUnusable(std::string("cannot start curses on a terminal of type \"") + (term ? term : "") + "\"");
   }
   set_term(screen_);
+  // Curses would otherwise poll the keyboard while it refreshes, and break a refresh off for a waiting key.
+  typeahead(-1);
   // ESC must answer at once; a user's own ESCDELAY is curses' to honour.
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
   raw();
