@@ -325,6 +325,12 @@ def whole_binary(build, data, rounds, idle_seconds, usage_seconds, runs_idle):
         for key in order:
             results[key].append(drive(spawn, programs[key], keys=key != "floor"))
 
+    # The typed-ahead key skips the loading screen, so the editor's own first screen is taken from runs that
+    # show it as a sysop sees it: after the loading screen, with the frame already on the terminal.
+    paused = Program("TOLVEX", [tolvex, one, two], cwd=data, ready=b"ABORT", quit_keys=[KEYS["f10"], b"n"])
+    for figures in results["tolvex"][:5]:
+        figures["editor_screen_bytes"] = drive(spawn, paused, keys=False).get("editor_screen_bytes")
+
     print(f"waiting: {runs_idle} runs of each side by side, {idle_seconds} s in the editor, "
           f"{usage_seconds} s into the usage pause", flush=True)
     usage = Program("usage", [tolvex], cwd=data)
