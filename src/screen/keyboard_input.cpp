@@ -108,7 +108,9 @@ std::string KeyInput::AskKey(std::string& allowedKeys) {
       allowedKeys.clear();
     }
     answer.assign(1, typed);
-    console_.Print(answer);
+    // A control character answers without a glyph: the PC's console carries it out instead (ENTER only
+    // returns the cursor), so nothing stands behind the question.
+    if (static_cast<unsigned char>(typed) >= 32) console_.Print(answer);
     break;
   }
   screen.SetCursorOn(false);

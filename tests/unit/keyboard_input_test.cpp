@@ -193,11 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AskCase{"LowerCaseUpperCased", kYesNoEnter, Keys{}("y").list, "Y", false, 'Y', ""},
                       AskCase{"OtherKeysIgnoredSilently", kYesNoEnter, Keys{}("x")(keys::Down)("5n").list, "N",
                               false, 'N', ""},
-                      AskCase{"EnterInTheSet", kYesNoEnter, Keys{}(keys::Enter).list, "\r", false, '\r', ""},
+                      AskCase{"EnterInTheSet", kYesNoEnter, Keys{}(keys::Enter).list, "\r", false, 0, ""},
                       AskCase{"EscapeCancelsShowingNothing", kYesNoEnter, Keys{}("x")(keys::Escape).list, "\x1b",
                               true, 0, kYesNoEnter},
                       AskCase{"EmptySetTakesAnyKeyAsTyped", "", Keys{}("q").list, "q", false, 'q', ""},
-                      AskCase{"EmptySetTakesEnter", "", Keys{}(keys::Enter).list, "\r", false, '\r', ""}),
+                      AskCase{"EmptySetTakesEnter", "", Keys{}(keys::Enter).list, "\r", false, 0, ""}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---- ReadKey and AwaitKey ----------------------------------------------------------------------------
