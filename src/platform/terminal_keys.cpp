@@ -9,7 +9,7 @@ namespace {
 
 using K = TerminalKey;
 
-constexpr std::array<KeySequence, 48> kSequences = {{
+constexpr std::array<KeySequence, 49> kSequences = {{
     // xterm and its followers: Ctrl forms carry the modifier 5.
     {"\033[1;5D", K::CtrlLeft}, {"\033[1;5C", K::CtrlRight}, {"\033[1;5H", K::CtrlHome},
     {"\033[1;5F", K::CtrlEnd}, {"\033[5;5~", K::CtrlPageUp}, {"\033[6;5~", K::CtrlPageDown},
@@ -22,6 +22,8 @@ constexpr std::array<KeySequence, 48> kSequences = {{
     // Arrows in both cursor-key modes, for terminals whose description names only one.
     {"\033[A", K::Up}, {"\033[B", K::Down}, {"\033[C", K::Right}, {"\033[D", K::Left},
     {"\033OA", K::Up}, {"\033OB", K::Down}, {"\033OC", K::Right}, {"\033OD", K::Left},
+    // Shift+TAB as xterm, tmux and screen send it, also where the description has no back-tab.
+    {"\033[Z", K::BackTab},
     // The editing block.
     {"\033[2~", K::Insert}, {"\033[3~", K::Delete}, {"\033[5~", K::PageUp}, {"\033[6~", K::PageDown},
     // Function keys: vt100 keypad forms, vt220 forms, and the Linux console's F1 to F5.

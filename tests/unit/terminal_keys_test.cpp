@@ -86,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"rxvt_ctrl_end", From::Sequence, "\033[8^", 0, Key(0, 117, kCtrl)},
         KeyCase{"rxvt_ctrl_page_up", From::Sequence, "\033[5^", 0, Key(0, 132, kCtrl)},
         KeyCase{"rxvt_ctrl_page_down", From::Sequence, "\033[6^", 0, Key(0, 118, kCtrl)},
+        KeyCase{"back_tab_sequence", From::Sequence, "\033[Z", 0, Key(0, 15, kShift)},
         KeyCase{"vt220_home", From::Sequence, "\033[1~", 0, Key(0, 71)},
         KeyCase{"vt220_end", From::Sequence, "\033[4~", 0, Key(0, 79)},
         KeyCase{"rxvt_home", From::Sequence, "\033[7~", 0, Key(0, 71)},
