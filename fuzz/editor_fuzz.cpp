@@ -17,7 +17,7 @@
 #include "fuzz_input.h"
 #include "memory_host.h"
 #include "platform/keystroke.h"
-#include "support/probe_run.h"
+#include "support/virtual_run.h"
 
 namespace {
 
@@ -98,20 +98,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryHost host;
   host.Put("ONE.NME", one);
   if (compare) host.Put("TWO.NME", two);
-  tolvex::testing::ProbeRun run({.rows = rows, .host = &host});
-  for (const Keystroke& key : commands) run.Keys().Press(key, kKeyGap);
+  tolvex::testing::VirtualRun run({.rows = rows, .host = &host});
+  for (const Keystroke& key : commands) run.Front().Press(key, kKeyGap);
   if (ending == Ending::Escape) {
-    run.Keys().Press(keys::Escape, kKeyGap);
+    run.Front().Press(keys::Escape, kKeyGap);
   } else {
-    run.Keys().Press(keys::F10, kKeyGap);
-    run.Keys().Press(KeystrokeForCharacter(ending == Ending::No ? 'n' : 'Y'), kKeyGap);
+    run.Front().Press(keys::F10, kKeyGap);
+    run.Front().Press(KeystrokeForCharacter(ending == Ending::No ? 'n' : 'Y'), kKeyGap);
   }
 
   // At the update question only the answer is left: keep the changed entries as the table has them.
   std::map<int, std::string> entries;
   bool asked = false;
-  run.Probe().beforeWait = [&](std::optional<double> until) {
-    if (until || run.Keys().KeysLeft() != 1 || ending == Ending::Escape) return;
+  run.Front().beforeWait = [&](std::optional<double> until) {
+    if (until || run.Front().KeysLeft() != 1 || ending == Ending::Escape) return;
     asked = true;
     const auto& changeFlags = run.Program().State().ChangeFlags;
     for (std::size_t channel = 1; channel < changeFlags.size(); ++channel)

@@ -15,7 +15,7 @@
 #include "fuzz_input.h"
 #include "memory_host.h"
 #include "platform/keystroke.h"
-#include "support/probe_run.h"
+#include "support/virtual_run.h"
 
 namespace {
 
@@ -56,12 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryHost host;
   host.Put("ONE.NME", one);
   if (compare) host.Put("TWO.NME", two);
-  tolvex::testing::ProbeRun run({.host = &host});
-  run.Keys().Press(tolvex::platform::keys::Escape, 3.0);
+  tolvex::testing::VirtualRun run({.host = &host});
+  run.Front().Press(tolvex::platform::keys::Escape, 3.0);
 
   const bool failsToLoad = NamedBeyondTable(one) || (compare && NamedBeyondTable(two));
   bool inEditor = false;
-  run.Probe().beforeWait = [&](std::optional<double> until) {
+  run.Front().beforeWait = [&](std::optional<double> until) {
     if (until || inEditor) return;  // pauses, and the editor's later waits
     inEditor = true;
     Require(!failsToLoad, "a named record beyond channel 6144 loaded");

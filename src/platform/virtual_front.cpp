@@ -35,6 +35,7 @@ void VirtualFront::Poll(Keyboard& keyboard) {
 }
 
 void VirtualFront::Wait(Keyboard& keyboard, std::optional<double> until) {
+  if (beforeWait) beforeWait(until);
   if (hangUpSignal_) {
     const int signal = *hangUpSignal_;
     hangUpSignal_.reset();

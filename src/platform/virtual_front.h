@@ -3,6 +3,7 @@
 // of waiting, tones are recorded, and the screen is read straight from the PC's display memory.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@ class VirtualFront final : public Front {
   void Press(Keystroke key, double afterSeconds = 0, bool typedAhead = false);
   // Scripts each character of a code page 437 text as its keystroke.
   void Type(std::string_view text, double afterSeconds = 0);
+  // Called at the start of every wait of the program: for a key (no `until`), or in a pause. What a test
+  // does there happens while the program waits, after the screen was shown.
+  std::function<void(std::optional<double> until)> beforeWait;
+
   // A termination signal arrives at the program's next wait.
   void HangUpAtNextWait(int signal) { hangUpSignal_ = signal; }
 

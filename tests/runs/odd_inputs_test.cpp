@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "support/probe_run.h"
+#include "support/virtual_run.h"
 #include "support/run_fixture.h"
 
 namespace tolvex::testing {
@@ -206,20 +206,20 @@ TEST_F(OddInputTest, AFileChangedUnderTheRunKeepsWhatTheOtherProgramWrote) {
     std::string sample = Sample();
     sample.replace(15 * 11, 4, "GONE");
     const auto file = dir_.Write("live.nme", sample);
-    ProbeRun run;
-    run.Keys().Press(keys::Down, 1.5);
-    run.Keys().Press(keys::Insert);  // channel 2
-    run.Keys().Type("FRESH");
-    run.Keys().Press(keys::Enter);
-    run.Keys().Press(keys::PageDown);  // channel 17
-    run.Keys().Press(keys::Up);
-    run.Keys().Press(keys::Up);
-    run.Keys().Press(keys::Delete);  // channel 15
-    run.Keys().Press(keys::F10);
-    run.Keys().Press(KeystrokeForCharacter('Y'));
+    VirtualRun run;
+    run.Front().Press(keys::Down, 1.5);
+    run.Front().Press(keys::Insert);  // channel 2
+    run.Front().Type("FRESH");
+    run.Front().Press(keys::Enter);
+    run.Front().Press(keys::PageDown);  // channel 17
+    run.Front().Press(keys::Up);
+    run.Front().Press(keys::Up);
+    run.Front().Press(keys::Delete);  // channel 15
+    run.Front().Press(keys::F10);
+    run.Front().Press(KeystrokeForCharacter('Y'));
     bool changed = false;
-    run.Probe().beforeWait = [&](std::optional<double> until) {
-      if (until || changed || run.Keys().KeysLeft() != 2) return;
+    run.Front().beforeWait = [&](std::optional<double> until) {
+      if (until || changed || run.Front().KeysLeft() != 2) return;
       dir_.Write("live.nme", c.meanwhile);  // in place: TOLVEX keeps its handle to the same file
       changed = true;
     };
@@ -235,13 +235,13 @@ TEST_F(OddInputTest, AFileChangedUnderTheRunKeepsWhatTheOtherProgramWrote) {
 TEST_F(OddInputTest, AFileReplacedUnderTheRunIsLeftAlone) {
   const auto file = dir_.Write("live.nme", Sample());
   const std::string replacement = ChannelFile(3, {"", "NEWFILE"});
-  ProbeRun run;
-  run.Keys().Press(keys::Down, 1.5);
-  run.Keys().Press(keys::Delete);
-  run.Keys().Press(keys::F10);
-  run.Keys().Press(KeystrokeForCharacter('Y'));
-  run.Probe().beforeWait = [&](std::optional<double> until) {
-    if (until || run.Keys().KeysLeft() != 2) return;
+  VirtualRun run;
+  run.Front().Press(keys::Down, 1.5);
+  run.Front().Press(keys::Delete);
+  run.Front().Press(keys::F10);
+  run.Front().Press(KeystrokeForCharacter('Y'));
+  run.Front().beforeWait = [&](std::optional<double> until) {
+    if (until || run.Front().KeysLeft() != 2) return;
     dir_.Write("new.tmp", replacement);
     fs::rename(dir_.Path() / "new.tmp", file);
   };

@@ -13,6 +13,20 @@ std::string VirtualRun::Cells(int row, int first, int last) const {
   return cells;
 }
 
+std::string VirtualRun::EntryOf(std::int16_t channel) {
+  channels::ChannelTable& table = program_->Table();
+  const std::int16_t element = table.CurrentElement;
+  const std::string work = table.WorkEntry;
+  const std::int16_t code = program_->ECode;
+  table.CurrentElement = channel;
+  table.GetEntry();
+  std::string entry = table.WorkEntry;
+  table.CurrentElement = element;
+  table.WorkEntry = work;
+  program_->ECode = code;
+  return entry;
+}
+
 int VirtualRun::Run(std::string_view commandTail) { return program_->Run(commandTail); }
 
 }  // namespace tolvex::testing

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "editor/editor.h"
@@ -17,28 +16,6 @@ namespace {
 
 namespace keys = platform::keys;
 using platform::RowAttributes;
-
-// The scripted front, with a hook at every Present: what a test does there happens while the editor
-// waits for its next key.
-class HookedFront final : public platform::Front {
- public:
-  void Present(const platform::TextScreen& screen) override {
-    script.Present(screen);
-    ++presents;
-    if (onPresent) onPresent(presents);
-  }
-  void Poll(platform::Keyboard& keyboard) override { script.Poll(keyboard); }
-  void Wait(platform::Keyboard& keyboard, std::optional<double> until) override { script.Wait(keyboard, until); }
-  double Monotonic() override { return script.Monotonic(); }
-  double TimeOfDayAtStart() override { return script.TimeOfDayAtStart(); }
-  void Tone(int hertz, int ticks) override { script.Tone(hertz, ticks); }
-  bool ColourDisplay() override { return script.ColourDisplay(); }
-  int Rows() override { return script.Rows(); }
-
-  platform::VirtualFront script;
-  std::function<void(int)> onPresent;
-  int presents = 0;
-};
 
 constexpr std::uint8_t kList = 0x1E, kCursor = 0x70, kMark = 0x74;
 
@@ -98,7 +75,7 @@ class EditorScreenTest : public ::testing::Test {
                     static_cast<std::int16_t>(row), static_cast<std::int16_t>(first), 0x07);
   }
   void Press(std::initializer_list<platform::Keystroke> pressed) {
-    for (const auto& key : pressed) front.script.Press(key);
+    for (const auto& key : pressed) front.Press(key);
   }
   // The cells of the list rows that carry the cursor attribute.
   int HighlightedCells() const {
@@ -108,7 +85,7 @@ class EditorScreenTest : public ::testing::Test {
     return cells;
   }
 
-  HookedFront front;
+  platform::VirtualFront front;
   platform::PosixFileSystem posix;
   platform::Pc pc;
   screen::Console console;
@@ -319,7 +296,9 @@ TEST_F(EditorScreenTest, UpAndDownRedrawOnlyTheTwoRowsConcernedFromTheTable) {
   for (int channel = 1; channel <= 20; ++channel) Put(channel, "OLD", "");
   Press({keys::Down, keys::Down, keys::Up, keys::Escape});
   // Before each of the three moves: scribble over the list and rename every channel in the table.
-  front.onPresent = [&](int present) {
+  // Each wait for a key comes right after the screen was shown: the count of shows numbers the keys.
+  front.beforeWait = [&](std::optional<double>) {
+    const int present = front.Presents();
     if (present > 3) return;
     for (int row = 8; row <= 22; ++row) Scribble(row, 13, 41);
     for (int channel = 1; channel <= 20; ++channel) Put(channel, "NEW" + std::to_string(present), "");
@@ -336,8 +315,8 @@ TEST_F(EditorScreenTest, UpAndDownRedrawOnlyTheTwoRowsConcernedFromTheTable) {
 TEST_F(EditorScreenTest, LeavingThePageRedrawsItWhole) {
   table.HighestChannel = 20;
   Press({keys::PageDown, keys::Up, keys::Escape});  // 16, then 15 on the first page
-  front.onPresent = [&](int present) {
-    if (present == 2)
+  front.beforeWait = [&](std::optional<double>) {
+    if (front.Presents() == 2)
       for (int row = 8; row <= 22; ++row) Scribble(row, 13, 41);
   };
   editor.RunEditor();
