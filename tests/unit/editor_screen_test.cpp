@@ -25,18 +25,9 @@ std::string Repeat(const std::string& pair, int times) {
   return text;
 }
 
-class EditorScreenTest : public ::testing::Test {
+class EditorScreenTest : public TableFixture {
  protected:
-  EditorScreenTest()
-      : pc(front, posix),
-        console(pc),
-        keys(pc, console),
-        store(pc.Memory()),
-        files(pc.Files()),
-        table(store, files, pc.Heap(), console, run, exits, ECode),
-        screen(console, table, run, state),
-        editor(console, keys, table, run, state) {
-    run.ChangeFlags.assign(6145, 0);
+  EditorScreenTest() : keys(pc, console), screen(console, table, run, state), editor(console, keys, table, run, state) {
     run.ListAttr = kList;
     run.CursorAttr = kCursor;
     run.DiffMarkAttr = kMark;
@@ -51,11 +42,6 @@ class EditorScreenTest : public ::testing::Test {
     table.PutEntry();
   }
   void Put(int channel, const std::string& one, const std::string& two) { Put(channel, Half(one) + Half(two)); }
-  std::string Entry(int channel) {
-    table.CurrentElement = static_cast<std::int16_t>(channel);
-    table.GetEntry();
-    return table.WorkEntry;
-  }
   // Draws one row on the page that holds it, the way the list shows it.
   void DrawRow(int channel, bool highlighted) {
     state.PageTop = editor::PageTopOf(static_cast<std::int16_t>(channel));
@@ -85,17 +71,7 @@ class EditorScreenTest : public ::testing::Test {
     return cells;
   }
 
-  platform::VirtualFront front;
-  platform::PosixFileSystem posix;
-  platform::Pc pc;
-  screen::Console console;
   screen::KeyInput keys;
-  channels::RecordStore store;
-  channels::FileServices files;
-  control::RunState run;
-  ThrowingExits exits;
-  std::int16_t ECode = 0;
-  channels::ChannelTable table;
   editor::EditorState state;
   editor::EditorScreen screen;
   editor::Editor editor;
