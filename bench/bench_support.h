@@ -9,11 +9,11 @@
 #include "channels/channel_table.h"
 #include "channels/file_services.h"
 #include "channels/record_store.h"
-#include "control/exits.h"
-#include "control/run_state.h"
-#include "platform/host_files.h"
-#include "platform/pc.h"
-#include "platform/virtual_front.h"
+#include "run/exits.h"
+#include "run/run_state.h"
+#include "platform/pc/host_files.h"
+#include "platform/pc/pc.h"
+#include "platform/virtual/virtual_front.h"
 #include "screen/console.h"
 
 namespace tolvex::bench {
@@ -68,7 +68,7 @@ class CountingFileSystem final : public platform::HostFileSystem {
 };
 
 // A fatal exit in a benchmark is a broken benchmark.
-class FailingExits final : public control::Exits {
+class FailingExits final : public run::Exits {
  public:
   [[noreturn]] void ECodeErrorExit() override;
   [[noreturn]] void ErrorReportExit() override;
@@ -86,7 +86,7 @@ struct TableRig {
   screen::Console console;
   channels::RecordStore store;
   channels::FileServices files;
-  control::RunState run;
+  run::RunState run;
   FailingExits exits;
   std::int16_t ECode = 0;
   channels::ChannelTable table;

@@ -14,7 +14,7 @@
 #include "channels/channel_table.h"
 #include "fuzz_input.h"
 #include "memory_host.h"
-#include "platform/keystroke.h"
+#include "platform/pc/keystroke.h"
 #include "support/virtual_run.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "platform/text_screen.h"
+#include "platform/pc/text_screen.h"
 #include "screen/direct_video.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "channels/record_store.h"
 #include "fuzz_input.h"
-#include "platform/dos_memory.h"
+#include "platform/pc/dos_memory.h"
 
 namespace {
 

@@ -25,7 +25,7 @@ std::string RecordName(std::string_view record) {
 }
 
 ChannelTable::ChannelTable(RecordStore& store, FileServices& files, platform::FarHeap& heap,
-                           screen::Console& console, control::RunState& run, control::Exits& exits,
+                           screen::Console& console, run::RunState& run, run::Exits& exits,
                            std::int16_t& ECode)
     : store_(store), files_(files), heap_(heap), console_(console), run_(run), exits_(exits), ECode_(ECode) {}
 

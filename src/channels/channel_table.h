@@ -8,9 +8,9 @@
 
 #include "channels/file_services.h"
 #include "channels/record_store.h"
-#include "control/exits.h"
-#include "control/run_state.h"
-#include "platform/dos_memory.h"
+#include "run/exits.h"
+#include "run/run_state.h"
+#include "platform/pc/dos_memory.h"
 #include "screen/console.h"
 
 namespace tolvex::channels {
@@ -26,7 +26,7 @@ std::string RecordName(std::string_view record);
 class ChannelTable {
  public:
   ChannelTable(RecordStore& store, FileServices& files, platform::FarHeap& heap, screen::Console& console,
-               control::RunState& run, control::Exits& exits, std::int16_t& ECode);
+               run::RunState& run, run::Exits& exits, std::int16_t& ECode);
 
   std::int16_t TableStore = 0;
   std::int16_t CurrentElement = 0;
@@ -57,8 +57,8 @@ class ChannelTable {
   FileServices& files_;
   platform::FarHeap& heap_;
   screen::Console& console_;
-  control::RunState& run_;
-  control::Exits& exits_;
+  run::RunState& run_;
+  run::Exits& exits_;
   std::int16_t& ECode_;
 };
 

@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_memory.h"
+#include "platform/pc/dos_memory.h"
 
 namespace tolvex::channels {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "control/command_line.h"
-#include "platform/front.h"
+#include "platform/pc/host_termination.h"
 
 namespace tolvex::control {
 
@@ -25,7 +25,7 @@ Program::Program(platform::Pc& pc)
 int Program::Run(std::string_view commandTail) {
   try {
     StartUp(commandTail);
-  } catch (const RunEnded& ended) {
+  } catch (const run::RunEnded& ended) {
     return ended.exitStatus;
   } catch (const platform::HostTermination& termination) {
     // The terminal went away or the run was told to stop while it waited for the operator: nothing has
@@ -204,7 +204,7 @@ void Program::Shutdown() {
   console_.Locate(console_.ScreenRows, 79);
   console_.SetColoursDirect(7, 0);
   console_.Print("", true);
-  throw RunEnded{0};
+  throw run::RunEnded{0};
 }
 
 }  // namespace tolvex::control

@@ -8,11 +8,11 @@
 #include "channels/channel_table.h"
 #include "channels/file_services.h"
 #include "channels/record_store.h"
-#include "control/exits.h"
-#include "control/run_state.h"
+#include "run/exits.h"
+#include "run/run_state.h"
 #include "editor/editor.h"
 #include "editor/editor_state.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "screen/console.h"
 #include "screen/keyboard_input.h"
 
@@ -27,7 +27,7 @@ inline constexpr const char* kTitleLines[3] = {
 // A number as the fatal line writes it: a blank before it when it is 0 or more.
 std::string NumberText(std::int32_t number);
 
-class Program final : public Exits {
+class Program final : public run::Exits {
  public:
   explicit Program(platform::Pc& pc);
 
@@ -42,7 +42,7 @@ class Program final : public Exits {
   [[noreturn]] void Shutdown() override;
 
   // The run's state, for tests to look at.
-  RunState& State() { return run_; }
+  run::RunState& State() { return run_; }
   channels::ChannelTable& Table() { return table_; }
   editor::EditorState& Editing() { return editing_; }
   screen::Console& Screen() { return console_; }
@@ -55,7 +55,7 @@ class Program final : public Exits {
   // Frees the table and closes the channel files that are still open; failures are ignored.
   void ReleaseResources();
 
-  RunState run_;
+  run::RunState run_;
   screen::Console console_;
   screen::KeyInput keys_;
   channels::RecordStore store_;

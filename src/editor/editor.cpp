@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/keystroke.h"
+#include "platform/pc/keystroke.h"
 
 namespace tolvex::editor {
 namespace {
@@ -24,7 +24,7 @@ std::string TrimBlanks(std::string text) {
   return text;
 }
 
-Editor::Editor(screen::Console& console, screen::KeyInput& keys, channels::ChannelTable& table, control::RunState& run,
+Editor::Editor(screen::Console& console, screen::KeyInput& keys, channels::ChannelTable& table, run::RunState& run,
                EditorState& state)
     : console_(console), keys_(keys), table_(table), run_(run), state_(state), screen_(console, table, run, state) {}
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "channels/channel_table.h"
-#include "control/run_state.h"
+#include "run/run_state.h"
 #include "editor/editor_screen.h"
 #include "editor/editor_state.h"
 #include "screen/console.h"
@@ -28,7 +28,7 @@ std::string TrimBlanks(std::string text);
 
 class Editor {
  public:
-  Editor(screen::Console& console, screen::KeyInput& keys, channels::ChannelTable& table, control::RunState& run,
+  Editor(screen::Console& console, screen::KeyInput& keys, channels::ChannelTable& table, run::RunState& run,
          EditorState& state);
 
   void RunEditor();
@@ -55,7 +55,7 @@ class Editor {
   screen::Console& console_;
   screen::KeyInput& keys_;
   channels::ChannelTable& table_;
-  control::RunState& run_;
+  run::RunState& run_;
   EditorState& state_;
   EditorScreen screen_;
 };

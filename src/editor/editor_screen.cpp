@@ -57,7 +57,7 @@ std::string_view Mid(std::string_view text, std::size_t start, std::size_t count
   return text.substr(start - 1, count);
 }
 
-EditorScreen::EditorScreen(screen::Console& console, channels::ChannelTable& table, const control::RunState& run,
+EditorScreen::EditorScreen(screen::Console& console, channels::ChannelTable& table, const run::RunState& run,
                            EditorState& state)
     : console_(console), table_(table), run_(run), state_(state) {}
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "channels/channel_table.h"
-#include "control/run_state.h"
+#include "run/run_state.h"
 #include "editor/editor_state.h"
 #include "screen/console.h"
 
@@ -24,7 +24,7 @@ std::string_view Mid(std::string_view text, std::size_t start, std::size_t count
 
 class EditorScreen {
  public:
-  EditorScreen(screen::Console& console, channels::ChannelTable& table, const control::RunState& run,
+  EditorScreen(screen::Console& console, channels::ChannelTable& table, const run::RunState& run,
                EditorState& state);
 
   void DrawEditorFrame();
@@ -37,7 +37,7 @@ class EditorScreen {
 
   screen::Console& console_;
   channels::ChannelTable& table_;
-  const control::RunState& run_;
+  const run::RunState& run_;
   EditorState& state_;
 };
 

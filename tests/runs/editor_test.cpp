@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/run_fixture.h"
+#include "support/screen_text.h"
 
 namespace tolvex::testing {
 namespace {
@@ -16,8 +17,8 @@ namespace {
 namespace keys = platform::keys;
 using platform::Keystroke;
 using platform::KeystrokeForCharacter;
-using platform::RowAttributes;
-using platform::RowText;
+
+
 using platform::TextScreen;
 
 constexpr double kAfterLoading = 1.5;  // past the one-second pause that follows loading
@@ -30,12 +31,6 @@ std::vector<Keystroke> Flat(std::initializer_list<std::vector<Keystroke>> parts)
   std::vector<Keystroke> all;
   for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
-}
-
-std::string Cells(const TextScreen& screen, int row, int first, int last) {
-  std::string cells;
-  for (int column = first; column <= last; ++column) cells += static_cast<char>(screen.Character(row, column));
-  return cells;
 }
 
 std::string Repeat(const std::string& pair, int times) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/run_fixture.h"
+#include "support/screen_text.h"
 
 namespace tolvex::testing {
 namespace {
@@ -31,10 +32,10 @@ TEST_F(MainSequenceTest, SingleFileModeShowsReadingFileDataOnRowEight) {
   RunOn(file);
   ASSERT_FALSE(Keys().Screens().empty());
   const auto& loading = Keys().Screens().front();  // the screen during the pause after loading
-  EXPECT_NE(platform::RowText(loading, 8).find("Reading file data"), std::string::npos);
+  EXPECT_NE(RowText(loading, 8).find("Reading file data"), std::string::npos);
   EXPECT_EQ(loading.Character(8, 40 - 8), 'R');
   EXPECT_EQ(loading.Attribute(8, 40 - 8), 0x1B) << "normal colours once the file is loaded";
-  EXPECT_EQ(platform::RowText(loading, 10).find("Reading"), std::string::npos);
+  EXPECT_EQ(RowText(loading, 10).find("Reading"), std::string::npos);
 }
 
 TEST_F(MainSequenceTest, ComparisonModeShowsBothProgressMessages) {
@@ -45,8 +46,8 @@ TEST_F(MainSequenceTest, ComparisonModeShowsBothProgressMessages) {
   RunOn(one + " " + two);
   const auto& loading = Keys().Screens().front();
   EXPECT_EQ(loading.Character(8, 40 - 7), 'R');
-  EXPECT_NE(platform::RowText(loading, 8).find("Reading file 1"), std::string::npos);
-  EXPECT_NE(platform::RowText(loading, 10).find("Reading file 2"), std::string::npos);
+  EXPECT_NE(RowText(loading, 8).find("Reading file 1"), std::string::npos);
+  EXPECT_NE(RowText(loading, 10).find("Reading file 2"), std::string::npos);
 }
 
 TEST_F(MainSequenceTest, AKeyEndsTheLoadingPauseAndNeverReachesTheEditor) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_files.h"
+#include "platform/pc/host_files.h"
 
 namespace tolvex::testing {
 

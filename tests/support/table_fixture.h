@@ -9,11 +9,11 @@
 #include "channels/channel_table.h"
 #include "channels/file_services.h"
 #include "channels/record_store.h"
-#include "control/exits.h"
-#include "control/run_state.h"
-#include "platform/host_files.h"
-#include "platform/pc.h"
-#include "platform/virtual_front.h"
+#include "run/exits.h"
+#include "run/run_state.h"
+#include "platform/pc/host_files.h"
+#include "platform/pc/pc.h"
+#include "platform/virtual/virtual_front.h"
 #include "screen/console.h"
 #include "support/temp_dir.h"
 
@@ -23,7 +23,7 @@ struct ExitTaken {
   std::string exit;  // "ECode", "ErrorReport" or "Shutdown"
 };
 
-class ThrowingExits final : public control::Exits {
+class ThrowingExits final : public run::Exits {
  public:
   [[noreturn]] void ECodeErrorExit() override { throw ExitTaken{"ECode"}; }
   [[noreturn]] void ErrorReportExit() override { throw ExitTaken{"ErrorReport"}; }
@@ -75,7 +75,7 @@ class TableFixture : public ::testing::Test {
   screen::Console console;
   channels::RecordStore store;
   channels::FileServices files;
-  control::RunState run;
+  run::RunState run;
   ThrowingExits exits;
   std::int16_t ECode = 0;
   channels::ChannelTable table;

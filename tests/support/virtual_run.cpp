@@ -7,11 +7,7 @@ VirtualRun::VirtualRun(const Options& options)
       pc_(std::make_unique<platform::Pc>(front_, options.host ? *options.host : host_, options.memory)),
       program_(std::make_unique<control::Program>(*pc_)) {}
 
-std::string VirtualRun::Cells(int row, int first, int last) const {
-  std::string cells;
-  for (int column = first; column <= last; ++column) cells += static_cast<char>(Screen().Character(row, column));
-  return cells;
-}
+std::string VirtualRun::Cells(int row, int first, int last) const { return testing::Cells(Screen(), row, first, last); }
 
 std::string VirtualRun::EntryOf(std::int16_t channel) {
   channels::ChannelTable& table = program_->Table();

@@ -5,9 +5,10 @@
 #include <string_view>
 
 #include "control/program.h"
-#include "platform/host_files.h"
-#include "platform/pc.h"
-#include "platform/virtual_front.h"
+#include "platform/pc/host_files.h"
+#include "platform/pc/pc.h"
+#include "platform/virtual/virtual_front.h"
+#include "support/screen_text.h"
 
 namespace tolvex::testing {
 
@@ -32,8 +33,8 @@ class VirtualRun {
   // Seconds of virtual time the run took.
   double Elapsed() const { return front_.Now(); }
 
-  std::string Row(int row) const { return platform::RowText(Screen(), row); }
-  std::string Text() const { return platform::ScreenText(Screen()); }
+  std::string Row(int row) const { return RowText(Screen(), row); }
+  std::string Text() const { return ScreenText(Screen()); }
   // The entry of a channel while the run is alive (from a wait), leaving the table's working state and the
   // run's code as they were.
   std::string EntryOf(std::int16_t channel);

@@ -1,6 +1,6 @@
 // DOS handle and directory services over real temporary files, with host faults where the host would
 // not fail by itself.
-#include "platform/dos_files.h"
+#include "platform/pc/dos_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // DOS memory in paragraphs and the far heap's Setmem, which hands paragraphs back to DOS.
-#include "platform/dos_memory.h"
+#include "platform/pc/dos_memory.h"
 
 #include <gtest/gtest.h>
 

@@ -10,12 +10,13 @@
 #include "screen/direct_video.h"
 #include "screen/keyboard_input.h"
 #include "support/table_fixture.h"
+#include "support/screen_text.h"
 
 namespace tolvex::testing {
 namespace {
 
 namespace keys = platform::keys;
-using platform::RowAttributes;
+
 
 constexpr std::uint8_t kList = 0x1E, kCursor = 0x70, kMark = 0x74;
 

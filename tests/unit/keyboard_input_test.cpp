@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host_files.h"
-#include "platform/keystroke.h"
-#include "platform/pc.h"
-#include "platform/virtual_front.h"
+#include "platform/pc/host_files.h"
+#include "platform/pc/keystroke.h"
+#include "platform/pc/pc.h"
+#include "platform/virtual/virtual_front.h"
 
 namespace tolvex::screen {
 namespace {

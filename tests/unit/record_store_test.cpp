@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_memory.h"
+#include "platform/pc/dos_memory.h"
 
 namespace tolvex::testing {
 namespace {

@@ -1,6 +1,6 @@
 // PC attributes as terminal looks on the three kinds of display, the line-drawing stand-ins, and the
 // final screen as text.
-#include "platform/terminal_colours.h"
+#include "platform/terminal/terminal_colours.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The terminal's keys as PC keystrokes: curses key names, escape sequences taught to curses, typed
 // characters, and the batches in which they arrive.
-#include "platform/terminal_keys.h"
+#include "platform/terminal/terminal_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/text_screen.h"
+#include "platform/pc/text_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -8,18 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_files.h"
-#include "platform/keystroke.h"
-#include "platform/pc.h"
-#include "platform/virtual_front.h"
+#include "platform/pc/host_files.h"
+#include "platform/pc/keystroke.h"
+#include "platform/pc/pc.h"
+#include "platform/virtual/virtual_front.h"
+#include "support/screen_text.h"
 
 namespace tolvex::platform {
 namespace {
 
 std::string Cells(const TextScreen& screen, int row, int first = 1, int last = kColumns) {
-  std::string text;
-  for (int column = first; column <= last; ++column) text += static_cast<char>(screen.Character(row, column));
-  return text;
+  return testing::Cells(screen, row, first, last);
 }
 
 std::string Repeat(int count, char c) { return std::string(static_cast<std::size_t>(count), c); }
@@ -227,10 +226,10 @@ TEST(VirtualFrontTest, RowTextShowsGlyphsAndRowAttributesHex) {
   TextScreen screen;
   screen.StoreCell(0, 201, 0x1E);
   screen.StoreCell(2, 'A', 0x70);
-  EXPECT_EQ(RowText(screen, 1), "\u2554A" + Repeat(78, ' '));
-  EXPECT_EQ(RowAttributes(screen, 1, 1, 3), "1E7007");
-  const std::string all = ScreenText(screen);
-  EXPECT_EQ(all.substr(0, RowText(screen, 1).size() + 1), RowText(screen, 1) + "\n");
+  EXPECT_EQ(testing::RowText(screen, 1), "\u2554A" + Repeat(78, ' '));
+  EXPECT_EQ(testing::RowAttributes(screen, 1, 1, 3), "1E7007");
+  const std::string all = testing::ScreenText(screen);
+  EXPECT_EQ(all.substr(0, testing::RowText(screen, 1).size() + 1), testing::RowText(screen, 1) + "\n");
   EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 25);
 }
 

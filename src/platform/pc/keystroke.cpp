@@ -1,4 +1,4 @@
-#include "platform/keystroke.h"
+#include "platform/pc/keystroke.h"
 
 #include <array>
 #include <string_view>

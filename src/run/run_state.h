@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace tolvex::control {
+namespace tolvex::run {
 
 struct RunState {
   std::int16_t TableCapacity = 6144;
@@ -21,4 +21,4 @@ struct RunState {
   std::string FileStamp1, FileStamp2;
 };
 
-}  // namespace tolvex::control
+}  // namespace tolvex::run

@@ -6,7 +6,7 @@
 #include <deque>
 #include <optional>
 
-#include "platform/keystroke.h"
+#include "platform/pc/keystroke.h"
 
 namespace tolvex::platform {
 

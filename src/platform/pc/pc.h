@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/dos_files.h"
-#include "platform/dos_memory.h"
-#include "platform/front.h"
-#include "platform/keyboard.h"
-#include "platform/text_screen.h"
+#include "platform/pc/dos_files.h"
+#include "platform/pc/dos_memory.h"
+#include "platform/pc/front.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/text_screen.h"
 
 namespace tolvex::platform {
 

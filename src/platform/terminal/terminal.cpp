@@ -1,20 +1,19 @@
 // The run on a real terminal: the checks before anything is touched, the signals, the front and the Pc,
 // and the terminal given back on every way out with the final screen left on it.
+#include "platform/terminal/terminal.h"
+
 #include <sys/ioctl.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <string_view>
-#include <system_error>
 
-#include "platform/host_files.h"
-#include "platform/terminal.h"
-#include "platform/terminal_colours.h"
-#include "platform/terminal_front.h"
-#include "platform/terminal_session.h"
+#include "platform/pc/host_files.h"
+#include "platform/terminal/terminal_colours.h"
+#include "platform/terminal/terminal_front.h"
+#include "platform/terminal/terminal_session.h"
 
 namespace tolvex::platform {
 namespace {
@@ -34,45 +33,6 @@ void SayWhy(std::string_view why) {
 }
 
 }  // namespace
-
-SignalChannel::SignalChannel() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (std::size_t i = 0; i < kSignals.size(); ++i) {
-    sigaddset(&set, kSignals[i]);
-    sigaction(kSignals[i], nullptr, &previousActions_[i]);
-  }
-  if (sigprocmask(SIG_BLOCK, &set, &previousMask_) != 0)
-    throw std::system_error(errno, std::generic_category(), "sigprocmask");
-  fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-  if (fd_ < 0) {
-    const int error = errno;
-    sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
-    throw std::system_error(error, std::generic_category(), "signalfd");
-  }
-}
-
-SignalChannel::~SignalChannel() {
-  // The run is over: what is still pending is dropped, and curses' handlers make way for the old ones.
-  // Ignoring the signals before unblocking them discards one that came in after the last read, so a run
-  // that ended normally is not killed on its way out.
-  Take();
-  close(fd_);
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  for (int signal : kSignals) sigaction(signal, &ignore, nullptr);
-  sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
-  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previousActions_[i], nullptr);
-}
-
-std::vector<int> SignalChannel::Take() {
-  std::vector<int> signals;
-  signalfd_siginfo info{};
-  while (read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
-    signals.push_back(static_cast<int>(info.ssi_signo));
-  return signals;
-}
 
 std::optional<std::string> TerminalProblem() {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0)

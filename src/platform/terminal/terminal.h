@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace tolvex::platform {
 

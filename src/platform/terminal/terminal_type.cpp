@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "platform/terminal_session.h"
+#include "platform/terminal/terminal_session.h"
 
 namespace tolvex::platform {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/front.h"
+#include "platform/pc/front.h"
 
 namespace tolvex::platform {
 
@@ -76,11 +76,5 @@ class VirtualFront final : public Front {
   bool keepScreens_ = false;
   std::vector<TextScreen> screens_;
 };
-
-// The screen as text, for assertions: code page 437 glyphs as UTF-8, character 0 as a blank.
-std::string RowText(const TextScreen& screen, int row);
-std::string ScreenText(const TextScreen& screen);  // every row, each ended by a line feed
-// The attributes of a row as hexadecimal pairs separated by nothing ("1E1E70...").
-std::string RowAttributes(const TextScreen& screen, int row, int firstColumn = 1, int lastColumn = kColumns);
 
 }  // namespace tolvex::platform

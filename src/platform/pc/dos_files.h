@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host_files.h"
+#include "platform/pc/host_files.h"
 
 namespace tolvex::platform {
 

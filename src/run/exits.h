@@ -1,7 +1,7 @@
 #pragma once
 // The ways a run ends. None of them returns: each ends in Shutdown, which unwinds the whole run back to
 // its caller by throwing RunEnded, so that a run can execute in-process and hand its outcome back.
-namespace tolvex::control {
+namespace tolvex::run {
 
 struct RunEnded {
   int exitStatus = 0;
@@ -15,4 +15,4 @@ class Exits {
   [[noreturn]] virtual void Shutdown() = 0;
 };
 
-}  // namespace tolvex::control
+}  // namespace tolvex::run

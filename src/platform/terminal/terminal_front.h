@@ -6,10 +6,10 @@
 #include <optional>
 #include <unordered_map>
 
-#include "platform/front.h"
-#include "platform/terminal_colours.h"
-#include "platform/terminal_keys.h"
-#include "platform/terminal_session.h"
+#include "platform/pc/front.h"
+#include "platform/terminal/terminal_colours.h"
+#include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminal_session.h"
 
 struct screen;  // curses' SCREEN
 

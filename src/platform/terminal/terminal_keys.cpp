@@ -1,8 +1,8 @@
-#include "platform/terminal_keys.h"
+#include "platform/terminal/terminal_keys.h"
 
 #include <array>
 
-#include "platform/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace tolvex::platform {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/keystroke.h"
+#include "platform/pc/keystroke.h"
 
 namespace tolvex::platform {
 

@@ -1,8 +1,4 @@
-#include "platform/virtual_front.h"
-
-#include <cstdio>
-
-#include "platform/cp437.h"
+#include "platform/virtual/virtual_front.h"
 
 namespace tolvex::platform {
 
@@ -58,27 +54,5 @@ void VirtualFront::Wait(Keyboard& keyboard, std::optional<double> until) {
 }
 
 void VirtualFront::Tone(int hertz, int ticks) { tones_.push_back({hertz, ticks, now_}); }
-
-std::string RowText(const TextScreen& screen, int row) {
-  std::string text;
-  for (int column = 1; column <= kColumns; ++column) text += Utf8(Cp437ToUnicode(screen.Character(row, column)));
-  return text;
-}
-
-std::string ScreenText(const TextScreen& screen) {
-  std::string text;
-  for (int row = 1; row <= screen.Rows(); ++row) text += RowText(screen, row) + "\n";
-  return text;
-}
-
-std::string RowAttributes(const TextScreen& screen, int row, int firstColumn, int lastColumn) {
-  std::string text;
-  char pair[3];
-  for (int column = firstColumn; column <= lastColumn; ++column) {
-    std::snprintf(pair, sizeof pair, "%02X", screen.Attribute(row, column));
-    text += pair;
-  }
-  return text;
-}
 
 }  // namespace tolvex::platform

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/text_screen.h"
+#include "platform/pc/text_screen.h"
 
 namespace tolvex::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal_front.h"
+#include "platform/terminal/terminal_front.h"
 
 #include <curses.h>
 #include <langinfo.h>
@@ -17,7 +17,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace tolvex::platform {
 namespace {

@@ -5,15 +5,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/keyboard.h"
-#include "platform/text_screen.h"
+#include "platform/pc/host_termination.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/text_screen.h"
 
 namespace tolvex::platform {
-
-// Thrown out of a wait when the terminal went away or a termination signal arrived: the run is dropped.
-struct HostTermination {
-  int signal = 0;  // 0 when the terminal itself vanished
-};
 
 class Front {
  public:

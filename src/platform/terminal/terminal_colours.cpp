@@ -1,9 +1,9 @@
-#include "platform/terminal_colours.h"
+#include "platform/terminal/terminal_colours.h"
 
 #include <algorithm>
 #include <array>
 
-#include "platform/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace tolvex::platform {
 namespace {

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The house rules of the layout, checked on every file under src/:
+# - outside src/platform, an angle-bracket include names a header of the C++ standard library and
+#   nothing else (no POSIX, no curses): only our PC touches the host;
+# - a floor includes only its own headers and those of the floors beneath it:
+#     platform/pc < run < screen < channels < editor < control < main.cpp,
+#   the fronts (platform/terminal, platform/virtual) stand on platform/pc, and only main.cpp picks a front.
+# Prints every breach and fails when there is one.
+set -u
+root="${1:-$(dirname "$0")/..}"
+cd "$root/src" || exit 2
+
+standard=" algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv chrono
+ cinttypes climits clocale cmath codecvt compare complex concepts condition_variable coroutine csetjmp csignal
+ cstdarg cstddef cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype deque exception execution expected
+ filesystem format forward_list fstream functional future initializer_list iomanip ios iosfwd iostream istream
+ iterator latch limits list locale map memory memory_resource mutex new numbers numeric optional ostream
+ queue random ranges ratio regex scoped_allocator semaphore set shared_mutex source_location span sstream
+ stack stdexcept stop_token streambuf string string_view syncstream system_error thread tuple type_traits
+ typeindex typeinfo unordered_map unordered_set utility valarray variant vector version "
+
+# The folders a file's floor may include from.
+allowed_for() {
+  case "$1" in
+    platform/pc/*)       echo "platform/pc" ;;
+    platform/terminal/*) echo "platform/pc platform/terminal" ;;
+    platform/virtual/*)  echo "platform/pc platform/virtual" ;;
+    run/*)               echo "run" ;;
+    screen/*)            echo "platform/pc run screen" ;;
+    channels/*)          echo "platform/pc run screen channels" ;;
+    editor/*)            echo "platform/pc run screen channels editor" ;;
+    control/*)           echo "platform/pc run screen channels editor control" ;;
+    nme/*)               echo "platform/pc channels nme" ;;
+    main.cpp)            echo "control platform/terminal" ;;
+    *)                   echo "" ;;
+  esac
+}
+
+breaches=0
+breach() {
+  echo "$1"
+  breaches=$((breaches + 1))
+}
+
+while IFS= read -r file; do
+  file="${file#./}"
+  allowed="$(allowed_for "$file")"
+  [ -n "$allowed" ] || breach "$file: a file outside every floor of the house"
+  while IFS= read -r line; do
+    if [[ "$line" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([^>]+)\> ]]; then
+      header="${BASH_REMATCH[1]}"
+      case "$file" in platform/*) continue ;; esac
+      [[ "$standard" == *" $header "* ]] || breach "$file: includes <$header>, which is not the C++ standard library's"
+    elif [[ "$line" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
+      header="${BASH_REMATCH[1]}"
+      ok=false
+      for folder in $allowed; do
+        [[ "$header" == "$folder/"* ]] && ok=true
+      done
+      $ok || breach "$file: includes \"$header\", from a floor above it or beside it"
+    fi
+  done < "$file"
+done < <(find . -name '*.h' -o -name '*.cpp' | sort)
+
+if [ "$breaches" -gt 0 ]; then
+  echo "FAIL: $breaches breach(es) of the layout's include rules" >&2
+  exit 1
+fi
+echo "PASS: the includes keep to the layout"
