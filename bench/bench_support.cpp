@@ -75,6 +75,20 @@ ssize_t CountingFileSystem::Write(int fd, const void* buffer, std::size_t count)
   return n;
 }
 
+ssize_t CountingFileSystem::ReadAt(int fd, void* buffer, std::size_t count, off_t offset) {
+  const ssize_t n = real_.ReadAt(fd, buffer, count, offset);
+  ++counts.reads;
+  if (n > 0) counts.readBytes += static_cast<std::uint64_t>(n);
+  return n;
+}
+
+ssize_t CountingFileSystem::WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) {
+  const ssize_t n = real_.WriteAt(fd, buffer, count, offset);
+  ++counts.writes;
+  if (n > 0) counts.writtenBytes += static_cast<std::uint64_t>(n);
+  return n;
+}
+
 off_t CountingFileSystem::Seek(int fd, off_t offset, int whence) {
   ++counts.seeks;
   return real_.Seek(fd, offset, whence);

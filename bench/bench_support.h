@@ -41,7 +41,7 @@ class ScratchDir {
 // Writes CHANNELS.NME (file 1) and OTHERBBS.NME (file 2) into a directory; returns their paths.
 std::pair<std::string, std::string> WriteChannelFiles(const std::filesystem::path& directory);
 
-// Passes every call on, counting reads, writes and seeks with their bytes.
+// Passes every call on, counting reads, writes (positioned ones among them) and seeks with their bytes.
 class CountingFileSystem final : public platform::HostFileSystem {
  public:
   struct Counts {
@@ -53,6 +53,9 @@ class CountingFileSystem final : public platform::HostFileSystem {
   int Close(int fd) override { return real_.Close(fd); }
   ssize_t Read(int fd, void* buffer, std::size_t count) override;
   ssize_t Write(int fd, const void* buffer, std::size_t count) override;
+  ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) override;
+  ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) override;
+  int Truncate(int fd, off_t length) override { return real_.Truncate(fd, length); }
   off_t Seek(int fd, off_t offset, int whence) override;
   int Sync(int fd) override { return real_.Sync(fd); }
   int FileStat(int fd, platform::HostStat& out) override { return real_.FileStat(fd, out); }

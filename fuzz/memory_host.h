@@ -58,6 +58,34 @@ class MemoryHost final : public platform::HostFileSystem {
     h->position += count;
     return static_cast<ssize_t>(count);
   }
+  ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) override {
+    Handle* h = Find(fd);
+    if (!h) return -EBADF;
+    if (offset < 0) return -EINVAL;
+    const std::string& bytes = files_[h->name];
+    const auto at = static_cast<std::size_t>(offset);
+    if (at >= bytes.size()) return 0;
+    const std::size_t n = std::min(count, bytes.size() - at);
+    std::memcpy(buffer, bytes.data() + at, n);
+    return static_cast<ssize_t>(n);
+  }
+  ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) override {
+    Handle* h = Find(fd);
+    if (!h || !h->writable) return -EBADF;
+    if (offset < 0) return -EINVAL;
+    std::string& bytes = files_[h->name];
+    const auto at = static_cast<std::size_t>(offset);
+    if (bytes.size() < at + count) bytes.resize(at + count, '\0');
+    std::memcpy(bytes.data() + at, buffer, count);
+    return static_cast<ssize_t>(count);
+  }
+  int Truncate(int fd, off_t length) override {
+    Handle* h = Find(fd);
+    if (!h || !h->writable) return -EBADF;
+    if (length < 0) return -EINVAL;
+    files_[h->name].resize(static_cast<std::size_t>(length), '\0');
+    return 0;
+  }
   off_t Seek(int fd, off_t offset, int whence) override {
     Handle* h = Find(fd);
     if (!h) return -EBADF;

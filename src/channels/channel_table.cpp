@@ -19,11 +19,6 @@ constexpr std::int16_t kDiskFull = 256 + 39;
 
 }  // namespace
 
-std::string RecordName(std::string_view record) {
-  const std::string_view name = record.substr(0, std::min<std::size_t>(record.size(), 10));
-  return std::string(name.substr(0, name.find('\0')));
-}
-
 ChannelTable::ChannelTable(RecordStore& store, FileServices& files, platform::FarHeap& heap,
                            screen::Console& console, run::RunState& run, run::Exits& exits,
                            std::int16_t& ECode)
@@ -79,10 +74,8 @@ void ChannelTable::LoadChannelFile(int file) {
       if (CurrentElement > HighestChannel) HighestChannel = CurrentElement;
       return;
     }
-    // The name is the bytes before the first zero among the first 10; it goes into the entry's half
-    // with zeros after it, straight from the record.
-    const auto nameEnd = std::find(record.begin(), record.begin() + (kRecordBytes - 1), '\0');
-    const auto length = static_cast<std::size_t>(nameEnd - record.begin());
+    // The name goes into the entry's half with zeros after it, straight from the record.
+    const std::size_t length = NameLength(record);
     if (length > 0) {
       CurrentElement = ClampChannel(r);
       GetEntry();

@@ -1,11 +1,10 @@
 #pragma once
-// The channel table and the CHANNELS.NME format. A file is a headerless array of 11-byte records, record k
-// at byte k * 11 belonging to channel k; its name is the bytes before the first zero among bytes 0 to 9,
-// all ten when there is none. The table holds, per channel 0 to 6144, a 22-character entry in record
-// store 1: file 1's record, then file 2's. Only changed records are ever written back.
+// The channel table: per channel 0 to 6144 a 22-character entry in record store 1, file 1's record then
+// file 2's (channel_record.h), loaded from the channel files and written back, only the changed records.
 #include <cstdint>
 #include <string>
 
+#include "channels/channel_record.h"
 #include "channels/file_services.h"
 #include "channels/record_store.h"
 #include "run/exits.h"
@@ -15,13 +14,9 @@
 
 namespace tolvex::channels {
 
-inline constexpr int kRecordBytes = 11;
-inline constexpr int kEntryBytes = 22;
+inline constexpr int kEntryBytes = 2 * kRecordBytes;
 // The far heap that the program keeps for itself; the rest goes to the record store.
 inline constexpr std::int32_t kKeptFarHeap = 16384;
-
-// The name a record holds: the bytes before the first zero among its first 10.
-std::string RecordName(std::string_view record);
 
 class ChannelTable {
  public:

@@ -1,23 +1,11 @@
 #include "control/command_line.h"
 
+#include "platform/pc/pc_text.h"
+
 namespace tolvex::control {
-namespace {
 
-// Upper case as the PC's BASIC makes it: letters a to z only.
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-}  // namespace
+using platform::TrimBlanks;
+using platform::UpperCase;
 
 std::optional<FileNames> SplitCommandTail(std::string_view tail) {
   const std::string upper = UpperCase(tail);

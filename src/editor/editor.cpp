@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/pc/keystroke.h"
+#include "platform/pc/pc_text.h"
 
 namespace tolvex::editor {
 namespace {
@@ -15,14 +16,6 @@ constexpr std::int16_t kFieldRow = 23, kFieldColumn = 45, kFieldWidth = 10;
 constexpr std::int16_t kNoSpacesSeconds = 2;
 
 }  // namespace
-
-std::string TrimBlanks(std::string text) {
-  const auto last = text.find_last_not_of(' ');
-  if (last == std::string::npos) return {};
-  text.erase(last + 1);
-  text.erase(0, text.find_first_not_of(' '));
-  return text;
-}
 
 Editor::Editor(screen::Console& console, screen::KeyInput& keys, channels::ChannelTable& table, run::RunState& run,
                EditorState& state)
@@ -160,7 +153,7 @@ void Editor::Edit() {
 
   std::string text = keys_.EditField(kFieldRow, kFieldColumn, kFieldWidth);
   if (!keys_.Cancelled) {
-    text = TrimBlanks(std::move(text));
+    text = std::string(platform::TrimBlanks(text));
     if (text.find(' ') != std::string::npos) {
       text.clear();
       console_.Locate(kFieldRow + 1, 2);

@@ -23,9 +23,6 @@ inline constexpr std::string_view kNoSpaces =
 
 static_assert(kEditPrompt.size() == 77 && kEditHelp.size() == 77 && kNoSpaces.size() == 77);
 
-// Removes trailing, then leading blanks (character 32 only).
-std::string TrimBlanks(std::string text);
-
 class Editor {
  public:
   Editor(screen::Console& console, screen::KeyInput& keys, channels::ChannelTable& table, run::RunState& run,

@@ -1,5 +1,7 @@
 #include "screen/keyboard_input.h"
 
+#include "platform/pc/pc_text.h"
+
 namespace tolvex::screen {
 namespace {
 
@@ -103,7 +105,7 @@ std::string KeyInput::AskKey(std::string& allowedKeys) {
       break;
     }
     if (!allowedKeys.empty()) {
-      if (typed >= 'a' && typed <= 'z') typed = static_cast<char>(typed - 'a' + 'A');
+      typed = platform::UpperCase(typed);
       if (allowedKeys.find(typed) == std::string::npos) continue;
       allowedKeys.clear();
     }

@@ -63,6 +63,7 @@ const char* KindName(HostCall kind) {
     case HostCall::Sync: return "fsync";
     case HostCall::Close: return "close";
     case HostCall::Reserve: return "reserve";
+    case HostCall::Truncate: return "truncate";
   }
   return "?";
 }

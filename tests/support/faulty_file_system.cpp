@@ -52,6 +52,23 @@ ssize_t FaultyFileSystem::Write(int fd, const void* buffer, std::size_t count) {
   return inner_.Write(fd, buffer, fault ? std::min(count, fault->count) : count);
 }
 
+ssize_t FaultyFileSystem::ReadAt(int fd, void* buffer, std::size_t count, off_t offset) {
+  const auto fault = Next(HostCall::Read);
+  if (fault && fault->error != 0) return -fault->error;
+  return inner_.ReadAt(fd, buffer, fault ? std::min(count, fault->count) : count, offset);
+}
+
+ssize_t FaultyFileSystem::WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) {
+  const auto fault = Next(HostCall::Write);
+  if (fault && fault->error != 0) return -fault->error;
+  return inner_.WriteAt(fd, buffer, fault ? std::min(count, fault->count) : count, offset);
+}
+
+int FaultyFileSystem::Truncate(int fd, off_t length) {
+  if (const auto fault = Next(HostCall::Truncate); fault && fault->error != 0) return -fault->error;
+  return inner_.Truncate(fd, length);
+}
+
 off_t FaultyFileSystem::Seek(int fd, off_t offset, int whence) {
   if (const auto fault = Next(HostCall::Seek); fault && fault->error != 0) return -fault->error;
   return inner_.Seek(fd, offset, whence);

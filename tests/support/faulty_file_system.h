@@ -11,7 +11,8 @@
 
 namespace tolvex::testing {
 
-enum class HostCall { Open, Read, Write, Seek, Sync, Close, Reserve };
+// A positioned read or write counts as a read or a write.
+enum class HostCall { Open, Read, Write, Seek, Sync, Close, Reserve, Truncate };
 
 class FaultyFileSystem final : public platform::HostFileSystem {
  public:
@@ -30,6 +31,9 @@ class FaultyFileSystem final : public platform::HostFileSystem {
   int Close(int fd) override;
   ssize_t Read(int fd, void* buffer, std::size_t count) override;
   ssize_t Write(int fd, const void* buffer, std::size_t count) override;
+  ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) override;
+  ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) override;
+  int Truncate(int fd, off_t length) override;
   off_t Seek(int fd, off_t offset, int whence) override;
   int Sync(int fd) override;
   int Reserve(int fd, off_t offset, std::size_t count) override;

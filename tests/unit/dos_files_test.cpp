@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/dos_names.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editor/editor.h"
+#include "platform/pc/pc_text.h"
 #include "screen/direct_video.h"
 #include "screen/keyboard_input.h"
 #include "support/table_fixture.h"
@@ -85,10 +86,10 @@ TEST(PageTopTest, PagesAreFixedBlocksOfFifteen) {
 }
 
 TEST(TrimBlanksTest, RemovesOnlyOuterCharacter32) {
-  EXPECT_EQ(editor::TrimBlanks(" AB "), "AB");
-  EXPECT_EQ(editor::TrimBlanks("A B"), "A B");
-  EXPECT_EQ(editor::TrimBlanks("   "), "");
-  EXPECT_EQ(editor::TrimBlanks("\tAB\t"), "\tAB\t");
+  EXPECT_EQ(platform::TrimBlanks(" AB "), "AB");
+  EXPECT_EQ(platform::TrimBlanks("A B"), "A B");
+  EXPECT_EQ(platform::TrimBlanks("   "), "");
+  EXPECT_EQ(platform::TrimBlanks("\tAB\t"), "\tAB\t");
 }
 
 TEST_F(EditorScreenTest, ChannelNumberIsRightAlignedWithAGroupingComma) {

@@ -8,6 +8,8 @@
 #include <limits>
 #include <tuple>
 
+#include "platform/pc/dos_names.h"
+
 namespace tolvex::platform {
 namespace {
 
@@ -58,66 +60,6 @@ DosStatus FromHostError(int error, Call call, bool directoryMissing = false) {
 
 bool DiskCannotTakeMore(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-bool SameLetter(char a, char b) { return Upper(a) == Upper(b); }
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameLetter);
-}
-
-// `*` any run of characters, `?` exactly one.
-bool Glob(std::string_view pattern, std::string_view name) {
-  std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || SameLetter(pattern[p], name[n]))) {
-      ++p;
-      ++n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-struct DosName {
-  bool absolute = false;
-  std::vector<std::string> components;
-  bool trailingSeparator = false;
-};
-
-DosName SplitDosName(std::string_view name) {
-  DosName out;
-  // Any drive names the current one.
-  if (name.size() >= 2 && name[1] == ':' && Upper(name[0]) >= 'A' && Upper(name[0]) <= 'Z') name.remove_prefix(2);
-  out.absolute = !name.empty() && IsSeparator(name.front());
-  out.trailingSeparator = !name.empty() && IsSeparator(name.back());
-  std::string part;
-  for (const char c : name) {
-    if (IsSeparator(c)) {
-      if (!part.empty()) out.components.push_back(std::move(part));
-      part.clear();
-    } else {
-      part += c;
-    }
-  }
-  if (!part.empty()) out.components.push_back(std::move(part));
-  return out;
-}
-
-std::string Join(const std::string& directory, const std::string& name) {
-  if (!directory.empty() && directory.back() == '/') return directory + name;
-  return directory + '/' + name;
-}
-
 bool Hidden(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
 }  // namespace
@@ -129,18 +71,6 @@ std::pair<std::uint16_t, std::uint16_t> PackDosTimeDate(const HostLocalTime& loc
   const auto time = static_cast<std::uint16_t>((t.hour << 11) | (t.minute << 5) | (t.second / 2));
   const auto date = static_cast<std::uint16_t>(((t.year - 1980) << 9) | (t.month << 5) | t.day);
   return {time, date};
-}
-
-bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
-  // "NAME.*" also takes NAME without any extension, as DOS does; "NAME." takes only names without one.
-  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-      Glob(pattern.substr(0, pattern.size() - 2), name))
-    return true;
-  if (!pattern.empty() && pattern.back() == '.' && pattern.find_first_not_of('.') != std::string_view::npos) {
-    while (!pattern.empty() && pattern.back() == '.') pattern.remove_suffix(1);
-    return name.find('.') == std::string_view::npos && Glob(pattern, name);
-  }
-  return Glob(pattern, name);
 }
 
 struct DosFiles::OpenFile {
@@ -181,36 +111,8 @@ std::size_t DosFiles::OpenCount() const {
   return static_cast<std::size_t>(std::count_if(handles_.begin(), handles_.end(), [](const auto& f) { return f != nullptr; }));
 }
 
-DosFiles::Resolved DosFiles::Resolve(const std::vector<std::string>& components, bool absolute) const {
-  Resolved out{absolute ? std::string("/") : currentDirectory_, false};
-  for (std::size_t i = 0; i < components.size(); ++i) {
-    const std::string& part = components[i];
-    const std::string exact = Join(out.path, part);
-    HostStat st;
-    if (out.directoryMissing || part == "." || part == ".." || host_.PathStat(exact, st) == 0) {
-      out.path = exact;
-      continue;
-    }
-    std::vector<std::string> names;
-    std::optional<std::string> match;
-    if (host_.ListDirectory(out.path, names) == 0) {
-      std::sort(names.begin(), names.end());
-      const auto found = std::find_if(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, part); });
-      if (found != names.end()) match = *found;
-    }
-    if (match) {
-      out.path = Join(out.path, *match);
-    } else {
-      out.path = exact;
-      if (i + 1 < components.size()) out.directoryMissing = true;
-    }
-  }
-  return out;
-}
-
 std::string DosFiles::HostPath(std::string_view dosName) const {
-  const DosName name = SplitDosName(dosName);
-  return Resolve(name.components, name.absolute).path;
+  return ResolveDosName(host_, currentDirectory_, SplitDosName(dosName)).path;
 }
 
 DosStatus DosFiles::Open(std::string_view dosName, std::uint8_t access, std::uint16_t& handle) {
@@ -219,7 +121,7 @@ DosStatus DosFiles::Open(std::string_view dosName, std::uint8_t access, std::uin
   if (slot == handles_.end()) return Refused(dos_error::TooManyOpenFiles);
   const DosName name = SplitDosName(dosName);
   if (name.components.empty()) return Refused(dos_error::FileNotFound);
-  const Resolved resolved = Resolve(name.components, name.absolute);
+  const ResolvedName resolved = ResolveDosName(host_, currentDirectory_, name);
   const bool writing = access != 0;
 
   // Looked at before opening, so that a device or a FIFO is never opened at all.
@@ -398,7 +300,7 @@ bool DosFiles::NextMatch(DirEntry& entry) {
     const std::string& name = search.names[search.next++];
     if (!MatchesDosPattern(search.pattern, name)) continue;
     HostStat st;
-    if (host_.PathStat(Join(search.directory, name), st) != 0) continue;
+    if (host_.PathStat(JoinPath(search.directory, name), st) != 0) continue;
     if (!st.regular && !(st.directory && (search.attribute & attribute::Directory) != 0)) continue;
     if (Hidden(name) && (search.attribute & attribute::Hidden) == 0) continue;
 
@@ -423,7 +325,7 @@ DosStatus DosFiles::FindFirst(std::string_view pattern, std::uint8_t searchAttri
     name.components.pop_back();
   }
   auto search = std::make_unique<Search>();
-  search->directory = Resolve(name.components, name.absolute).path;
+  search->directory = ResolveDosName(host_, currentDirectory_, name).path;
   search->pattern = std::move(filePattern);
   search->attribute = searchAttribute;
   const int listed = host_.ListDirectory(search->directory, search->names);

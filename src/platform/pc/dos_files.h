@@ -1,9 +1,7 @@
 #pragma once
 // DOS file-handle and directory services over the host.
 //
-// - Names are DOS-style: `\` and `/` both separate directories, a drive prefix such as `C:` names the
-//   current drive, and a path component with no exact match on the host is matched without regard to
-//   case (of several such matches the first in byte order wins).
+// - Names are DOS-style and resolved on the host by the rule of dos_names.h.
 // - Handles are our own, numbered from 5 as DOS numbers them; a closed handle is invalid (error 6) and can
 //   never reach a descriptor that the host has since given to another file.
 // - Host errors come back as DOS error numbers (2 not found, 3 path not found, 4 too many open files,
@@ -60,9 +58,6 @@ struct DirEntry {
 // and dates after 2107 the last moment DOS can show.
 std::pair<std::uint16_t, std::uint16_t> PackDosTimeDate(const HostLocalTime& local);
 
-// Whether a file name matches a DOS wildcard pattern (`*`, `?`), upper and lower case alike.
-bool MatchesDosPattern(std::string_view pattern, std::string_view name);
-
 class DosFiles {
  public:
   static constexpr std::uint16_t kFirstHandle = 5;
@@ -97,12 +92,7 @@ class DosFiles {
  private:
   struct OpenFile;
   struct Search;
-  struct Resolved {
-    std::string path;
-    bool directoryMissing = false;  // a directory on the way does not exist
-  };
   OpenFile* Lookup(std::uint16_t handle);
-  Resolved Resolve(const std::vector<std::string>& components, bool absolute) const;
   DosStatus PlaceHost(OpenFile& file, std::uint64_t position);
   DosStatus FillBuffer(OpenFile& file, std::uint64_t position);
   bool NextMatch(DirEntry& entry);

@@ -21,6 +21,8 @@ void Fill(const struct stat& st, HostStat& out) {
   out.anyWriteBit = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
   out.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   out.modified = static_cast<std::int64_t>(st.st_mtime);
+  out.device = static_cast<std::uint64_t>(st.st_dev);
+  out.inode = static_cast<std::uint64_t>(st.st_ino);
 }
 
 struct DirCloser {
@@ -55,6 +57,18 @@ ssize_t PosixFileSystem::Write(int fd, const void* buffer, std::size_t count) {
   const ssize_t n = write(fd, buffer, count);
   return n >= 0 ? n : Failed();
 }
+
+ssize_t PosixFileSystem::ReadAt(int fd, void* buffer, std::size_t count, off_t offset) {
+  const ssize_t n = pread(fd, buffer, count, offset);
+  return n >= 0 ? n : Failed();
+}
+
+ssize_t PosixFileSystem::WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) {
+  const ssize_t n = pwrite(fd, buffer, count, offset);
+  return n >= 0 ? n : Failed();
+}
+
+int PosixFileSystem::Truncate(int fd, off_t length) { return ftruncate(fd, length) == 0 ? 0 : Failed(); }
 
 off_t PosixFileSystem::Seek(int fd, off_t offset, int whence) {
   const off_t position = lseek(fd, offset, whence);

@@ -16,6 +16,9 @@ struct HostStat {
   bool anyWriteBit = false;  // any of the write permission bits
   std::uint64_t size = 0;
   std::int64_t modified = 0;  // seconds since the epoch
+  // Which file this is: two names designate one file exactly when both numbers agree.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
 };
 
 struct HostLocalTime {
@@ -32,6 +35,11 @@ class HostFileSystem {
   virtual int Close(int fd) = 0;
   virtual ssize_t Read(int fd, void* buffer, std::size_t count) = 0;
   virtual ssize_t Write(int fd, const void* buffer, std::size_t count) = 0;
+  // At a position, without moving the file's own pointer.
+  virtual ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) = 0;
+  virtual ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) = 0;
+  // Cuts the file to `length` bytes (or extends it with zero bytes).
+  virtual int Truncate(int fd, off_t length) = 0;
   virtual off_t Seek(int fd, off_t offset, int whence) = 0;  // SEEK_SET, SEEK_END
   virtual int Sync(int fd) = 0;
   // Makes sure the disk has room for `count` bytes at `offset` without changing the file's size, so a write
@@ -52,6 +60,9 @@ class PosixFileSystem final : public HostFileSystem {
   int Close(int fd) override;
   ssize_t Read(int fd, void* buffer, std::size_t count) override;
   ssize_t Write(int fd, const void* buffer, std::size_t count) override;
+  ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) override;
+  ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) override;
+  int Truncate(int fd, off_t length) override;
   off_t Seek(int fd, off_t offset, int whence) override;
   int Sync(int fd) override;
   int Reserve(int fd, off_t offset, std::size_t count) override;

@@ -1,0 +1,108 @@
+#include "platform/pc/dos_names.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/pc/pc_text.h"
+
+namespace tolvex::platform {
+namespace {
+
+bool SameLetter(char a, char b) { return UpperCase(a) == UpperCase(b); }
+
+// `*` any run of characters, `?` exactly one.
+bool Glob(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || SameLetter(pattern[p], name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+DosName SplitDosName(std::string_view name) {
+  DosName out;
+  // Any drive names the current one.
+  if (name.size() >= 2 && name[1] == ':' && UpperCase(name[0]) >= 'A' && UpperCase(name[0]) <= 'Z')
+    name.remove_prefix(2);
+  out.absolute = !name.empty() && IsSeparator(name.front());
+  out.trailingSeparator = !name.empty() && IsSeparator(name.back());
+  std::string part;
+  for (const char c : name) {
+    if (IsSeparator(c)) {
+      if (!part.empty()) out.components.push_back(std::move(part));
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) out.components.push_back(std::move(part));
+  return out;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameLetter);
+}
+
+bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
+  // "NAME.*" also takes NAME without any extension, as DOS does; "NAME." takes only names without one.
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+      Glob(pattern.substr(0, pattern.size() - 2), name))
+    return true;
+  if (!pattern.empty() && pattern.back() == '.' && pattern.find_first_not_of('.') != std::string_view::npos) {
+    while (!pattern.empty() && pattern.back() == '.') pattern.remove_suffix(1);
+    return name.find('.') == std::string_view::npos && Glob(pattern, name);
+  }
+  return Glob(pattern, name);
+}
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  if (!directory.empty() && directory.back() == '/') return directory + name;
+  return directory + '/' + name;
+}
+
+ResolvedName ResolveDosName(HostFileSystem& host, const std::string& currentDirectory, const DosName& name) {
+  ResolvedName out{name.absolute ? std::string("/") : currentDirectory, false};
+  const auto& components = name.components;
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    const std::string& part = components[i];
+    const std::string exact = JoinPath(out.path, part);
+    HostStat st;
+    if (out.directoryMissing || part == "." || part == ".." || host.PathStat(exact, st) == 0) {
+      out.path = exact;
+      continue;
+    }
+    std::vector<std::string> names;
+    std::optional<std::string> match;
+    if (host.ListDirectory(out.path, names) == 0) {
+      std::sort(names.begin(), names.end());
+      const auto found =
+          std::find_if(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, part); });
+      if (found != names.end()) match = *found;
+    }
+    if (match) {
+      out.path = JoinPath(out.path, *match);
+    } else {
+      out.path = exact;
+      if (i + 1 < components.size()) out.directoryMissing = true;
+    }
+  }
+  return out;
+}
+
+}  // namespace tolvex::platform
