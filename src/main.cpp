@@ -5,6 +5,7 @@
 int main(int argc, char** argv) {
   return tolvex::platform::RunInTerminal(argc, argv, [](tolvex::platform::Pc& pc, const std::string& tail) {
     tolvex::control::Program program(pc);
-    return program.Run(tail);
+    const int status = program.Run(tail);
+    return tolvex::platform::RunOutcome{status, program.Notes()};
   });
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "channels/channel_table.h"
 #include "channels/file_services.h"
@@ -33,6 +34,8 @@ class Program final : public run::Exits {
 
   // Runs the program on a command tail and returns its exit status once Shutdown has ended the run.
   int Run(std::string_view commandTail);
+  // What the run has to tell the operator once the screen is gone, a line each.
+  const std::vector<std::string>& Notes() const { return notes_; }
 
   [[noreturn]] void StartUp(std::string_view commandTail);
   [[noreturn]] void ShowUsage();
@@ -56,6 +59,7 @@ class Program final : public run::Exits {
   void ReleaseResources();
 
   run::RunState run_;
+  std::vector<std::string> notes_;
   screen::Console console_;
   screen::KeyInput keys_;
   channels::RecordStore store_;

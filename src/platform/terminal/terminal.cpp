@@ -45,7 +45,7 @@ std::optional<std::string> TerminalProblem() {
   return std::nullopt;
 }
 
-int RunInTerminal(int argc, char** argv, const std::function<int(Pc&, const std::string&)>& program) {
+int RunInTerminal(int argc, char** argv, const std::function<RunOutcome(Pc&, const std::string&)>& program) {
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';
@@ -65,14 +65,15 @@ int RunInTerminal(int argc, char** argv, const std::function<int(Pc&, const std:
     TerminalFront front(signals);
     PosixFileSystem files;
     Pc pc(front, files);
-    const int status = program(pc, tail);
+    const RunOutcome outcome = program(pc, tail);
     front.Close();
     // The last screen stays on the terminal as the run left it, its bottom row left to the prompt.
     if (!front.Vanished()) {
       std::fflush(stdout);
       WriteAll(STDOUT_FILENO, ScreenAsText(pc.Screen(), pc.Screen().Rows() - 1, front.Display(), front.Utf8()));
     }
-    return status;
+    for (const std::string& note : outcome.notes) SayWhy(note);
+    return outcome.status;
   } catch (const TerminalUnusable& unusable) {
     SayWhy(unusable.what());
     return 2;

@@ -5,14 +5,15 @@
 #include <string>
 
 #include "platform/pc/pc.h"
+#include "platform/pc/run_outcome.h"
 
 namespace tolvex::platform {
 
 // Checks the terminal (standard input and output a terminal of at least 80 x 25, of a type curses can
 // drive), sets up the terminal front and the Pc, runs `program` with the Pc and the command tail (the
-// arguments joined with single blanks), restores the terminal and leaves the final screen on it.
-// Returns the program's status; 2 when it cannot start at all (said on stderr, no file touched); 1 after
+// arguments joined with single blanks), restores the terminal, leaves the final screen on it and says the
+// run's notes on stderr. Returns the program's status; 2 when it cannot start at all (said on stderr, no file touched); 1 after
 // a failure (said on stderr); 128 + the signal when a signal ended the run.
-int RunInTerminal(int argc, char** argv, const std::function<int(Pc&, const std::string&)>& program);
+int RunInTerminal(int argc, char** argv, const std::function<RunOutcome(Pc&, const std::string&)>& program);
 
 }  // namespace tolvex::platform
