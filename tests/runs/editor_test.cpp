@@ -315,7 +315,7 @@ TEST_F(EditorRunTest, AChannelBeyondTheTableEndsTheRunWithTheErrorReport) {
   Press({keys::Delete, keys::End});
   RunOn(file);
   EXPECT_NE(FinalRow(22).find(">>PLEASE WRITE DOWN THE ERROR INFORMATION<<"), std::string::npos);
-  EXPECT_EQ(Run().Program().Table().CurrentElement, 6145);
+  EXPECT_EQ(Run().Program().Table().CurrentElement(), 6145);
   EXPECT_EQ(Flags()[1], 1);
   EXPECT_EQ(FlagsSet(), 1);
   EXPECT_EQ(dir_.Read("a.nme"), bytes);

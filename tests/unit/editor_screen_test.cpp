@@ -38,25 +38,22 @@ class EditorScreenTest : public TableFixture {
   }
 
   void Compare() { run.CompareMode = true; }
-  void Put(int channel, const std::string& entry) {
-    table.CurrentElement = static_cast<std::int16_t>(channel);
-    table.WorkEntry = entry;
-    table.PutEntry();
+  void Put(int channel, const std::string& entry) { table.SetEntry(static_cast<std::int16_t>(channel), entry); }
+  // Makes `channel` the highest, as a file of channel + 1 unnamed records does.
+  void Highest(int channel) {
+    run.FileName1 = dir.Write("highest.nme", ChannelFile(static_cast<std::size_t>(channel) + 1));
+    table.OpenChannelFile(1);
+    table.LoadChannelFile(1);
   }
   void Put(int channel, const std::string& one, const std::string& two) { Put(channel, Half(one) + Half(two)); }
   // Draws one row on the page that holds it, the way the list shows it.
   void DrawRow(int channel, bool highlighted) {
     state.PageTop = editor::PageTopOf(static_cast<std::int16_t>(channel));
-    table.CurrentElement = static_cast<std::int16_t>(channel);
-    table.GetEntry();
-    screen.DrawChannelRow(static_cast<std::int16_t>(channel), table.WorkEntry, highlighted);
+    screen.DrawChannelRow(static_cast<std::int16_t>(channel), table.Entry(static_cast<std::int16_t>(channel)),
+                          highlighted);
   }
   int RowOf(int channel) const { return 8 + channel - state.PageTop; }
-  std::string Cells(int row, int first, int last) const {
-    std::string cells;
-    for (int column = first; column <= last; ++column) cells += static_cast<char>(pc.Screen().Character(row, column));
-    return cells;
-  }
+  std::string Cells(int row, int first, int last) const { return testing::Cells(pc.Screen(), row, first, last); }
   std::string Attrs(int row, int first, int last) const { return RowAttributes(pc.Screen(), row, first, last); }
   void Scribble(int row, int first, int last) {
     screen::WriteAt(pc.Screen(), std::string(static_cast<std::size_t>(last - first + 1), 'x'), 0,
@@ -93,7 +90,7 @@ TEST(TrimBlanksTest, RemovesOnlyOuterCharacter32) {
 }
 
 TEST_F(EditorScreenTest, ChannelNumberIsRightAlignedWithAGroupingComma) {
-  table.HighestChannel = 6144;
+  Highest(6144);
   const std::pair<int, const char*> cases[] = {{5, "    5:"}, {999, "  999:"}, {1000, "1,000:"}, {6144, "6,144:"}};
   for (const auto& [channel, cells] : cases) {
     DrawRow(channel, false);
@@ -104,7 +101,7 @@ TEST_F(EditorScreenTest, ChannelNumberIsRightAlignedWithAGroupingComma) {
 }
 
 TEST_F(EditorScreenTest, AHighlightedTenCharacterNameIsATwelveCellBar) {
-  table.HighestChannel = 3;
+  Highest(3);
   Put(3, "ABCDEFGHIJ", "");
   const int row = 10;
   Scribble(row, 42, 80);
@@ -117,7 +114,7 @@ TEST_F(EditorScreenTest, AHighlightedTenCharacterNameIsATwelveCellBar) {
 
 TEST_F(EditorScreenTest, TheEleventhCharacterOfAHalfIsNeverShown) {
   Compare();
-  table.HighestChannel = 1;
+  Highest(1);
   Put(1, std::string("ABCDEFGHIJZ") + std::string("ABCDEFGHIJY"));
   DrawRow(1, false);
   EXPECT_EQ(Cells(8, 30, 41), " ABCDEFGHIJ ");
@@ -136,7 +133,7 @@ class MarkerTest : public EditorScreenTest, public ::testing::WithParamInterface
 TEST_P(MarkerTest, MarksNamesThatDifferInTheirFirstTenCharacters) {
   const auto& c = GetParam();
   Compare();
-  table.HighestChannel = 2;
+  Highest(2);
   Put(2, c.one, c.two);
   DrawRow(2, false);
   EXPECT_EQ(Cells(9, 46, 50), c.marked ? "  \xF7  " : "     ");
@@ -155,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Names, MarkerTest,
 
 TEST_F(EditorScreenTest, TheHighlightSitsInTheActiveColumn) {
   Compare();
-  table.HighestChannel = 1;
+  Highest(1);
   Put(1, "LEFT", "RIGHT");
   state.ActiveColumn = 2;
   DrawRow(1, true);
@@ -166,7 +163,7 @@ TEST_F(EditorScreenTest, TheHighlightSitsInTheActiveColumn) {
 
 TEST_F(EditorScreenTest, RowsPastTheHighestChannelAreBlankAndNeverHighlighted) {
   Compare();
-  table.HighestChannel = 20;
+  Highest(20);
   for (int channel = 16; channel <= 20; ++channel) Put(channel, "NAME", "OTHER");
   // What stood there before must go, whatever the table holds beyond the highest channel.
   Put(21, "STALE", "STALE");
@@ -211,8 +208,7 @@ TEST_F(EditorScreenTest, TheComparisonFrameShowsBothFilesAndLeavesTheNormalColou
   EXPECT_EQ(Cells(6, 1, 1) + Cells(6, 79, 80), std::string(3, '\0')) << "the frame's columns are left alone";
   // The normal pair, mapped for the colour display.
   EXPECT_EQ(pc.Screen().CurrentAttribute(), 0x1B);
-  EXPECT_EQ(console.WorkForeground, 11);
-  EXPECT_EQ(console.WorkBackground, 1);
+  EXPECT_EQ(console.WorkColours(), (tolvex::screen::ColourPair{11, 1}));
 }
 
 TEST_F(EditorScreenTest, TheSingleFileFrameShowsOnlyTheFirstFile) {
@@ -256,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, LongDisplayNameTest,
 // Commands on entries that only the table can hold: loading always clears the 11th character.
 TEST_F(EditorScreenTest, CopyMovesTenCharactersAndKeepsTheEleventhOfTheReceivingHalf) {
   Compare();
-  table.HighestChannel = 2;
+  Highest(2);
   Put(1, std::string("ABCDEFGHIJx") + std::string("KLMNOPQRSTy"));
   Put(2, std::string("ABCDEFGHIJx") + std::string("KLMNOPQRSTy"));
   Press({keys::Tab, keys::Left, keys::Down, keys::Right, keys::Escape});
@@ -270,7 +266,7 @@ TEST_F(EditorScreenTest, CopyMovesTenCharactersAndKeepsTheEleventhOfTheReceiving
 }
 
 TEST_F(EditorScreenTest, UpAndDownRedrawOnlyTheTwoRowsConcernedFromTheTable) {
-  table.HighestChannel = 20;
+  Highest(20);
   for (int channel = 1; channel <= 20; ++channel) Put(channel, "OLD", "");
   Press({keys::Down, keys::Down, keys::Up, keys::Escape});
   // Before each of the three moves: scribble over the list and rename every channel in the table.
@@ -291,7 +287,7 @@ TEST_F(EditorScreenTest, UpAndDownRedrawOnlyTheTwoRowsConcernedFromTheTable) {
 }
 
 TEST_F(EditorScreenTest, LeavingThePageRedrawsItWhole) {
-  table.HighestChannel = 20;
+  Highest(20);
   Press({keys::PageDown, keys::Up, keys::Escape});  // 16, then 15 on the first page
   front.beforeWait = [&](std::optional<double>) {
     if (front.Presents() == 2)
@@ -306,7 +302,7 @@ TEST_F(EditorScreenTest, LeavingThePageRedrawsItWhole) {
 }
 
 TEST_F(EditorScreenTest, AChannelAboveTheTableEndsTheRunBeforeAnyFlagIsSet) {
-  table.HighestChannel = 6150;  // unnamed records beyond 6144
+  Highest(6150);  // unnamed records beyond 6144
   Press({keys::End});
   try {
     editor.RunEditor();
@@ -314,7 +310,7 @@ TEST_F(EditorScreenTest, AChannelAboveTheTableEndsTheRunBeforeAnyFlagIsSet) {
   } catch (const ExitTaken& taken) {
     EXPECT_EQ(taken.exit, "ErrorReport");
   }
-  EXPECT_EQ(table.CurrentElement, 6145);
+  EXPECT_EQ(table.CurrentElement(), 6145);
   for (std::int16_t flag : run.ChangeFlags) ASSERT_EQ(flag, 0);
 }
 

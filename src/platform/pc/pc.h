@@ -25,13 +25,11 @@ class Pc {
   DosMemory& Memory() { return memory_; }
   FarHeap& Heap() { return heap_; }
   DosFiles& Files() { return files_; }
-  Front& Display() { return front_; }
 
   // Keyboard services. KeyWaiting never waits; ReadKey shows the screen and waits for a keystroke.
   bool KeyWaiting();
   Keystroke ReadKey();
   std::uint8_t ShiftState() const { return keyboard_.ShiftState(); }
-  bool EnhancedKeyboard() const { return keyboard_.Enhanced(); }
 
   // Clock: timer ticks since midnight, and the time of day in seconds as the PC reports it (whole ticks).
   std::uint32_t Ticks();
