@@ -49,7 +49,6 @@ class ChannelTable {
   std::int16_t HighestChannel() const { return HighestChannel_; }
   std::int16_t CurrentElement() const { return CurrentElement_; }
   std::int16_t LongestEntry() const { return LongestEntry_; }
-  bool Allocated() const { return TableStore_ > 0; }
   bool FileOpen(int file) const { return HandleOf(file) != 0; }
 
  private:

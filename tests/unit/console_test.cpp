@@ -32,9 +32,7 @@ struct Machine {
   }
 };
 
-std::string Repeat(int count, int character) {
-  return std::string(static_cast<std::size_t>(count), static_cast<char>(character));
-}
+using testing::Repeat;
 
 // ---- MakeAttribute ----------------------------------------------------------------------------------
 

@@ -92,22 +92,25 @@ TEST(PackDosTimeDateTest, PacksAndClampsToTheRangeDosShows) {
             (Words{(23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31}));
 }
 
-TEST_F(DosFilesTest, DosNamesResolveOnTheHost) {
+TEST_F(DosFilesTest, DosNamesResolveOnTheHostAndOpen) {
+  const auto hostPath = [&](const std::string& name) {
+    return platform::ResolveDosName(host, dir.Path().string(), platform::SplitDosName(name)).path;
+  };
   std::filesystem::create_directory(dir.Path() / "Bbs");
   const std::string file = dir.Write("Bbs/Channels.nme", "x");
   std::string upperRoot = dir.Path().string();
   for (char& c : upperRoot) c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (const std::string& name : std::vector<std::string>{"BBS\\CHANNELS.NME", "c:bbs/channels.NME", "C:" + upperRoot + "\\BBS\\CHANNELS.NME",
                                  upperRoot + "/bbs\\\\CHANNELS.NME", "D:.\\BBS\\..\\BBS\\CHANNELS.NME"}) {
-    EXPECT_EQ(std::filesystem::weakly_canonical(files.HostPath(name)), file) << name;
+    EXPECT_EQ(std::filesystem::weakly_canonical(hostPath(name)), file) << name;
     const std::uint16_t handle = OpenOk(name);
     EXPECT_EQ(files.Close(handle), kOk);
   }
   // An exact match wins; otherwise the first of the case-blind matches in byte order.
   dir.Write("ABC", "upper");
   dir.Write("abc", "lower");
-  EXPECT_EQ(files.HostPath("abc"), (dir.Path() / "abc").string());
-  EXPECT_EQ(files.HostPath("Abc"), (dir.Path() / "ABC").string());
+  EXPECT_EQ(hostPath("abc"), (dir.Path() / "abc").string());
+  EXPECT_EQ(hostPath("Abc"), (dir.Path() / "ABC").string());
 }
 
 struct OpenErrorCase {

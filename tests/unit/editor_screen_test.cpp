@@ -21,11 +21,6 @@ namespace keys = platform::keys;
 
 constexpr std::uint8_t kList = 0x1E, kCursor = 0x70, kMark = 0x74;
 
-std::string Repeat(const std::string& pair, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += pair;
-  return text;
-}
 
 class EditorScreenTest : public TableFixture {
  protected:
@@ -54,7 +49,12 @@ class EditorScreenTest : public TableFixture {
   }
   int RowOf(int channel) const { return 8 + channel - state.PageTop; }
   std::string Cells(int row, int first, int last) const { return testing::Cells(pc.Screen(), row, first, last); }
-  std::string Attrs(int row, int first, int last) const { return RowAttributes(pc.Screen(), row, first, last); }
+  // The attributes' letters (AttributeLetter) of columns first to last of a row.
+  std::string Attrs(int row, int first, int last) const {
+    std::string letters = AttributesPicture(pc.Screen(), row, row, first, last);
+    letters.pop_back();
+    return letters;
+  }
   void Scribble(int row, int first, int last) {
     screen::WriteAt(pc.Screen(), std::string(static_cast<std::size_t>(last - first + 1), 'x'), 0,
                     static_cast<std::int16_t>(row), static_cast<std::int16_t>(first), 0x07);
@@ -96,7 +96,7 @@ TEST_F(EditorScreenTest, ChannelNumberIsRightAlignedWithAGroupingComma) {
     DrawRow(channel, false);
     EXPECT_EQ(Cells(RowOf(channel), 13, 18), cells);
     EXPECT_EQ(Cells(RowOf(channel), 19, 29), std::string(11, ' '));
-    EXPECT_EQ(Attrs(RowOf(channel), 13, 41), Repeat("1E", 29));
+    EXPECT_EQ(Attrs(RowOf(channel), 13, 41), std::string(29, 'L'));
   }
 }
 
@@ -107,7 +107,7 @@ TEST_F(EditorScreenTest, AHighlightedTenCharacterNameIsATwelveCellBar) {
   Scribble(row, 42, 80);
   DrawRow(3, true);
   EXPECT_EQ(Cells(row, 30, 41), " ABCDEFGHIJ ");
-  EXPECT_EQ(Attrs(row, 29, 42), "1E" + Repeat("70", 12) + "07");
+  EXPECT_EQ(Attrs(row, 29, 42), "L" + std::string(12, 'C') + "n");
   // Single-file mode writes nothing beyond the first name.
   EXPECT_EQ(Cells(row, 42, 80), std::string(39, 'x'));
 }
@@ -137,7 +137,7 @@ TEST_P(MarkerTest, MarksNamesThatDifferInTheirFirstTenCharacters) {
   Put(2, c.one, c.two);
   DrawRow(2, false);
   EXPECT_EQ(Cells(9, 46, 50), c.marked ? "  \xF7  " : "     ");
-  EXPECT_EQ(Attrs(9, 46, 50), c.marked ? Repeat("74", 5) : Repeat("1E", 5));
+  EXPECT_EQ(Attrs(9, 46, 50), c.marked ? std::string(5, 'M') : std::string(5, 'L'));
   EXPECT_EQ(Cells(9, 56, 65), Half(c.two).substr(0, 10));
 }
 
@@ -156,8 +156,8 @@ TEST_F(EditorScreenTest, TheHighlightSitsInTheActiveColumn) {
   Put(1, "LEFT", "RIGHT");
   state.ActiveColumn = 2;
   DrawRow(1, true);
-  EXPECT_EQ(Attrs(8, 30, 41), Repeat("1E", 12));
-  EXPECT_EQ(Attrs(8, 55, 66), Repeat("70", 12));
+  EXPECT_EQ(Attrs(8, 30, 41), std::string(12, 'L'));
+  EXPECT_EQ(Attrs(8, 55, 66), std::string(12, 'C'));
   EXPECT_EQ(Cells(8, 55, 66), std::string(" RIGHT") + std::string(5, '\0') + " ");
 }
 
@@ -180,11 +180,11 @@ TEST_F(EditorScreenTest, RowsPastTheHighestChannelAreBlankAndNeverHighlighted) {
     EXPECT_EQ(Cells(row, 41, 41), " ");
     EXPECT_EQ(Cells(row, 46, 50), "     ");
     EXPECT_EQ(Cells(row, 55, 66), " " + std::string(10, '\0') + " ");
-    EXPECT_EQ(Attrs(row, 13, 41), Repeat("1E", 29));
-    EXPECT_EQ(Attrs(row, 46, 50), Repeat("1E", 5));
-    EXPECT_EQ(Attrs(row, 55, 66), Repeat("1E", 12));
+    EXPECT_EQ(Attrs(row, 13, 41), std::string(29, 'L'));
+    EXPECT_EQ(Attrs(row, 46, 50), std::string(5, 'L'));
+    EXPECT_EQ(Attrs(row, 55, 66), std::string(12, 'L'));
   }
-  EXPECT_EQ(Attrs(10, 30, 41), Repeat("70", 12));
+  EXPECT_EQ(Attrs(10, 30, 41), std::string(12, 'C'));
   EXPECT_EQ(HighlightedCells(), 12);
   EXPECT_EQ(state.CurrentChannel, 18);
 }
@@ -204,7 +204,7 @@ TEST_F(EditorScreenTest, TheComparisonFrameShowsBothFilesAndLeavesTheNormalColou
   EXPECT_EQ(Cells(7, 54, 67), "01-02-93 08:05");
   EXPECT_EQ(Cells(23, 2, 78), " Scroll with \x18 \x19 [PgUp] [PgDn] [HOME] [END]     [F10] = exit  [ESC] = ABORT  ");
   EXPECT_EQ(Cells(24, 2, 78), "  [TAB] = chg col   \x1B \x1A = Copy Entry   [INS] = Edit    [DEL] = remove entry  ");
-  for (int row : {6, 7, 23, 24}) EXPECT_EQ(Attrs(row, 2, 78), Repeat("71", 77)) << row;
+  for (int row : {6, 7, 23, 24}) EXPECT_EQ(Attrs(row, 2, 78), std::string(77, 'H')) << row;
   EXPECT_EQ(Cells(6, 1, 1) + Cells(6, 79, 80), std::string(3, '\0')) << "the frame's columns are left alone";
   // The normal pair, mapped for the colour display.
   EXPECT_EQ(pc.Screen().CurrentAttribute(), 0x1B);
@@ -281,8 +281,8 @@ TEST_F(EditorScreenTest, UpAndDownRedrawOnlyTheTwoRowsConcernedFromTheTable) {
   // Up from 3 to 2 redrew the rows of 3 and 2 with what the table held before the last key.
   EXPECT_EQ(Cells(9, 13, 41), std::string("    2:") + std::string(11, ' ') + " NEW3" + std::string(6, '\0') + " ");
   EXPECT_EQ(Cells(10, 13, 41), std::string("    3:") + std::string(11, ' ') + " NEW3" + std::string(6, '\0') + " ");
-  EXPECT_EQ(Attrs(9, 30, 41), Repeat("70", 12));
-  EXPECT_EQ(Attrs(10, 30, 41), Repeat("1E", 12));
+  EXPECT_EQ(Attrs(9, 30, 41), std::string(12, 'C'));
+  EXPECT_EQ(Attrs(10, 30, 41), std::string(12, 'L'));
   for (int row : {8, 11, 22}) EXPECT_EQ(Cells(row, 13, 41), std::string(29, 'x')) << row;
 }
 
@@ -298,7 +298,7 @@ TEST_F(EditorScreenTest, LeavingThePageRedrawsItWhole) {
   EXPECT_EQ(state.PageTop, 1);
   for (int row = 8; row <= 22; ++row)
     EXPECT_EQ(Cells(row, 13, 17), (row < 17 ? "    " : "   ") + std::to_string(row - 7));
-  EXPECT_EQ(Attrs(22, 30, 41), Repeat("70", 12));
+  EXPECT_EQ(Attrs(22, 30, 41), std::string(12, 'C'));
 }
 
 TEST_F(EditorScreenTest, AChannelAboveTheTableEndsTheRunBeforeAnyFlagIsSet) {

@@ -86,8 +86,6 @@ class DosFiles {
   DosStatus FindFirst(std::string_view pattern, std::uint8_t searchAttribute, DirEntry& entry);
   DosStatus FindNext(DirEntry& entry);
 
-  // The host path a DOS name resolves to (components matched as described above).
-  std::string HostPath(std::string_view dosName) const;
   // How many handles are open.
   std::size_t OpenCount() const;
 

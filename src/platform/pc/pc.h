@@ -31,9 +31,8 @@ class Pc {
   Keystroke ReadKey();
   std::uint8_t ShiftState() const { return keyboard_.ShiftState(); }
 
-  // Clock: timer ticks since midnight, and the time of day in seconds as the PC reports it (whole ticks).
+  // Clock: timer ticks since midnight.
   std::uint32_t Ticks();
-  double TimeOfDay();
   // Shows the screen and waits until `ticks` timer ticks have passed or a keystroke is waiting, without
   // using the processor. Returns true when a keystroke ended the wait.
   bool WaitTicks(std::uint32_t ticks);
