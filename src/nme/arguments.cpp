@@ -146,6 +146,7 @@ std::variant<Request, Misuse> ParseArguments(std::span<const std::string_view> a
   Request request;
   unsigned given = 0;
   bool help = false, version = false, optionsEnded = false;
+  std::optional<Misuse> unknown;  // help wins over it
   std::vector<std::string_view> operands;
   for (const std::string_view argument : arguments) {
     if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
@@ -164,12 +165,16 @@ std::variant<Request, Misuse> ParseArguments(std::span<const std::string_view> a
     } else {
       const auto found = std::find_if(kOptions.begin(), kOptions.end(),
                                       [&](const OptionSpelling& o) { return o.spelling == argument; });
-      if (found == kOptions.end()) return Misused(Quoted(argument) + " is not an option of nme" + std::string(kSeeHelp));
+      if (found == kOptions.end()) {
+        if (!unknown) unknown = Misused(Quoted(argument) + " is not an option of nme" + std::string(kSeeHelp));
+        continue;
+      }
       given |= found->option;
       if (found->option == kBackup && request.backup == Backup::None) request.backup = Backup::Keep;
     }
   }
   if (help) return request;  // Command::Help
+  if (unknown) return std::move(*unknown);
   if (version) {
     request.command = Command::Version;
     return request;

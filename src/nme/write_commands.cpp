@@ -44,8 +44,9 @@ int Apply(Io& io, const Request& request, ChannelFile& file, const std::vector<R
   if (changes.empty()) return kSuccess;
   CheckStillTheFile(io, file);
   if (request.backup != Backup::None) MakeBackup(io, file, request.backup == Backup::Replace);
+  const int status = WriteRecords(io, file, changes);
   NoteEndPiece(io, file, changes);
-  return WriteRecords(io, file, changes);
+  return status;
 }
 
 FileUse UseOf(const Request& request) { return request.dryRun ? FileUse::Read : FileUse::Write; }
