@@ -127,15 +127,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.Put("A.NME", one);
   host.Put("B.NME", two);
   NoSignals signals;
-  std::ostringstream out, err;
+  nme::StringOut out, err;
   nme::Io io{host, signals, out, err, MemoryHost::kDirectory};
   const int status = nme::Main(views, io);
   Require(status >= 0 && status <= 2, "an exit status other than 0, 1 and 2");
-  RequireClean(out.str(), "a control byte in the output");
-  RequireClean(err.str(), "a control byte in a message");
-  std::istringstream messages(err.str());
+  RequireClean(out.Text(), "a control byte in the output");
+  RequireClean(err.Text(), "a control byte in a message");
+  std::istringstream messages(err.Text());
   for (std::string line; std::getline(messages, line);) Require(line.rfind("nme: ", 0) == 0, "a message without nme: in front");
-  Require(err.str().empty() || err.str().back() == '\n', "a message without its line end");
+  Require(err.Text().empty() || err.Text().back() == '\n', "a message without its line end");
   Require(host.OpenCount() == 0, "a file left open");
 
   const std::string& afterOne = host.Bytes("A.NME");

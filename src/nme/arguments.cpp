@@ -58,7 +58,11 @@ constexpr std::string_view kChannelRange = "channels are 1 to 6,144";
 
 Misuse Misused(std::string message) { return Misuse{std::move(message)}; }
 
-std::string Quoted(std::string_view text) { return "\"" + ShownHostText(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted.append(ShownHostText(text)).push_back('"');
+  return quoted;
+}
 
 std::string_view SpellingOf(Option option) {
   for (const auto& o : kOptions)

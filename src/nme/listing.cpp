@@ -7,7 +7,12 @@
 namespace tolvex::nme {
 namespace {
 
-std::string JsonBytes(std::string_view record) { return record.empty() ? "null" : "\"" + HexBytes(record) + "\""; }
+std::string JsonBytes(std::string_view record) {
+  if (record.empty()) return "null";
+  std::string quoted(1, '"');
+  quoted.append(HexBytes(record)).push_back('"');
+  return quoted;
+}
 
 void Open(std::string& text, bool& any) {
   text += any ? ",\n" : "[\n";

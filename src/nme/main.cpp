@@ -1,6 +1,5 @@
 // nme: the CHANNELS.NME files of TOLVEX from the shell. Wires the real host, the process's signals and the
 // standard streams to the program.
-#include <iostream>
 #include <string_view>
 #include <vector>
 
@@ -11,10 +10,10 @@
 int main(int argc, char** argv) {
   namespace platform = tolvex::platform;
   platform::IgnoreFileSizeSignal();
-  std::ios::sync_with_stdio(false);
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   platform::PosixFileSystem files;
   platform::HeldSignals signals;
-  tolvex::nme::Io io{files, signals, std::cout, std::cerr, files.CurrentDirectory()};
+  tolvex::nme::HostOut out(files, 1), err(files, 2);  // standard output and standard error
+  tolvex::nme::Io io{files, signals, out, err, files.CurrentDirectory()};
   return tolvex::nme::Main(arguments, io);
 }

@@ -35,7 +35,8 @@ int Main(std::span<const std::string_view> arguments, Io& io) {
   if (const Misuse* misuse = std::get_if<Misuse>(&parsed)) {
     if (misuse->message.empty()) io.out << UsageText();
     else io.err << "nme: " << misuse->message << '\n';
-    io.out.flush();
+    io.out.Flush();
+    io.err.Flush();
     return kTrouble;
   }
   int status = kTrouble;
@@ -48,11 +49,11 @@ int Main(std::span<const std::string_view> arguments, Io& io) {
     io.err << "nme: out of memory\n";
     status = kTrouble;
   }
-  io.out.flush();
-  if (!io.out) {
+  if (!io.out.Flush()) {
     io.err << "nme: the output cannot be written\n";
-    return kTrouble;
+    status = kTrouble;
   }
+  io.err.Flush();
   return status;
 }
 

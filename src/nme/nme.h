@@ -1,12 +1,12 @@
 #pragma once
 // nme: the CHANNELS.NME files from the shell. Main is the whole program but for the host it runs on, which
 // main.cpp hands it, so that tests run it in-process over real files and a host that fails on demand.
-#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/pc/held_signals.h"
+#include "nme/text_out.h"
 #include "platform/pc/host_files.h"
 
 namespace tolvex::nme {
@@ -14,8 +14,8 @@ namespace tolvex::nme {
 struct Io {
   platform::HostFileSystem& files;
   platform::TerminationSignals& signals;
-  std::ostream& out;
-  std::ostream& err;
+  TextOut& out;
+  TextOut& err;
   std::string currentDirectory;  // where relative names start
 };
 

@@ -61,13 +61,12 @@ TEST_F(NmeTest, MisuseIsOneLineAndStatusTwo) {
 
 TEST_F(NmeTest, AnOutputThatCannotBeWrittenIsTrouble) {
   Put("CHANNELS.NME", ChannelFile(3, {"", "NEWS"}));
-  std::ostringstream err;
-  std::ostringstream out;
-  out.setstate(std::ios::badbit);
+  nme::StringOut out, err;
+  out.failing = true;
   nme::Io io{watched, signals, out, err, dir.Path().string()};
   const std::vector<std::string_view> arguments = {"list", "CHANNELS.NME"};
   EXPECT_EQ(nme::Main(arguments, io), 2);
-  EXPECT_EQ(err.str(), "nme: the output cannot be written\n");
+  EXPECT_EQ(err.Text(), "nme: the output cannot be written\n");
 }
 
 }  // namespace

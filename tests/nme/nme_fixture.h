@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -87,12 +86,12 @@ class NmeTest : public ::testing::Test {
  protected:
   NmeRun Run(const std::vector<std::string>& arguments) {
     std::vector<std::string_view> views(arguments.begin(), arguments.end());
-    std::ostringstream out, err;
+    nme::StringOut out, err;
     nme::Io io{watched, signals, out, err, dir.Path().string()};
     NmeRun run;
     run.status = nme::Main(views, io);
-    run.out = out.str();
-    run.err = err.str();
+    run.out = out.Text();
+    run.err = err.Text();
     return run;
   }
   std::string Put(std::string_view name, std::string_view bytes) { return dir.Write(name, bytes); }

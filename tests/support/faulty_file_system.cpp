@@ -80,19 +80,15 @@ int FaultyFileSystem::Reserve(int fd, off_t offset, std::size_t count) {
 }
 
 int FaultyFileSystem::Create(const std::string& path, unsigned permissions) {
-  if (const auto fault = Next(HostCall::Create); fault && fault->error != 0) return -fault->error;
+  if (const auto fault = Next(HostCall::Open); fault && fault->error != 0) return -fault->error;
   return inner_.Create(path, permissions);
 }
 
 int FaultyFileSystem::SetTimes(int fd, const platform::HostTime& accessed, const platform::HostTime& modified) {
-  if (const auto fault = Next(HostCall::SetTimes); fault && fault->error != 0) return -fault->error;
   return inner_.SetTimes(fd, accessed, modified);
 }
 
-int FaultyFileSystem::Remove(const std::string& path) {
-  if (const auto fault = Next(HostCall::Remove); fault && fault->error != 0) return -fault->error;
-  return inner_.Remove(path);
-}
+int FaultyFileSystem::Remove(const std::string& path) { return inner_.Remove(path); }
 
 int FaultyFileSystem::Sync(int fd) {
   if (const auto fault = Next(HostCall::Sync); fault && fault->error != 0) return -fault->error;

@@ -11,8 +11,8 @@
 
 namespace tolvex::testing {
 
-// A positioned read or write counts as a read or a write.
-enum class HostCall { Open, Read, Write, Seek, Sync, Close, Reserve, Truncate, Create, SetTimes, Remove };
+// A positioned read or write counts as a read or a write, creating a file as an open.
+enum class HostCall { Open, Read, Write, Seek, Sync, Close, Reserve, Truncate };
 
 class FaultyFileSystem final : public platform::HostFileSystem {
  public:
