@@ -69,7 +69,8 @@ bool ChangesAreRecords(const std::string& before, const std::string& after) {
   std::size_t lastWritten = 0;
   for (std::size_t at = 0; at < after.size(); at += kRecord) {
     const std::string_view now = std::string_view(after).substr(at, kRecord);
-    const std::string_view then = at < before.size() ? std::string_view(before).substr(at, kRecord) : std::string_view();
+    const std::string_view then =
+        at < before.size() ? std::string_view(before).substr(at, kRecord) : std::string_view();
     // Unchanged, or what stood there kept and zeros after it: the gap before a record written beyond the end.
     if (now.substr(0, then.size()) == then && AllZero(now.substr(then.size()))) continue;
     if (now.size() < kRecord) return false;  // a torn record
@@ -116,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (std::size_t i = 1; i < request->channels.size(); ++i)
       Require(request->channels[i - 1] < request->channels[i], "channels out of order or twice");
-    if (request->command == nme::Command::Set) Require(!channels::NameFaultOf(request->name), "a set name the rule refuses");
+    if (request->command == nme::Command::Set)
+      Require(!channels::NameFaultOf(request->name), "a set name the rule refuses");
     if (request->command == nme::Command::Find) Require(!request->text.empty(), "an empty find text");
     writes = (request->command == nme::Command::Set || request->command == nme::Command::Clear ||
               request->command == nme::Command::Copy) &&
@@ -134,7 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RequireClean(out.Text(), "a control byte in the output");
   RequireClean(err.Text(), "a control byte in a message");
   std::istringstream messages(err.Text());
-  for (std::string line; std::getline(messages, line);) Require(line.rfind("nme: ", 0) == 0, "a message without nme: in front");
+  for (std::string line; std::getline(messages, line);)
+    Require(line.rfind("nme: ", 0) == 0, "a message without nme: in front");
   Require(err.Text().empty() || err.Text().back() == '\n', "a message without its line end");
   Require(host.OpenCount() == 0, "a file left open");
 

@@ -40,7 +40,7 @@ constexpr std::array<OptionSpelling, 9> kOptions = {{
 struct CommandRule {
   std::string_view word;
   Command command;
-  unsigned options;     // the options it takes
+  unsigned options;           // the options it takes
   std::string_view operands;  // as the usage names them
 };
 constexpr std::array<CommandRule, 7> kCommands = {{
@@ -74,8 +74,7 @@ std::string_view SpellingOf(Option option) {
 std::variant<int, Misuse> ChannelOperand(std::string_view file, std::string_view text, int lowest) {
   const std::string where = ShownHostText(file) + ": ";
   const auto number = DecimalNumber(text);
-  if (!number)
-    return Misused(where + Quoted(text) + " is not a channel number: " + std::string(kChannelRange));
+  if (!number) return Misused(where + Quoted(text) + " is not a channel number: " + std::string(kChannelRange));
   if (*number < lowest || *number > channels::kLastChannel)
     return Misused(where + "channel " + ShownHostText(text) + " is out of range: " +
                    (lowest == 0 ? std::string("channels are 0 to 6,144") : std::string(kChannelRange)));
@@ -105,8 +104,7 @@ std::variant<std::string, Misuse> NameOperand(std::string_view file, int channel
       return Misused(where + "the name " + Quoted(typed) + " is longer than 10 characters");
     case channels::NameFault::Blank:
       return Misused(where + "the name " + Quoted(typed) + " has a blank; channel names have none");
-    case channels::NameFault::ZeroByte:
-      return Misused(where + "the name " + Quoted(typed) + " has a zero character");
+    case channels::NameFault::ZeroByte: return Misused(where + "the name " + Quoted(typed) + " has a zero character");
     case channels::NameFault::NotInCodePage:
       return Misused(where + "the character " + CharacterNamed((*characters)[encoded.at]) + " of the name " +
                      Quoted(typed) + " is not in code page 437");
@@ -210,7 +208,8 @@ std::variant<Request, Misuse> ParseArguments(std::span<const std::string_view> a
   const std::size_t files = request.command == Command::Diff || request.command == Command::Copy ? 2 : 1;
   const bool exactCount = request.command != Command::Copy;
   std::size_t wanted = files;
-  if (request.command == Command::Get || request.command == Command::Find || request.command == Command::Clear) wanted = 2;
+  if (request.command == Command::Get || request.command == Command::Find || request.command == Command::Clear)
+    wanted = 2;
   if (request.command == Command::Set) wanted = 3;
   if ((exactCount && rest.size() != wanted) || (!exactCount && rest.size() < wanted))
     return Misused(word + " takes " + std::string(rule->operands) + std::string(kSeeHelp));
@@ -253,8 +252,7 @@ std::variant<Request, Misuse> ParseArguments(std::span<const std::string_view> a
       request.channels.erase(std::unique(request.channels.begin(), request.channels.end()), request.channels.end());
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return request;
 }

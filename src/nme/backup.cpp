@@ -28,41 +28,38 @@ void MakeBackup(Io& io, const ChannelFile& file, bool replace) {
   if (fd == -EEXIST) throw Failure{shown + ": already exists (--backup=force replaces it)" + nothing};
   if (fd < 0) fail("the backup cannot be made", -fd);
   HostFile backup(io.files, fd);
-  bool complete = false;
-  struct Cleanup {
-    Io& io;
-    const std::string& path;
-    HostFile& backup;
-    const bool& complete;
-    ~Cleanup() {
-      if (complete) return;
-      backup.Close();
-      io.files.Remove(path);
+  try {
+    std::vector<char> buffer(kCopyBytes);
+    std::uint64_t at = 0;
+    for (;;) {
+      const ssize_t n =
+          Retried([&] { return io.files.ReadAt(file.Fd(), buffer.data(), buffer.size(), static_cast<off_t>(at)); });
+      if (n < 0)
+        throw Failure{file.Shown() + ": cannot be read for its backup: " + HostErrorText(static_cast<int>(-n)) +
+                      "; nothing was written"};
+      if (n == 0) break;
+      std::size_t done = 0;
+      while (done < static_cast<std::size_t>(n)) {
+        const ssize_t w = Retried([&] {
+          return io.files.WriteAt(fd, buffer.data() + done, static_cast<std::size_t>(n) - done,
+                                  static_cast<off_t>(at + done));
+        });
+        if (w <= 0) fail("the backup cannot be written", w == 0 ? ENOSPC : static_cast<int>(-w));
+        done += static_cast<std::size_t>(w);
+      }
+      at += static_cast<std::uint64_t>(n);
     }
-  } cleanup{io, path, backup, complete};
-
-  std::vector<char> buffer(kCopyBytes);
-  std::uint64_t at = 0;
-  for (;;) {
-    const ssize_t n =
-        Retried([&] { return io.files.ReadAt(file.Fd(), buffer.data(), buffer.size(), static_cast<off_t>(at)); });
-    if (n < 0) throw Failure{file.Shown() + ": cannot be read for its backup: " + HostErrorText(static_cast<int>(-n)) + "; nothing was written"};
-    if (n == 0) break;
-    std::size_t done = 0;
-    while (done < static_cast<std::size_t>(n)) {
-      const ssize_t w = Retried([&] {
-        return io.files.WriteAt(fd, buffer.data() + done, static_cast<std::size_t>(n) - done, static_cast<off_t>(at + done));
-      });
-      if (w <= 0) fail("the backup cannot be written", w == 0 ? ENOSPC : static_cast<int>(-w));
-      done += static_cast<std::size_t>(w);
-    }
-    at += static_cast<std::uint64_t>(n);
+    if (const int timed = io.files.SetTimes(fd, file.Stat().accessedAt, file.Stat().modifiedAt); timed < 0)
+      fail("the backup cannot take the file's time stamps", -timed);
+    if (const int synced = Retried([&] { return io.files.Sync(fd); }); synced < 0)
+      fail("the backup cannot be flushed to disk", -synced);
+    if (const int closed = backup.Close(); closed < 0) fail("the backup cannot be closed", -closed);
+  } catch (const Failure&) {
+    // No half copy is left to be taken for a whole one.
+    backup.Close();
+    io.files.Remove(path);
+    throw;
   }
-  if (const int timed = io.files.SetTimes(fd, file.Stat().accessedAt, file.Stat().modifiedAt); timed < 0)
-    fail("the backup cannot take the file's time stamps", -timed);
-  if (const int synced = Retried([&] { return io.files.Sync(fd); }); synced < 0) fail("the backup cannot be flushed to disk", -synced);
-  if (const int closed = backup.Close(); closed < 0) fail("the backup cannot be closed", -closed);
-  complete = true;
 }
 
 }  // namespace tolvex::nme

@@ -21,8 +21,7 @@ constexpr std::size_t kScanBytes = 5958 * kRecordBytes;
 
 }  // namespace
 
-ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use)
-    : given_(given), shown_(ShownHostText(given)) {
+ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use) : given_(given), shown_(ShownHostText(given)) {
   const platform::DosName name = platform::SplitDosName(platform::UpperCase(given));
   if (name.components.empty()) throw Failure{shown_ + ": is not a file name"};
   const platform::ResolvedName resolved = platform::ResolveDosName(io.files, io.currentDirectory, name);
@@ -42,9 +41,8 @@ ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use)
   if (looked < 0) throw Failure{shown_ + ": cannot be read: " + HostErrorText(-looked)};
   check(stat_);
 
-  const int fd = Retried([&] {
-    return io.files.Open(path_, writing ? platform::HostAccess::ReadWrite : platform::HostAccess::Read);
-  });
+  const int fd = Retried(
+      [&] { return io.files.Open(path_, writing ? platform::HostAccess::ReadWrite : platform::HostAccess::Read); });
   if (fd < 0) {
     throw Failure{shown_ + (writing ? ": cannot be written: " : ": cannot be read: ") + HostErrorText(-fd)};
   }

@@ -21,7 +21,7 @@ class ChannelFile {
 
   const std::string& Shown() const { return shown_; }  // the name as given, fit for a terminal
   const std::string& Given() const { return given_; }
-  const std::string& Path() const { return path_; }    // the host path it resolved to
+  const std::string& Path() const { return path_; }  // the host path it resolved to
   int Fd() const { return file_.Fd(); }
   HostFile& File() { return file_; }
   const platform::HostStat& Stat() const { return stat_; }

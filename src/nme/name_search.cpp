@@ -28,9 +28,7 @@ constexpr std::array<std::uint8_t, 256> MakeFold() {
 }
 constexpr std::array<std::uint8_t, 256> kFold = MakeFold();
 
-bool SameFolded(char a, char b) {
-  return kFold[static_cast<std::uint8_t>(a)] == kFold[static_cast<std::uint8_t>(b)];
-}
+bool SameFolded(char a, char b) { return kFold[static_cast<std::uint8_t>(a)] == kFold[static_cast<std::uint8_t>(b)]; }
 
 }  // namespace
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pc/held_signals.h"
 #include "nme/text_out.h"
+#include "platform/pc/held_signals.h"
 #include "platform/pc/host_files.h"
 
 namespace tolvex::nme {

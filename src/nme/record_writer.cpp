@@ -12,30 +12,11 @@ using channels::kRecordBytes;
 
 bool DiskCannotTakeIt(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
-// The signals held for as long as it lives, unless released before.
-class SignalHold {
- public:
-  explicit SignalHold(platform::TerminationSignals& signals) : signals_(signals) { signals_.Hold(); }
-  ~SignalHold() {
-    if (held_) signals_.Release();
-  }
-  SignalHold(const SignalHold&) = delete;
-  SignalHold& operator=(const SignalHold&) = delete;
-  int Release() {
-    held_ = false;
-    return signals_.Release();
-  }
-
- private:
-  platform::TerminationSignals& signals_;
-  bool held_ = true;
-};
-
 class Writer {
  public:
   Writer(Io& io, ChannelFile& file) : io_(io), file_(file) {}
 
-  int Write(std::span<const RecordChange> changes) {
+  void Write(std::span<const RecordChange> changes) {
     platform::HostStat now;
     if (const int stated = io_.files.FileStat(file_.Fd(), now); stated < 0)
       throw Failure{file_.Shown() + ": cannot be written: " + HostErrorText(-stated) + "; nothing was written"};
@@ -47,8 +28,8 @@ class Writer {
     if (const int synced = Retried([&] { return io_.files.Sync(file_.Fd()); }); synced < 0)
       throw Failure{file_.Shown() + ": the channels written may not have reached the disk: " + HostErrorText(-synced)};
     if (const int closed = file_.File().Close(); closed < 0)
-      throw Failure{file_.Shown() + ": the channels were written, but closing the file failed: " + HostErrorText(-closed)};
-    return kSuccess;
+      throw Failure{file_.Shown() +
+                    ": the channels were written, but closing the file failed: " + HostErrorText(-closed)};
   }
 
  private:
@@ -58,7 +39,8 @@ class Writer {
     if (!known.empty() || at >= length_) return std::string(known);
     // The piece of fewer than 11 bytes at the end, which is no record.
     std::string piece(static_cast<std::size_t>(std::min<std::uint64_t>(kRecordBytes, length_ - at)), '\0');
-    const ssize_t n = Retried([&] { return io_.files.ReadAt(file_.Fd(), piece.data(), piece.size(), static_cast<off_t>(at)); });
+    const ssize_t n =
+        Retried([&] { return io_.files.ReadAt(file_.Fd(), piece.data(), piece.size(), static_cast<off_t>(at)); });
     if (n < 0) Refuse(change, static_cast<int>(-n), "nothing of it was written");
     piece.resize(static_cast<std::size_t>(n));
     return piece;
@@ -93,7 +75,8 @@ class Writer {
     }
     const int undone = PutBack(at, before);
     Flush();
-    Refuse(change, error, undone == 0 ? "it was put back as it was" : "it could not be put back: " + HostErrorText(-undone));
+    Refuse(change, error,
+           undone == 0 ? "it was put back as it was" : "it could not be put back: " + HostErrorText(-undone));
   }
 
   // The old bytes written back and the old length restored; 0 or -errno.
@@ -106,12 +89,15 @@ class Writer {
       if (n <= 0) return n == 0 ? -ENOSPC : static_cast<int>(n);
       done += static_cast<std::size_t>(n);
     }
-    if (at + kRecordBytes > length_) return Retried([&] { return io_.files.Truncate(file_.Fd(), static_cast<off_t>(length_)); });
+    if (at + kRecordBytes > length_)
+      return Retried([&] { return io_.files.Truncate(file_.Fd(), static_cast<off_t>(length_)); });
     return 0;
   }
 
   // The records before the failed one reach the disk all the same.
-  void Flush() { Retried([&] { return io_.files.Sync(file_.Fd()); }); }
+  void Flush() {
+    Retried([&] { return io_.files.Sync(file_.Fd()); });
+  }
 
   [[noreturn]] void Refuse(const RecordChange& change, int error, const std::string& state) {
     std::string message = file_.Shown() + ": channel " + std::to_string(change.channel) +
@@ -134,15 +120,14 @@ void CheckStillTheFile(Io& io, const ChannelFile& file) {
   const int lookedUp = Retried([&] { return io.files.PathStat(file.Path(), named); });
   const int stated = io.files.FileStat(file.Fd(), opened);
   if (lookedUp < 0 || stated < 0 || named.device != opened.device || named.inode != opened.inode)
-    throw Failure{file.Shown() + ": is no longer the file that was read (it was moved, removed or replaced meanwhile); nothing was written"};
+    throw Failure{
+        file.Shown() +
+        ": is no longer the file that was read (it was moved, removed or replaced meanwhile); nothing was written"};
 }
 
-int WriteRecords(Io& io, ChannelFile& file, std::span<const RecordChange> changes) {
+void WriteRecords(Io& io, ChannelFile& file, std::span<const RecordChange> changes) {
   CheckStillTheFile(io, file);
-  SignalHold hold(io.signals);
   Writer(io, file).Write(changes);
-  const int signal = hold.Release();
-  return signal == 0 ? kSuccess : 128 + signal;
 }
 
 }  // namespace tolvex::nme

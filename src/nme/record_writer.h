@@ -5,7 +5,8 @@
 //   first, so that a full disk refuses a record before any byte of it is written;
 // - a write that fails, in full or in part, is undone (the old bytes written back, the old length restored),
 //   so no record is ever left torn; the records before it stay written;
-// - SIGHUP, SIGINT and SIGTERM wait until the file is written, flushed to disk and closed.
+// - the file flushed to disk and closed at the end.
+// The caller holds the termination signals meanwhile (signal_hold.h).
 #include <span>
 #include <string>
 
@@ -19,9 +20,9 @@ struct RecordChange {
   std::string record;  // the 11 bytes
 };
 
-// Writes the changes and closes the file. Gives kSuccess, or 128 + the number of a signal that arrived
-// meanwhile; throws Failure, naming the file and the channel, when the host refuses.
-int WriteRecords(Io& io, ChannelFile& file, std::span<const RecordChange> changes);
+// Writes the changes and closes the file; throws Failure, naming the file and the channel, when the host
+// refuses.
+void WriteRecords(Io& io, ChannelFile& file, std::span<const RecordChange> changes);
 
 // Throws Failure unless the name still designates the file that was opened.
 void CheckStillTheFile(Io& io, const ChannelFile& file);

@@ -8,6 +8,7 @@
 #include "nme/channel_file.h"
 #include "nme/listing.h"
 #include "nme/record_writer.h"
+#include "nme/signal_hold.h"
 
 namespace tolvex::nme {
 namespace {
@@ -30,8 +31,8 @@ void NoteEndPiece(Io& io, const ChannelFile& file, const std::vector<RecordChang
   const std::uint64_t whole = static_cast<std::uint64_t>(file.Highest() + 1) * kRecordBytes;
   if (file.Length() == whole || file.Length() > whole + kRecordBytes || changes.empty()) return;
   if (changes.back().channel <= file.Highest() + 1) return;  // the piece itself is written over, or not reached
-  io.err << "nme: " << file.Shown() << ": the " << (file.Length() - whole) << " bytes after its last record become part of channel "
-         << (file.Highest() + 1) << "\n";
+  io.err << "nme: " << file.Shown() << ": the " << (file.Length() - whole)
+         << " bytes after its last record become part of channel " << (file.Highest() + 1) << "\n";
 }
 
 int Apply(Io& io, const Request& request, ChannelFile& file, const std::vector<RecordChange>& changes) {
@@ -43,10 +44,12 @@ int Apply(Io& io, const Request& request, ChannelFile& file, const std::vector<R
   }
   if (changes.empty()) return kSuccess;
   CheckStillTheFile(io, file);
+  SignalHold hold(io.signals);
   if (request.backup != Backup::None) MakeBackup(io, file, request.backup == Backup::Replace);
-  const int status = WriteRecords(io, file, changes);
+  WriteRecords(io, file, changes);
+  const int signal = hold.Release();
   NoteEndPiece(io, file, changes);
-  return status;
+  return signal == 0 ? kSuccess : 128 + signal;
 }
 
 FileUse UseOf(const Request& request) { return request.dryRun ? FileUse::Read : FileUse::Write; }

@@ -33,7 +33,8 @@ TEST(HeldSignals, TheMaskIsAsItWasAfterwards) {
     EXPECT_EQ(sigismember(&during, SIGTERM), 1);
   }  // released on the way out
   sigprocmask(SIG_BLOCK, nullptr, &after);
-  for (const int number : {SIGHUP, SIGINT, SIGTERM}) EXPECT_EQ(sigismember(&after, number), sigismember(&before, number));
+  for (const int number : {SIGHUP, SIGINT, SIGTERM})
+    EXPECT_EQ(sigismember(&after, number), sigismember(&before, number));
 }
 
 }  // namespace

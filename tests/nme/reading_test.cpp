@@ -20,13 +20,17 @@ TEST_F(NmeTest, ListShowsTheNamedChannelsOfWhatTheFileHolds) {
     std::string listed;
   } cases[] = {
       {"", ""},
-      {"ABCDE", ""},  // a piece of fewer than 11 bytes is no record
+      {"ABCDE", ""},                // a piece of fewer than 11 bytes is no record
       {kThirtySeven, "1\tNEWS\n"},  // channel 0 is never shown
       {Record("") + Record("TENCHARSXY") + "TENCHARSXYZ", "1\tTENCHARSXY\n2\tTENCHARSXY\n"},
       {Record("") + std::string("AB\0JUNK\0\0\0\0", 11), "1\tAB\n"},
       {Record("") + Record("Z\x81rich") + Record("\xC9\xCD\xBB"), "1\tZ\u00FCrich\n2\t\u2554\u2550\u2557\n"},
       // Control bytes never reach the terminal as they are; the backslash is doubled so escapes stay plain.
-      {Record("") + Record("A\x07" "B\x1b[2J") + Record("\x7f\\"), "1\tA\\x07B\\x1b[2J\n2\t\\x7f\\\\\n"},
+      {Record("") +
+           Record("A\x07"
+                  "B\x1b[2J") +
+           Record("\x7f\\"),
+       "1\tA\\x07B\\x1b[2J\n2\t\\x7f\\\\\n"},
   };
   for (const auto& c : cases) {
     Put("CHANNELS.NME", c.bytes);
@@ -74,8 +78,9 @@ TEST_F(NmeTest, NamesBeyondTheEditorsLastChannelAreNotShownButNoted) {
   const NmeRun run = Run({"list", "BIG.NME"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "1\tFIRST\n6144\tLAST\n");
-  EXPECT_EQ(run.err, "nme: BIG.NME: holds named channels beyond 6,144 (the last is channel 6146), which the editor "
-                     "cannot load; they are not shown\n");
+  EXPECT_EQ(run.err,
+            "nme: BIG.NME: holds named channels beyond 6,144 (the last is channel 6146), which the editor "
+            "cannot load; they are not shown\n");
   EXPECT_EQ(Run({"get", "BIG.NME", "6144"}).out, "LAST\n");
   // Unnamed records beyond it are no news.
   bytes.resize(6147 * 11);
@@ -91,8 +96,8 @@ TEST_F(NmeTest, DiffComparesTheFirstTenCharactersOfEachChannelAsTheEditorsMarker
   } cases[] = {
       {Record("NEWS"), Record("NEWS"), false},
       {std::string("AB\0XYZ\0\0\0\0\0", 11), Record("AB"), false},  // bytes after the name's end take no part
-      {std::string("TENCHARSXY\0", 11), "TENCHARSXYZ", false},        // nor the end byte
-      {Record("news"), Record("NEWS"), true},                         // upper and lower case differ
+      {std::string("TENCHARSXY\0", 11), "TENCHARSXYZ", false},      // nor the end byte
+      {Record("news"), Record("NEWS"), true},                       // upper and lower case differ
       {Record("NEWS"), Record("NEWSX"), true},
       {Record("NEWS"), Record(""), true},
       {Record("NEWS"), "", true},  // beyond the other file's end: unassigned there
@@ -125,9 +130,10 @@ TEST_F(NmeTest, DiffListsTheChannelsThatDifferWithBothNames) {
   EXPECT_EQ(quiet.out, "");
   const NmeRun json = Run({"diff", "ONE.NME", "TWO.NME", "--json"});
   EXPECT_EQ(json.status, 1);
-  EXPECT_NE(json.out.find("{\"channel\": 7, \"name1\": \"MEDICAL\", \"name2\": \"\", \"bytes1\": \"4d45444943414c00000000\", "
-                          "\"bytes2\": \"0000000000000000000000\"}"),
-            std::string::npos);
+  EXPECT_NE(
+      json.out.find("{\"channel\": 7, \"name1\": \"MEDICAL\", \"name2\": \"\", \"bytes1\": \"4d45444943414c00000000\", "
+                    "\"bytes2\": \"0000000000000000000000\"}"),
+      std::string::npos);
   EXPECT_NE(json.out.find("{\"channel\": 150, \"name1\": \"\", \"name2\": \"LATE\u00FC\", \"bytes1\": null, "),
             std::string::npos);
   EXPECT_EQ(Run({"diff", "ONE.NME", "ONE.NME"}).status, 0);
@@ -141,10 +147,10 @@ TEST_F(NmeTest, GetGivesOneChannelsName) {
     int status;
     std::string out;
   } cases[] = {
-      {"1", 0, "NEWS\n"}, {"2", 0, "\n"}, {"0", 0, "ZERO\n"}, {"0001", 0, "NEWS\n"},
-      {"3", 2, ""},       // beyond the file: the 4 bytes at its end are no record
-      {"6145", 2, ""},    // beyond every channel
-      {"-1", 2, ""},      {"x", 2, ""},
+      {"1", 0, "NEWS\n"},    {"2", 0, "\n"}, {"0", 0, "ZERO\n"},
+      {"0001", 0, "NEWS\n"}, {"3", 2, ""},  // beyond the file: the 4 bytes at its end are no record
+      {"6145", 2, ""},                      // beyond every channel
+      {"-1", 2, ""},         {"x", 2, ""},
   };
   for (const auto& c : cases) {
     const NmeRun run = Run({"get", "CHANNELS.NME", c.channel});

@@ -83,7 +83,7 @@ TEST_F(NmeTest, NothingIsWrittenForAChannelThatHoldsItsRecordAlready) {
   } cases[] = {
       {{"set", "CHANNELS.NME", "3", "NEWS"}},
       {{"clear", "CHANNELS.NME", "2"}},
-      {{"clear", "CHANNELS.NME", "40"}},    // beyond the end: unassigned already
+      {{"clear", "CHANNELS.NME", "40"}},  // beyond the end: unassigned already
       {{"clear", "CHANNELS.NME", "6144"}},
   };
   for (const auto& c : cases) {
@@ -107,7 +107,8 @@ TEST_F(NmeTest, ABadNameOrChannelWritesNothing) {
     std::string err;
   } cases[] = {
       {{"set", "CHANNELS.NME", "12", "NE WS"}, "channel 12: the name \"NE WS\" has a blank; channel names have none"},
-      {{"set", "CHANNELS.NME", "12", "ELEVENCHARS"}, "channel 12: the name \"ELEVENCHARS\" is longer than 10 characters"},
+      {{"set", "CHANNELS.NME", "12", "ELEVENCHARS"},
+       "channel 12: the name \"ELEVENCHARS\" is longer than 10 characters"},
       {{"set", "CHANNELS.NME", "12", ""}, "channel 12: the name is empty (nme clear leaves a channel unassigned)"},
       {{"set", "CHANNELS.NME", "12", "\u20ACURO"},
        "channel 12: the character \"\u20AC\" (U+20AC) of the name \"\u20ACURO\" is not in code page 437"},
@@ -159,8 +160,9 @@ TEST_F(NmeTest, AFullDiskRefusesARecordBeforeAnyByteOfIt) {
   host.Fail(HostCall::Reserve, host.Calls(HostCall::Reserve) + 3, EDQUOT);
   const NmeRun copy = Run({"copy", "OTHER.NME", "CHANNELS.NME", "7", "3", "1"});
   EXPECT_EQ(copy.status, 2);
-  EXPECT_EQ(copy.err, "nme: CHANNELS.NME: channel 7 cannot be written: the disk is full; nothing of it was written; "
-                      "the 2 channels before it were written\n");
+  EXPECT_EQ(copy.err,
+            "nme: CHANNELS.NME: channel 7 cannot be written: the disk is full; nothing of it was written; "
+            "the 2 channels before it were written\n");
   EXPECT_EQ(Bytes("CHANNELS.NME"), WithRecord(WithRecord(FortyRecords(), 1, Record("G")), 3, Record("N")));
 }
 
@@ -170,10 +172,10 @@ TEST_F(NmeTest, AWriteThatFailsHalfWayIsPutBack) {
     int error;
     std::string said;
   } cases[] = {
-      {12, ENOSPC, "the disk is full"},                                          // over a record
-      {39, EIO, "the disk reported a fault"},                                    // over the last one
-      {40, EFBIG, "the file would grow beyond the size allowed (ulimit -f)"},    // over the piece at the end
-      {300, ENOSPC, "the disk is full"},                                         // beyond the end
+      {12, ENOSPC, "the disk is full"},                                        // over a record
+      {39, EIO, "the disk reported a fault"},                                  // over the last one
+      {40, EFBIG, "the file would grow beyond the size allowed (ulimit -f)"},  // over the piece at the end
+      {300, ENOSPC, "the disk is full"},                                       // beyond the end
   };
   for (const auto& c : cases) {
     Put("CHANNELS.NME", FortyRecords());
@@ -200,11 +202,13 @@ TEST_F(NmeTest, AFailedFlushOrCloseIsTrouble) {
   host.Fail(HostCall::Sync, 1, EIO);
   NmeRun run = Run({"set", "CHANNELS.NME", "12", "JAZZ"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "nme: CHANNELS.NME: the channels written may not have reached the disk: the disk reported a fault\n");
+  EXPECT_EQ(run.err,
+            "nme: CHANNELS.NME: the channels written may not have reached the disk: the disk reported a fault\n");
   host.Fail(HostCall::Close, host.Calls(HostCall::Close) + 1, EIO);  // the one file the run opens
   run = Run({"set", "CHANNELS.NME", "12", "ROCK"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "nme: CHANNELS.NME: the channels were written, but closing the file failed: the disk reported a fault\n");
+  EXPECT_EQ(run.err,
+            "nme: CHANNELS.NME: the channels were written, but closing the file failed: the disk reported a fault\n");
 }
 
 TEST_F(NmeTest, AFileReplacedAfterItWasReadIsNotWritten) {
@@ -213,8 +217,9 @@ TEST_F(NmeTest, AFileReplacedAfterItWasReadIsNotWritten) {
   watched.afterOpen = [&] { fs::rename(dir.Path() / "NEWER.NME", dir.Path() / "CHANNELS.NME"); };
   const NmeRun run = Run({"set", "CHANNELS.NME", "12", "JAZZ"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "nme: CHANNELS.NME: is no longer the file that was read (it was moved, removed or replaced "
-                     "meanwhile); nothing was written\n");
+  EXPECT_EQ(run.err,
+            "nme: CHANNELS.NME: is no longer the file that was read (it was moved, removed or replaced "
+            "meanwhile); nothing was written\n");
   EXPECT_EQ(Bytes("CHANNELS.NME"), ChannelFile(5, {"", "NEWER"}));
   EXPECT_EQ(host.Calls(HostCall::Write), 0);
 }
@@ -233,7 +238,7 @@ TEST_F(NmeTest, ASignalWhileWritingActsOnceTheFileIsWhole) {
 }
 
 TEST_F(NmeTest, CopyTakesTheNamesOfTheGivenChannels) {
-  Put("FROM.NME", ChannelFile(200, {"", "G", "", "NEWS", "", "", "", "", "", "", "", "", "JAZZ"}) );
+  Put("FROM.NME", ChannelFile(200, {"", "G", "", "NEWS", "", "", "", "", "", "", "", "", "JAZZ"}));
   Put("TO.NME", FortyRecords());
   EXPECT_EQ(Run({"copy", "FROM.NME", "TO.NME", "12", "1", "150", "12"}).status, 0);
   std::string expected = WithRecord(WithRecord(FortyRecords(), 1, Record("G")), 12, Record("JAZZ"));
@@ -272,8 +277,9 @@ TEST_F(NmeTest, BackupKeepsTheFileAsItWasWithItsTimeStamps) {
   // Never over an old backup, unless asked.
   NmeRun run = Run({"set", "--backup", "CHANNELS.NME", "12", "ROCK"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "nme: CHANNELS.NME.BAK: already exists (--backup=force replaces it); nothing was written to "
-                     "CHANNELS.NME\n");
+  EXPECT_EQ(run.err,
+            "nme: CHANNELS.NME.BAK: already exists (--backup=force replaces it); nothing was written to "
+            "CHANNELS.NME\n");
   EXPECT_EQ(Bytes("CHANNELS.NME"), WithRecord(FortyRecords(), 12, Record("JAZZ")));
   EXPECT_EQ(Run({"set", "--backup=force", "CHANNELS.NME", "12", "ROCK"}).status, 0);
   EXPECT_EQ(Bytes("CHANNELS.NME.BAK"), WithRecord(FortyRecords(), 12, Record("JAZZ")));
@@ -284,13 +290,16 @@ TEST_F(NmeTest, BackupKeepsTheFileAsItWasWithItsTimeStamps) {
   host.Fail(HostCall::Write, writes + 1, ENOSPC);
   run = Run({"set", "--backup=force", "CHANNELS.NME", "12", "BLUES"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "nme: CHANNELS.NME.BAK: the backup cannot be written: the disk is full; nothing was written to "
-                     "CHANNELS.NME\n");
+  EXPECT_EQ(run.err,
+            "nme: CHANNELS.NME.BAK: the backup cannot be written: the disk is full; nothing was written to "
+            "CHANNELS.NME\n");
   EXPECT_EQ(Bytes("CHANNELS.NME"), WithRecord(FortyRecords(), 12, Record("ROCK")));
   EXPECT_FALSE(fs::exists(dir.Path() / "CHANNELS.NME.BAK"));
   // Dry runs make none.
   EXPECT_EQ(Run({"set", "--backup", "--dry-run", "CHANNELS.NME", "12", "BLUES"}).status, 0);
   EXPECT_FALSE(fs::exists(dir.Path() / "CHANNELS.NME.BAK"));
+  // The backup, too, is written with the signals held.
+  EXPECT_EQ(std::count(watched.heldAtWrite.begin(), watched.heldAtWrite.end(), false), 0);
 }
 
 }  // namespace

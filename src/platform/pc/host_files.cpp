@@ -98,7 +98,8 @@ int PosixFileSystem::Reserve(int fd, off_t offset, std::size_t count) {
 }
 
 int PosixFileSystem::Create(const std::string& path, unsigned permissions) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(permissions));
+  const int fd =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(permissions));
   return fd >= 0 ? fd : Failed();
 }
 
