@@ -3,7 +3,8 @@
 In-process figures come from tolvex_bench (Google Benchmark, repetitions in random interleaved order);
 whole-binary figures from runs of the real binary in pseudo-terminals (pty_driver.py), each program
 measured the same way, in rounds that run TOLVEX, the floor program and every installed peer one after
-another, so that each ratio is taken within one round. Figures are medians with their spread (min-max).
+another, so that each ratio is taken within one round; and nme list and nme diff beside cmp on the same two
+files. Figures are medians with their spread (min-max).
 The results also go to <build>/bench-results.json and <build>/bench-table.md.
 """
 
