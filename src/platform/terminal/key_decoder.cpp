@@ -1,6 +1,7 @@
 #include "platform/terminal/key_decoder.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace tolvex::platform {
 namespace {
@@ -65,6 +66,19 @@ struct NumberedFinal {
 };
 constexpr std::array<NumberedFinal, 4> kNumberedFinals = {{
     {'~', 0}, {'$', modifier::Shift}, {'^', modifier::Ctrl}, {'@', modifier::Ctrl | modifier::Shift},
+}};
+
+// Sequences of a shape the reading above gives another meaning: st's editing keys outside keypad
+// transmit mode, which it sends as the editing functions of the standard.
+struct OwnSequence {
+  std::string_view sequence;
+  TerminalKey key;
+};
+constexpr std::array<OwnSequence, 9> kOwnSequences = {{
+    {"\033[P", K::Delete}, {"\033[4h", K::Insert}, {"\033[M", WithModifiers(K::Delete, modifier::Ctrl)},
+    {"\033[L", WithModifiers(K::Insert, modifier::Ctrl)}, {"\033[J", K::CtrlEnd},
+    {"\033[K", WithModifiers(K::End, modifier::Shift)}, {"\033[2J", WithModifiers(K::Home, modifier::Shift)},
+    {"\033[2K", WithModifiers(K::Delete, modifier::Shift)}, {"\033[4l", WithModifiers(K::Insert, modifier::Shift)},
 }};
 
 template <typename Table>
@@ -146,6 +160,7 @@ bool IsFinalByte(std::uint8_t b) { return (b >= 0x40 && b <= 0x7E) || b == '$'; 
 KeyDecoder::KeyDecoder(const KeyDecoderOptions& options)
     : trie_(1), utf8_(options.utf8), highBytes_(options.highBytes) {
   for (const auto& [sequence, key] : options.described) Describe(sequence, key);
+  for (const OwnSequence& own : kOwnSequences) Describe(std::string(own.sequence), own.key);
 }
 
 void KeyDecoder::Describe(const std::string& sequence, TerminalKey key) {
@@ -172,7 +187,7 @@ void KeyDecoder::Describe(const std::string& sequence, TerminalKey key) {
 }
 
 std::optional<KeyDecoder::Token> KeyDecoder::Decode(std::span<const std::uint8_t> bytes, bool settle) const {
-  // The described sequences first: the longest one that the bytes begin with.
+  // The exact sequences first: the longest one that the bytes begin with.
   std::uint32_t node = 0;
   std::size_t walked = 0;
   std::optional<Token> described;

@@ -49,7 +49,7 @@ class KeyDecoder {
     char32_t character = 0;
     bool alt = false;
   };
-  // A trie of the described sequences.
+  // A trie of the exact sequences: the described ones, then those of our own that they do not name.
   struct Node {
     std::optional<TerminalKey> key;
     std::vector<std::pair<std::uint8_t, std::uint32_t>> next;  // sorted by byte
