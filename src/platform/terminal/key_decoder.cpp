@@ -128,24 +128,27 @@ std::optional<TerminalKey> Modified(std::optional<TerminalKey> key, int m) {
 std::optional<TerminalKey> ControlSequenceKey(std::span<const std::uint8_t> parameterBytes, std::uint8_t final) {
   const auto parameters = ParametersOf(parameterBytes);
   if (!parameters) return std::nullopt;
-  const auto [count, values] = *parameters;
+  const int count = parameters->count;
+  const int first = parameters->values[0];
+  const int second = parameters->values[1];
   for (const NumberedFinal& numbered : kNumberedFinals) {
     if (numbered.final != final) continue;
-    if (count == 0 || values[0] < 0) return std::nullopt;
+    if (count == 0 || first < 0) return std::nullopt;
     const auto found = std::find_if(kNumberedKeys.begin(), kNumberedKeys.end(),
-                                    [&](const NumberedKey& k) { return k.number == values[0]; });
+                                    [&](const NumberedKey& k) { return k.number == first; });
     if (found == kNumberedKeys.end()) return std::nullopt;
-    return Modified(WithModifiers(found->key, numbered.modifiers), count == 2 ? values[1] : -1);
+    return Modified(WithModifiers(found->key, numbered.modifiers), count == 2 ? second : -1);
   }
   // Plain, or with a first parameter of 1 before the modifier.
-  if (count > 0 && values[0] != -1 && values[0] != 1) return std::nullopt;
-  return Modified(FinalIn(kCsiFinals, final), count == 2 ? values[1] : -1);
+  if (count > 0 && first != -1 && first != 1) return std::nullopt;
+  return Modified(FinalIn(kCsiFinals, final), count == 2 ? second : -1);
 }
 
 std::optional<TerminalKey> Ss3Key(std::span<const std::uint8_t> parameterBytes, std::uint8_t final) {
   const auto parameters = ParametersOf(parameterBytes);
   if (!parameters) return std::nullopt;
-  const auto [count, values] = *parameters;
+  const int count = parameters->count;
+  const auto& values = parameters->values;
   // Older terminals give the modifier alone (ESC O 5 D); xterm after a 1.
   if (count == 2 && values[0] != -1 && values[0] != 1) return std::nullopt;
   return Modified(FinalIn(kSs3Finals, final), count == 0 ? -1 : values[static_cast<std::size_t>(count - 1)]);

@@ -206,6 +206,8 @@ std::optional<PcKey> PcKeyForCharacter(char32_t character) {
 std::optional<PcKey> AltKeyForCharacter(char32_t character) {
   const auto alt = [](std::uint8_t c, std::uint8_t scan) { return PcKey{{c, scan}, kAltBit}; };
   switch (character) {
+    // The enhanced BIOS's codes for Alt+Esc, Alt+Enter, Alt+TAB and Alt+Backspace: so ESC ESC is Alt+Esc,
+    // never the ESC key.
     case 27: return alt(0, scan::Escape);
     case U'\r': case U'\n': return alt(0, scan::Enter);
     case U'\t': return alt(0, 165);
@@ -213,6 +215,7 @@ std::optional<PcKey> AltKeyForCharacter(char32_t character) {
     case U' ': return alt(U' ', scan::Space);  // the PC keeps the blank
     default: break;
   }
+  // Alt with Ctrl+letter, and Alt with characters that have no key of their own: the PC reports nothing.
   if (character <= U' ' || character >= 127) return std::nullopt;
   const std::uint8_t key = KeystrokeForCharacter(static_cast<std::uint8_t>(character)).scan;
   // The top row's digits, minus and equals have Alt codes of their own, 120 to 131; the other keys keep
