@@ -193,17 +193,17 @@ std::optional<KeyDecoder::Token> KeyDecoder::Decode(std::span<const std::uint8_t
   // The exact sequences first: the longest one that the bytes begin with.
   std::uint32_t node = 0;
   std::size_t walked = 0;
-  std::optional<Token> described;
+  std::optional<Token> exact;
   for (; walked < bytes.size(); ++walked) {
     const auto& next = trie_[node].next;
     const auto at = std::lower_bound(next.begin(), next.end(), bytes[walked],
                                      [](const auto& edge, std::uint8_t v) { return edge.first < v; });
     if (at == next.end() || at->first != bytes[walked]) break;
     node = at->second;
-    if (trie_[node].key) described = Token{walked + 1, Token::Kind::Key, *trie_[node].key};
+    if (trie_[node].key) exact = Token{walked + 1, Token::Kind::Key, *trie_[node].key};
   }
   if (walked == bytes.size() && !trie_[node].next.empty() && !settle) return std::nullopt;
-  if (described) return described;
+  if (exact) return exact;
 
   const std::uint8_t first = bytes[0];
   if (first == kEscape) return DecodeEscape(bytes, settle);
