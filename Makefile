@@ -41,7 +41,7 @@ bench:
 # copy of its saved corpus: new inputs and any crash stay under build/fuzz, fuzz/corpus/ is only read.
 FUZZ         := build/fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := loader number_field record_store editor nme_args
+FUZZ_TARGETS := loader number_field record_store editor nme_args terminal_input
 
 fuzz:
 	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTOLVEX_FUZZ=ON \
