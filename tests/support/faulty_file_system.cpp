@@ -1,6 +1,7 @@
 #include "support/faulty_file_system.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace tolvex::testing {
 
@@ -76,6 +77,7 @@ off_t FaultyFileSystem::Seek(int fd, off_t offset, int whence) {
 
 int FaultyFileSystem::Reserve(int fd, off_t offset, std::size_t count) {
   if (const auto fault = Next(HostCall::Reserve); fault && fault->error != 0) return -fault->error;
+  if (!reservesRoom_) return -EOPNOTSUPP;
   return inner_.Reserve(fd, offset, count);
 }
 

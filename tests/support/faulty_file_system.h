@@ -26,6 +26,9 @@ class FaultyFileSystem final : public platform::HostFileSystem {
   void Short(HostCall kind, int nth, std::size_t count);
   // How many calls of `kind` were made so far.
   int Calls(HostCall kind) const;
+  // A file system that cannot reserve room before a write (ext2 and others): every Reserve answers
+  // EOPNOTSUPP, so a full disk can stop a write part of the way in.
+  void WithoutRoomReservation() { reservesRoom_ = false; }
 
   int Open(const std::string& path, platform::HostAccess access) override;
   int Close(int fd) override;
@@ -58,6 +61,7 @@ class FaultyFileSystem final : public platform::HostFileSystem {
   platform::HostFileSystem& inner_;
   std::vector<Fault> faults_;
   std::map<HostCall, int> calls_;
+  bool reservesRoom_ = true;
 };
 
 }  // namespace tolvex::testing
