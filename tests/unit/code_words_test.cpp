@@ -71,7 +71,8 @@ TEST(CodeWordsTest, ACodeOutsideTheTableStillGetsASentence) {
   EXPECT_EQ(control::CodeLabel(CodeSource::FileServices, 300), "code 300");
 }
 
-// The manual page's DIAGNOSTICS: its subsections (".SS heading") with their ".TP / .B code / words" items.
+// The manual page's DIAGNOSTICS: its subsections (".SS heading") with their ".TP / .B code / words" items,
+// and the whole section's text.
 std::map<std::string, std::map<std::string, std::string>> ManualDiagnostics(std::string& section) {
   std::ifstream in(TOLVEX_SOURCE_DIR "/docs/tolvex.1");
   std::vector<std::string> lines;
@@ -88,8 +89,12 @@ std::map<std::string, std::map<std::string, std::string>> ManualDiagnostics(std:
     if (!inside) continue;
     section += line + "\n";
     if (line.rfind(".SS ", 0) == 0) heading = line.substr(4);
-    if (line.rfind(".B ", 0) == 0 && i > 0 && lines[i - 1] == ".TP" && i + 1 < lines.size())
-      items[heading][line.substr(3)] = lines[i + 1];
+    if (line.rfind(".B ", 0) != 0 || i == 0 || lines[i - 1] != ".TP") continue;
+    // The item's text: the lines up to the next request, joined as they are filled.
+    std::string text;
+    for (std::size_t j = i + 1; j < lines.size() && !lines[j].empty() && lines[j][0] != '.'; ++j)
+      text += (text.empty() ? "" : " ") + lines[j];
+    items[heading][line.substr(3)] = text;
   }
   return items;
 }
@@ -110,6 +115,7 @@ TEST(CodeWordsTest, TheManualPageSaysWhatTheTableSays) {
   }
   EXPECT_EQ(file, expectedFile);
   EXPECT_EQ(store, expectedStore);
+  std::replace(section.begin(), section.end(), '\n', ' ');  // a sentence may run over lines
   EXPECT_NE(section.find(std::string(control::kSetmemWords)), std::string::npos);
   EXPECT_NE(section.find(std::string(control::kSetmemText)), std::string::npos);
 }
