@@ -86,7 +86,7 @@ int FaultyFileSystem::Reserve(int fd, off_t offset, std::size_t count) {
 }
 
 int FaultyFileSystem::Create(const std::string& path, unsigned permissions) {
-  if (const auto fault = Next(HostCall::Open); fault && fault->error != 0) return -fault->error;
+  if (const auto fault = Next(HostCall::Open, -1); fault && fault->error != 0) return -fault->error;
   return inner_.Create(path, permissions);
 }
 
