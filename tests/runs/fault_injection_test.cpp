@@ -6,15 +6,20 @@
 // - an error ends the run on the ECode error line with the code the PC reports for it, status 0;
 // - the files hold the records that the update wrote before the failure and nothing else: a failure
 //   while loading leaves them byte-identical, a failed write leaves exactly the records written before it.
+// One test per fault, named by scenario, call, n and fault; the n of each kind are those that a clean
+// run of the scenario reaches, kept in a table that a test checks against a clean run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/faulty_file_system.h"
@@ -41,19 +46,6 @@ std::string FileTwo() {
   return ChannelFile(30, {"", "GENERAL", "TALK", "NEWS2"}) + "\xFA\xFB\xFC";
 }
 
-struct Scenario {
-  const char* name;
-  bool compare;
-  bool save;  // F10 and Y; otherwise ESC
-};
-
-struct Fault {
-  HostCall kind;
-  int nth;
-  int error;  // 0: a short count
-  bool persistent;
-};
-
 const char* KindName(HostCall kind) {
   switch (kind) {
     case HostCall::Open: return "open";
@@ -66,16 +58,6 @@ const char* KindName(HostCall kind) {
     case HostCall::Truncate: return "truncate";
   }
   return "?";
-}
-
-std::string Describe(const Scenario& scenario, const Fault& fault) {
-  const char* error = fault.error == EIO      ? "EIO"
-                      : fault.error == ENOSPC ? "ENOSPC"
-                      : fault.error == EACCES ? "EACCES"
-                      : fault.error == EINTR  ? "EINTR"
-                                              : "short count";
-  return std::string(scenario.name) + ": " + KindName(fault.kind) + " #" + std::to_string(fault.nth) + " " +
-         error + (fault.persistent ? " from then on" : "");
 }
 
 // The ECode that the PC reports for a host error: a refusal for access and space, a device error (the
@@ -95,14 +77,145 @@ std::int16_t CodeFor(HostCall kind, int error) {
 constexpr HostCall kKinds[] = {HostCall::Open, HostCall::Seek, HostCall::Read,
                                HostCall::Write, HostCall::Sync, HostCall::Close, HostCall::Reserve};
 
+struct Scenario {
+  const char* name;  // also the start of the names of its cases
+  bool compare;
+  bool save;  // F10 and Y; otherwise ESC
+  std::array<int, std::size(kKinds)> calls;  // of each kind in a clean run, in the order of kKinds
+};
+
+// Calls: open, seek, read, write, fsync, close, reserve.
+constexpr Scenario kScenarios[] = {
+    {"single_save", false, true, {1, 5, 2, 3, 1, 1, 3}},
+    {"single_abort", false, false, {1, 2, 2, 0, 1, 1, 0}},
+    {"compare_save", true, true, {2, 7, 4, 4, 2, 2, 4}},
+    {"compare_abort", true, false, {2, 4, 4, 0, 2, 2, 0}},
+};
+
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
+
+// The seeks of the load: those of the aborting run in the same mode, whose load is the same.
+int LoadSeeks(const Scenario& scenario) {
+  for (const Scenario& other : kScenarios)
+    if (other.compare == scenario.compare && !other.save) return other.calls[1];
+  return 0;
+}
+
 struct Outcome {
   int status = -1;
+  bool scriptUsedUp = false;  // the run waited for a key the script did not have
   std::string screen, one, two;
   std::string ecodeRow, closingRow;  // rows 22 and 14 before the final scroll
   std::vector<std::int16_t> flags;
   std::map<HostCall, int> calls;
   std::size_t openAfter = 0;
 };
+
+// Edits that change every record they touch; in comparison mode channel 3 changes in both files and
+// channel 35 lies beyond the end of file 2.
+void Script(platform::VirtualFront& front, const Scenario& scenario) {
+  front.Press(keys::Down, 1.5);
+  if (scenario.compare) {
+    front.Press(keys::Right);  // channel 2: file 1's name into file 2
+    front.Press(keys::Down);
+    front.Press(keys::Delete);  // channel 3, file 1
+    front.Press(keys::Tab);
+    front.Press(keys::Delete);  // channel 3, file 2
+    front.Press(keys::End);
+    for (int i = 0; i < 4; ++i) front.Press(keys::Up);
+    front.Press(keys::Right);  // channel 35 into file 2, which has 30 records
+  } else {
+    front.Press(keys::Delete);  // channel 2
+    front.Press(keys::Down);
+    front.Press(keys::Down);
+    front.Press(keys::Insert);
+    front.Type("FRESH");
+    front.Press(keys::Enter);  // channel 4
+    front.Press(keys::End);
+    front.Press(keys::Insert);
+    front.Type("LAST");
+    front.Press(keys::Enter);  // channel 39
+  }
+  if (scenario.save) {
+    front.Press(keys::F10);
+    front.Press(KeystrokeForCharacter('Y'));
+  } else {
+    front.Press(keys::Escape);
+  }
+}
+
+// A whole run of the scenario on fresh copies of the two files in `dir`.
+Outcome RunScenario(const Scenario& scenario, FaultyFileSystem& host, const TempDir& dir,
+                    std::filesystem::file_time_type stamp) {
+  const std::string one = dir.Write("ONE.NME", FileOne());
+  const std::string two = dir.Write("TWO.NME", FileTwo());
+  // One time stamp for every run, so that the screens of two runs compare.
+  std::filesystem::last_write_time(one, stamp);
+  std::filesystem::last_write_time(two, stamp);
+  VirtualRun run({.host = &host});
+  Script(run.Front(), scenario);
+  Outcome out;
+  try {
+    out.status = run.Run(scenario.compare ? one + " " + two : one);
+  } catch (const platform::ScriptExhausted&) {
+    out.scriptUsedUp = true;
+  }
+  out.screen = run.Text();
+  out.ecodeRow = run.Row(21);
+  out.closingRow = run.Row(13);
+  out.one = dir.Read("ONE.NME");
+  out.two = dir.Read("TWO.NME");
+  out.flags = run.Program().State().ChangeFlags;
+  for (const HostCall kind : kKinds) out.calls[kind] = host.Calls(kind);
+  out.openAfter = run.Pc().Files().OpenCount();
+  return out;
+}
+
+struct FaultCase {
+  int scenario;  // in kScenarios
+  HostCall kind;
+  int nth;
+  int error;  // 0: a short count
+  bool persistent;
+};
+
+std::string Label(const FaultCase& fault) {
+  const char* error = fault.error == EIO      ? "EIO"
+                      : fault.error == ENOSPC ? "ENOSPC"
+                      : fault.error == EACCES ? "EACCES"
+                      : fault.error == EINTR  ? "EINTR"
+                                              : "short";
+  return std::string(kScenarios[fault.scenario].name) + "_" + KindName(fault.kind) + std::to_string(fault.nth) +
+         "_" + error + (fault.persistent ? "_onward" : "");
+}
+
+void PrintTo(const FaultCase& fault, std::ostream* out) { *out << Label(fault); }
+
+// Every fault of every kind at every n that a clean run of each scenario reaches.
+std::vector<FaultCase> FaultCases() {
+  std::vector<FaultCase> cases;
+  for (int s = 0; s < static_cast<int>(std::size(kScenarios)); ++s) {
+    for (std::size_t k = 0; k < std::size(kKinds); ++k) {
+      const HostCall kind = kKinds[k];
+      for (int nth = 1; nth <= kScenarios[s].calls[k]; ++nth) {
+        // Asking for room only fails for want of it; any other answer lets the write go ahead.
+        if (kind == HostCall::Reserve) {
+          for (const auto& [error, persistent] :
+               {std::pair{ENOSPC, false}, std::pair{ENOSPC, true}, std::pair{EIO, false}, std::pair{EINTR, false}})
+            cases.push_back({s, kind, nth, error, persistent});
+          continue;
+        }
+        for (const int error : {EIO, ENOSPC, EACCES}) {
+          cases.push_back({s, kind, nth, error, false});
+          cases.push_back({s, kind, nth, error, true});
+        }
+        cases.push_back({s, kind, nth, EINTR, false});
+        if (kind == HostCall::Read || kind == HostCall::Write) cases.push_back({s, kind, nth, 0, false});
+      }
+    }
+  }
+  return cases;
+}
 
 // One record the update writes, in the order it writes them.
 struct RecordWrite {
@@ -111,180 +224,122 @@ struct RecordWrite {
   std::string bytes;  // as the clean run wrote them
 };
 
-class FaultInjectionTest : public RunFixture {
+// The files with the first `k` writes of the update applied; a record beyond the end extends the file.
+std::pair<std::string, std::string> Applied(const std::vector<RecordWrite>& writes, std::size_t k) {
+  std::pair<std::string, std::string> files{FileOne(), FileTwo()};
+  for (std::size_t i = 0; i < k; ++i) {
+    std::string& bytes = writes[i].file == 1 ? files.first : files.second;
+    const std::size_t at = static_cast<std::size_t>(writes[i].channel) * kRecord;
+    if (bytes.size() < at + kRecord) bytes.resize(at + kRecord, '\0');
+    bytes.replace(at, kRecord, writes[i].bytes);
+  }
+  return files;
+}
+
+// How many of the update's writes the files show, when they show a prefix of them and nothing else.
+std::optional<std::size_t> WrittenPrefix(const std::vector<RecordWrite>& writes, const Outcome& out) {
+  for (std::size_t k = 0; k <= writes.size(); ++k)
+    if (Applied(writes, k) == std::pair{out.one, out.two}) return k;
+  return std::nullopt;
+}
+
+// A scenario's clean run in the test's own directory, and the records its update writes.
+class CleanRunFixture : public RunFixture {
  protected:
+  void RunClean(const Scenario& scenario) {
+    FaultyFileSystem host;
+    clean_ = RunWith(scenario, host);
+    ASSERT_FALSE(clean_.scriptUsedUp) << "the clean run waited for a key the script did not have";
+    ASSERT_EQ(clean_.status, 0);
+    for (int channel = 1; scenario.save && channel < static_cast<int>(clean_.flags.size()); ++channel) {
+      for (const int file : {1, 2}) {
+        if ((clean_.flags[static_cast<std::size_t>(channel)] & file) == 0) continue;
+        const std::string& bytes = file == 1 ? clean_.one : clean_.two;
+        writes_.push_back({file, channel, bytes.substr(static_cast<std::size_t>(channel) * kRecord, kRecord)});
+      }
+    }
+    ASSERT_EQ(writes_.size(), scenario.save ? (scenario.compare ? 4u : 3u) : 0u);
+  }
+
   Outcome RunWith(const Scenario& scenario, FaultyFileSystem& host) {
-    const std::string one = dir_.Write("ONE.NME", FileOne());
-    const std::string two = dir_.Write("TWO.NME", FileTwo());
-    // One time stamp for every case, so that the screens of two runs compare.
-    std::filesystem::last_write_time(one, stamp_);
-    std::filesystem::last_write_time(two, stamp_);
-    VirtualRun run({.host = &host});
-    Script(run.Front(), scenario);
-    Outcome out;
-    try {
-      out.status = run.Run(scenario.compare ? one + " " + two : one);
-    } catch (const platform::ScriptExhausted&) {
-      ADD_FAILURE() << "the run waited for a key the script did not have";
-    }
-    out.screen = run.Text();
-    out.ecodeRow = run.Row(21);
-    out.closingRow = run.Row(13);
-    out.one = dir_.Read("ONE.NME");
-    out.two = dir_.Read("TWO.NME");
-    out.flags = run.Program().State().ChangeFlags;
-    for (const HostCall kind : kKinds) out.calls[kind] = host.Calls(kind);
-    out.openAfter = run.Pc().Files().OpenCount();
-    return out;
-  }
-
-  // Edits that change every record they touch; in comparison mode channel 3 changes in both files and
-  // channel 35 lies beyond the end of file 2.
-  static void Script(platform::VirtualFront& front, const Scenario& scenario) {
-    front.Press(keys::Down, 1.5);
-    if (scenario.compare) {
-      front.Press(keys::Right);  // channel 2: file 1's name into file 2
-      front.Press(keys::Down);
-      front.Press(keys::Delete);  // channel 3, file 1
-      front.Press(keys::Tab);
-      front.Press(keys::Delete);  // channel 3, file 2
-      front.Press(keys::End);
-      for (int i = 0; i < 4; ++i) front.Press(keys::Up);
-      front.Press(keys::Right);  // channel 35 into file 2, which has 30 records
-    } else {
-      front.Press(keys::Delete);  // channel 2
-      front.Press(keys::Down);
-      front.Press(keys::Down);
-      front.Press(keys::Insert);
-      front.Type("FRESH");
-      front.Press(keys::Enter);  // channel 4
-      front.Press(keys::End);
-      front.Press(keys::Insert);
-      front.Type("LAST");
-      front.Press(keys::Enter);  // channel 39
-    }
-    if (scenario.save) {
-      front.Press(keys::F10);
-      front.Press(KeystrokeForCharacter('Y'));
-    } else {
-      front.Press(keys::Escape);
-    }
-  }
-
-  // The files with the first `k` writes of the update applied; a record beyond the end extends the file.
-  static std::pair<std::string, std::string> Applied(const std::vector<RecordWrite>& writes, std::size_t k) {
-    std::pair<std::string, std::string> files{FileOne(), FileTwo()};
-    for (std::size_t i = 0; i < k; ++i) {
-      std::string& bytes = writes[i].file == 1 ? files.first : files.second;
-      const std::size_t at = static_cast<std::size_t>(writes[i].channel) * kRecord;
-      if (bytes.size() < at + kRecord) bytes.resize(at + kRecord, '\0');
-      bytes.replace(at, kRecord, writes[i].bytes);
-    }
-    return files;
-  }
-
-  // How many of the update's writes the files show, when they show a prefix of them and nothing else.
-  static std::optional<std::size_t> WrittenPrefix(const std::vector<RecordWrite>& writes, const Outcome& out) {
-    for (std::size_t k = 0; k <= writes.size(); ++k)
-      if (Applied(writes, k) == std::pair{out.one, out.two}) return k;
-    return std::nullopt;
+    return RunScenario(scenario, host, dir_, stamp_);
   }
 
   const std::filesystem::file_time_type stamp_ = std::filesystem::file_time_type::clock::now();
+  Outcome clean_;
+  std::vector<RecordWrite> writes_;
 };
 
-TEST_F(FaultInjectionTest, EveryFaultEndsAsTheRulesSayAndLosesNothing) {
-  static constexpr Scenario kScenarios[] = {
-      {"single-file, save", false, true},
-      {"single-file, abort", false, false},
-      {"comparison, save", true, true},
-      {"comparison, abort", true, false},
-  };
-  int injected = 0;
-  for (const Scenario& scenario : kScenarios) {
-    FaultyFileSystem cleanHost;
-    const Outcome clean = RunWith(scenario, cleanHost);
-    ASSERT_EQ(clean.status, 0) << scenario.name;
-    // The seeks of the load: those of the aborting run, whose load is the same.
-    FaultyFileSystem abortHost;
-    const int loadSeeks = RunWith({scenario.name, scenario.compare, false}, abortHost).calls.at(HostCall::Seek);
+class CleanRunTest : public CleanRunFixture, public ::testing::WithParamInterface<Scenario> {};
 
-    std::vector<RecordWrite> writes;
-    for (int channel = 1; scenario.save && channel < static_cast<int>(clean.flags.size()); ++channel) {
-      for (const int file : {1, 2}) {
-        if ((clean.flags[static_cast<std::size_t>(channel)] & file) == 0) continue;
-        const std::string& bytes = file == 1 ? clean.one : clean.two;
-        writes.push_back({file, channel, bytes.substr(static_cast<std::size_t>(channel) * kRecord, kRecord)});
-      }
-    }
-    ASSERT_EQ(writes.size(), scenario.save ? (scenario.compare ? 4u : 3u) : 0u) << scenario.name;
-    ASSERT_EQ(WrittenPrefix(writes, clean), writes.size()) << scenario.name << ": the clean run";
-    for (const RecordWrite& w : writes) {
-      const std::string& original = w.file == 1 ? FileOne() : FileTwo();
-      const std::size_t at = std::min(original.size(), static_cast<std::size_t>(w.channel) * kRecord);
-      ASSERT_NE(original.substr(at, kRecord), w.bytes)
-          << "every edit changes its record, so that old and new can be told apart";
-    }
-    ASSERT_EQ(clean.calls.at(HostCall::Write), static_cast<int>(writes.size()));
-
-    for (const HostCall kind : kKinds) {
-      for (int nth = 1; nth <= clean.calls.at(kind); ++nth) {
-        std::vector<Fault> faults;
-        for (const int error : {EIO, ENOSPC, EACCES}) {
-          faults.push_back({kind, nth, error, false});
-          faults.push_back({kind, nth, error, true});
-        }
-        faults.push_back({kind, nth, EINTR, false});
-        if (kind == HostCall::Read || kind == HostCall::Write) faults.push_back({kind, nth, 0, false});
-        // Asking for room only fails for want of it; any other answer lets the write go ahead.
-        if (kind == HostCall::Reserve) faults = {{kind, nth, ENOSPC, false}, {kind, nth, ENOSPC, true},
-                                                 {kind, nth, EIO, false}, {kind, nth, EINTR, false}};
-
-        for (const Fault& fault : faults) {
-          SCOPED_TRACE(Describe(scenario, fault));
-          FaultyFileSystem host;
-          if (fault.error == 0)
-            host.Short(kind, nth, 5);
-          else
-            host.Fail(kind, nth, fault.error, fault.persistent);
-          const Outcome out = RunWith(scenario, host);
-          ASSERT_GE(out.calls.at(kind), nth) << "the fault was never reached";
-          ++injected;
-
-          EXPECT_EQ(out.status, 0);
-          EXPECT_EQ(out.openAfter, 0u) << "a file stayed open";
-          const auto prefix = WrittenPrefix(writes, out);
-          ASSERT_TRUE(prefix) << "the files hold more than the records written before the failure";
-
-          const bool harmless = fault.error == EINTR || fault.error == 0 ||
-                                (kind == HostCall::Reserve && fault.error != ENOSPC);
-          if (harmless) {
-            EXPECT_TRUE(out.screen == clean.screen) << "the run did not end as the clean one:\n" << out.screen;
-            EXPECT_EQ(*prefix, writes.size());
-            continue;
-          }
-          std::string line = "ECode error:" + control::NumberText(CodeFor(kind, fault.error)) + ", Element:";
-          const bool writing = kind == HostCall::Write || kind == HostCall::Reserve;
-          if (writing)  // the channel being written
-            line += control::NumberText(writes[static_cast<std::size_t>(nth - 1)].channel);
-          EXPECT_NE(out.ecodeRow.find(line), std::string::npos) << "row 22 holds: " << out.ecodeRow;
-          EXPECT_EQ(out.closingRow.find("Files have been updated."), std::string::npos);
-
-          const bool whileLoading = kind == HostCall::Open || kind == HostCall::Read ||
-                                    (kind == HostCall::Seek && nth <= loadSeeks);
-          std::optional<std::size_t> written;
-          if (whileLoading) written = 0;
-          if (writing) written = static_cast<std::size_t>(nth - 1);
-          if (kind == HostCall::Sync || kind == HostCall::Close) written = writes.size();
-          if (written) {
-            EXPECT_EQ(*prefix, *written) << "records written, of " << writes.size();
-          }
-        }
-      }
-    }
+TEST_P(CleanRunTest, MakesTheCallsOfTheTableAndWritesEveryEditAndNothingElse) {
+  ASSERT_NO_FATAL_FAILURE(RunClean(GetParam()));
+  for (std::size_t k = 0; k < std::size(kKinds); ++k)
+    EXPECT_EQ(clean_.calls.at(kKinds[k]), GetParam().calls[k])
+        << KindName(kKinds[k]) << " calls: the faults tried are those of the table in kScenarios";
+  ASSERT_EQ(WrittenPrefix(writes_, clean_), writes_.size());
+  for (const RecordWrite& w : writes_) {
+    const std::string& original = w.file == 1 ? FileOne() : FileTwo();
+    const std::size_t at = std::min(original.size(), static_cast<std::size_t>(w.channel) * kRecord);
+    ASSERT_NE(original.substr(at, kRecord), w.bytes)
+        << "every edit changes its record, so that old and new can be told apart";
   }
-  std::printf("faults injected: %d\n", injected);
+  ASSERT_EQ(clean_.calls.at(HostCall::Write), static_cast<int>(writes_.size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, CleanRunTest, ::testing::ValuesIn(kScenarios),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+class FaultInjectionTest : public CleanRunFixture, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FaultInjectionTest, EndsAsTheRulesSayAndLosesNothing) {
+  const FaultCase& fault = GetParam();
+  const Scenario& scenario = kScenarios[fault.scenario];
+  const HostCall kind = fault.kind;
+  const int nth = fault.nth;
+  ASSERT_NO_FATAL_FAILURE(RunClean(scenario));
+
+  FaultyFileSystem host;
+  if (fault.error == 0)
+    host.Short(kind, nth, 5);
+  else
+    host.Fail(kind, nth, fault.error, fault.persistent);
+  const Outcome out = RunWith(scenario, host);
+  EXPECT_FALSE(out.scriptUsedUp) << "the run waited for a key the script did not have";
+  ASSERT_GE(out.calls.at(kind), nth) << "the fault was never reached";
+
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.openAfter, 0u) << "a file stayed open";
+  const auto prefix = WrittenPrefix(writes_, out);
+  ASSERT_TRUE(prefix) << "the files hold more than the records written before the failure";
+
+  const bool harmless = fault.error == EINTR || fault.error == 0 ||
+                        (kind == HostCall::Reserve && fault.error != ENOSPC);
+  if (harmless) {
+    EXPECT_TRUE(out.screen == clean_.screen) << "the run did not end as the clean one:\n" << out.screen;
+    EXPECT_EQ(*prefix, writes_.size());
+    return;
+  }
+  std::string line = "ECode error:" + control::NumberText(CodeFor(kind, fault.error)) + ", Element:";
+  const bool writing = kind == HostCall::Write || kind == HostCall::Reserve;
+  if (writing)  // the channel being written
+    line += control::NumberText(writes_[static_cast<std::size_t>(nth - 1)].channel);
+  EXPECT_NE(out.ecodeRow.find(line), std::string::npos) << "row 22 holds: " << out.ecodeRow;
+  EXPECT_EQ(out.closingRow.find("Files have been updated."), std::string::npos);
+
+  const bool whileLoading = kind == HostCall::Open || kind == HostCall::Read ||
+                            (kind == HostCall::Seek && nth <= LoadSeeks(scenario));
+  std::optional<std::size_t> written;
+  if (whileLoading) written = 0;
+  if (writing) written = static_cast<std::size_t>(nth - 1);
+  if (kind == HostCall::Sync || kind == HostCall::Close) written = writes_.size();
+  if (written) {
+    EXPECT_EQ(*prefix, *written) << "records written, of " << writes_.size();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, FaultInjectionTest, ::testing::ValuesIn(FaultCases()),
+                         [](const auto& p) { return Label(p.param); });
 
 }  // namespace
 }  // namespace tolvex::testing
