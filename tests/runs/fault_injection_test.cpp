@@ -6,8 +6,9 @@
 // - an error ends the run on the ECode error line with the code the PC reports for it, status 0;
 // - the files hold the records that the update wrote before the failure and nothing else: a failure
 //   while loading leaves them byte-identical, a failed write leaves exactly the records written before it.
-// One test per fault, named by scenario, call, n and fault; the n of each kind are those that a clean
-// run of the scenario reaches, kept in a table that a test checks against a clean run.
+// One test per fault, named by scenario, call, n and fault. The n of each kind are those that a clean run
+// of the scenario reaches and the records it writes are those of its edits: both are kept in a table,
+// which a test checks against clean runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,19 +78,37 @@ std::int16_t CodeFor(HostCall kind, int error) {
 constexpr HostCall kKinds[] = {HostCall::Open, HostCall::Seek, HostCall::Read,
                                HostCall::Write, HostCall::Sync, HostCall::Close, HostCall::Reserve};
 
+// One record the update writes, in the order it writes them.
+struct RecordWrite {
+  int file;
+  int channel;
+  std::string bytes;
+  bool operator==(const RecordWrite&) const = default;
+};
+
+void PrintTo(const RecordWrite& w, std::ostream* out) {
+  *out << "file " << w.file << " channel " << w.channel << " [" << w.bytes.c_str() << "]";
+}
+
+// A name with zero bytes after it, as a record holds it.
+std::string Record(const std::string& name) { return name + std::string(kRecord - name.size(), '\0'); }
+
 struct Scenario {
   const char* name;  // also the start of the names of its cases
   bool compare;
   bool save;  // F10 and Y; otherwise ESC
   std::array<int, std::size(kKinds)> calls;  // of each kind in a clean run, in the order of kKinds
+  std::vector<RecordWrite> writes;           // of the clean run's update
 };
 
 // Calls: open, seek, read, write, fsync, close, reserve.
-constexpr Scenario kScenarios[] = {
-    {"single_save", false, true, {1, 5, 2, 3, 1, 1, 3}},
-    {"single_abort", false, false, {1, 2, 2, 0, 1, 1, 0}},
-    {"compare_save", true, true, {2, 7, 4, 4, 2, 2, 4}},
-    {"compare_abort", true, false, {2, 4, 4, 0, 2, 2, 0}},
+const Scenario kScenarios[] = {
+    {"single_save", false, true, {1, 5, 2, 3, 1, 1, 3},
+     {{1, 2, Record("")}, {1, 4, Record("FRESH")}, {1, 39, Record("LAST")}}},
+    {"single_abort", false, false, {1, 2, 2, 0, 1, 1, 0}, {}},
+    {"compare_save", true, true, {2, 7, 4, 4, 2, 2, 4},
+     {{2, 2, Record("SYSOPS")}, {1, 3, Record("")}, {2, 3, Record("")}, {2, 35, Record("FILE1CH35")}}},
+    {"compare_abort", true, false, {2, 4, 4, 0, 2, 2, 0}, {}},
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
@@ -177,6 +196,7 @@ struct FaultCase {
   int nth;
   int error;  // 0: a short count
   bool persistent;
+  std::string label;  // the test's name, made once: every run of the binary names every case
 };
 
 std::string Label(const FaultCase& fault) {
@@ -189,7 +209,7 @@ std::string Label(const FaultCase& fault) {
          "_" + error + (fault.persistent ? "_onward" : "");
 }
 
-void PrintTo(const FaultCase& fault, std::ostream* out) { *out << Label(fault); }
+void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.label; }
 
 // Every fault of every kind at every n that a clean run of each scenario reaches.
 std::vector<FaultCase> FaultCases() {
@@ -202,27 +222,21 @@ std::vector<FaultCase> FaultCases() {
         if (kind == HostCall::Reserve) {
           for (const auto& [error, persistent] :
                {std::pair{ENOSPC, false}, std::pair{ENOSPC, true}, std::pair{EIO, false}, std::pair{EINTR, false}})
-            cases.push_back({s, kind, nth, error, persistent});
+            cases.push_back({s, kind, nth, error, persistent, ""});
           continue;
         }
         for (const int error : {EIO, ENOSPC, EACCES}) {
-          cases.push_back({s, kind, nth, error, false});
-          cases.push_back({s, kind, nth, error, true});
+          cases.push_back({s, kind, nth, error, false, ""});
+          cases.push_back({s, kind, nth, error, true, ""});
         }
-        cases.push_back({s, kind, nth, EINTR, false});
-        if (kind == HostCall::Read || kind == HostCall::Write) cases.push_back({s, kind, nth, 0, false});
+        cases.push_back({s, kind, nth, EINTR, false, ""});
+        if (kind == HostCall::Read || kind == HostCall::Write) cases.push_back({s, kind, nth, 0, false, ""});
       }
     }
   }
+  for (FaultCase& fault : cases) fault.label = Label(fault);
   return cases;
 }
-
-// One record the update writes, in the order it writes them.
-struct RecordWrite {
-  int file;
-  int channel;
-  std::string bytes;  // as the clean run wrote them
-};
 
 // The files with the first `k` writes of the update applied; a record beyond the end extends the file.
 std::pair<std::string, std::string> Applied(const std::vector<RecordWrite>& writes, std::size_t k) {
@@ -243,7 +257,7 @@ std::optional<std::size_t> WrittenPrefix(const std::vector<RecordWrite>& writes,
   return std::nullopt;
 }
 
-// A scenario's clean run in the test's own directory, and the records its update writes.
+// Runs of a scenario in the test's own directory, the clean one among them.
 class CleanRunFixture : public RunFixture {
  protected:
   void RunClean(const Scenario& scenario) {
@@ -251,14 +265,6 @@ class CleanRunFixture : public RunFixture {
     clean_ = RunWith(scenario, host);
     ASSERT_FALSE(clean_.scriptUsedUp) << "the clean run waited for a key the script did not have";
     ASSERT_EQ(clean_.status, 0);
-    for (int channel = 1; scenario.save && channel < static_cast<int>(clean_.flags.size()); ++channel) {
-      for (const int file : {1, 2}) {
-        if ((clean_.flags[static_cast<std::size_t>(channel)] & file) == 0) continue;
-        const std::string& bytes = file == 1 ? clean_.one : clean_.two;
-        writes_.push_back({file, channel, bytes.substr(static_cast<std::size_t>(channel) * kRecord, kRecord)});
-      }
-    }
-    ASSERT_EQ(writes_.size(), scenario.save ? (scenario.compare ? 4u : 3u) : 0u);
   }
 
   Outcome RunWith(const Scenario& scenario, FaultyFileSystem& host) {
@@ -267,24 +273,35 @@ class CleanRunFixture : public RunFixture {
 
   const std::filesystem::file_time_type stamp_ = std::filesystem::file_time_type::clock::now();
   Outcome clean_;
-  std::vector<RecordWrite> writes_;
 };
 
 class CleanRunTest : public CleanRunFixture, public ::testing::WithParamInterface<Scenario> {};
 
-TEST_P(CleanRunTest, MakesTheCallsOfTheTableAndWritesEveryEditAndNothingElse) {
-  ASSERT_NO_FATAL_FAILURE(RunClean(GetParam()));
+// The table of a scenario is what its clean run does: the calls it makes, and the changed halves that
+// its update writes, each changing its record, and nothing else.
+TEST_P(CleanRunTest, IsAsTheTableSays) {
+  const Scenario& scenario = GetParam();
+  ASSERT_NO_FATAL_FAILURE(RunClean(scenario));
   for (std::size_t k = 0; k < std::size(kKinds); ++k)
-    EXPECT_EQ(clean_.calls.at(kKinds[k]), GetParam().calls[k])
+    EXPECT_EQ(clean_.calls.at(kKinds[k]), scenario.calls[k])
         << KindName(kKinds[k]) << " calls: the faults tried are those of the table in kScenarios";
-  ASSERT_EQ(WrittenPrefix(writes_, clean_), writes_.size());
-  for (const RecordWrite& w : writes_) {
+  std::vector<RecordWrite> changed;
+  for (int channel = 1; scenario.save && channel < static_cast<int>(clean_.flags.size()); ++channel) {
+    for (const int file : {1, 2}) {
+      if ((clean_.flags[static_cast<std::size_t>(channel)] & file) == 0) continue;
+      const std::string& bytes = file == 1 ? clean_.one : clean_.two;
+      changed.push_back({file, channel, bytes.substr(static_cast<std::size_t>(channel) * kRecord, kRecord)});
+    }
+  }
+  EXPECT_EQ(changed, scenario.writes);
+  ASSERT_EQ(WrittenPrefix(scenario.writes, clean_), scenario.writes.size());
+  for (const RecordWrite& w : scenario.writes) {
     const std::string& original = w.file == 1 ? FileOne() : FileTwo();
     const std::size_t at = std::min(original.size(), static_cast<std::size_t>(w.channel) * kRecord);
     ASSERT_NE(original.substr(at, kRecord), w.bytes)
         << "every edit changes its record, so that old and new can be told apart";
   }
-  ASSERT_EQ(clean_.calls.at(HostCall::Write), static_cast<int>(writes_.size()));
+  ASSERT_EQ(clean_.calls.at(HostCall::Write), static_cast<int>(scenario.writes.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, CleanRunTest, ::testing::ValuesIn(kScenarios),
@@ -297,7 +314,7 @@ TEST_P(FaultInjectionTest, EndsAsTheRulesSayAndLosesNothing) {
   const Scenario& scenario = kScenarios[fault.scenario];
   const HostCall kind = fault.kind;
   const int nth = fault.nth;
-  ASSERT_NO_FATAL_FAILURE(RunClean(scenario));
+  const std::vector<RecordWrite>& writes = scenario.writes;
 
   FaultyFileSystem host;
   if (fault.error == 0)
@@ -310,20 +327,21 @@ TEST_P(FaultInjectionTest, EndsAsTheRulesSayAndLosesNothing) {
 
   EXPECT_EQ(out.status, 0);
   EXPECT_EQ(out.openAfter, 0u) << "a file stayed open";
-  const auto prefix = WrittenPrefix(writes_, out);
+  const auto prefix = WrittenPrefix(writes, out);
   ASSERT_TRUE(prefix) << "the files hold more than the records written before the failure";
 
   const bool harmless = fault.error == EINTR || fault.error == 0 ||
                         (kind == HostCall::Reserve && fault.error != ENOSPC);
   if (harmless) {
+    ASSERT_NO_FATAL_FAILURE(RunClean(scenario));
     EXPECT_TRUE(out.screen == clean_.screen) << "the run did not end as the clean one:\n" << out.screen;
-    EXPECT_EQ(*prefix, writes_.size());
+    EXPECT_EQ(*prefix, writes.size());
     return;
   }
   std::string line = "ECode error:" + control::NumberText(CodeFor(kind, fault.error)) + ", Element:";
   const bool writing = kind == HostCall::Write || kind == HostCall::Reserve;
   if (writing)  // the channel being written
-    line += control::NumberText(writes_[static_cast<std::size_t>(nth - 1)].channel);
+    line += control::NumberText(writes[static_cast<std::size_t>(nth - 1)].channel);
   EXPECT_NE(out.ecodeRow.find(line), std::string::npos) << "row 22 holds: " << out.ecodeRow;
   EXPECT_EQ(out.closingRow.find("Files have been updated."), std::string::npos);
 
@@ -332,14 +350,14 @@ TEST_P(FaultInjectionTest, EndsAsTheRulesSayAndLosesNothing) {
   std::optional<std::size_t> written;
   if (whileLoading) written = 0;
   if (writing) written = static_cast<std::size_t>(nth - 1);
-  if (kind == HostCall::Sync || kind == HostCall::Close) written = writes_.size();
+  if (kind == HostCall::Sync || kind == HostCall::Close) written = writes.size();
   if (written) {
-    EXPECT_EQ(*prefix, *written) << "records written, of " << writes_.size();
+    EXPECT_EQ(*prefix, *written) << "records written, of " << writes.size();
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, FaultInjectionTest, ::testing::ValuesIn(FaultCases()),
-                         [](const auto& p) { return Label(p.param); });
+                         [](const auto& p) { return p.param.label; });
 
 }  // namespace
 }  // namespace tolvex::testing
