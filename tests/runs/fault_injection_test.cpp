@@ -113,10 +113,16 @@ const Scenario kScenarios[] = {
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 
+int CleanCalls(const Scenario& scenario, HostCall kind) {
+  for (std::size_t k = 0; k < std::size(kKinds); ++k)
+    if (kKinds[k] == kind) return scenario.calls[k];
+  return 0;
+}
+
 // The seeks of the load: those of the aborting run in the same mode, whose load is the same.
 int LoadSeeks(const Scenario& scenario) {
   for (const Scenario& other : kScenarios)
-    if (other.compare == scenario.compare && !other.save) return other.calls[1];
+    if (other.compare == scenario.compare && !other.save) return CleanCalls(other, HostCall::Seek);
   return 0;
 }
 
