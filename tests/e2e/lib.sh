@@ -226,7 +226,7 @@ e2e_fail() {
 # Waits until the text appears anywhere on the pane (default 10 s).
 e2e_wait_for_text() {
   local text="$1" timeout="${2:-10}" waited=0
-  while ! e2e_screen 2>/dev/null | grep -qF -- "$text"; do
+  while [[ "$(e2e_screen 2>/dev/null)" != *"$text"* ]]; do
     sleep 0.02
     waited=$((waited + 1))
     [ "$waited" -ge $((timeout * 50)) ] && e2e_fail "\"$text\" did not appear within ${timeout}s"
