@@ -146,8 +146,8 @@ e2e_styled_screen() { e2e_tmux capture-pane -p -e -t "$E2E_SESSION"; }
 # so each command key must wait for the screen that answers the one before.
 e2e_press() {
   local before waited=0
-  before="$(e2e_styled_screen)"
-  e2e_keys "$@"
+  # The screen before and the keys in one tmux call, one process fewer per key.
+  before="$(e2e_tmux capture-pane -p -e -t "$E2E_SESSION" \; send-keys -t "$E2E_SESSION" "$@")"
   while [ "$(e2e_styled_screen)" == "$before" ]; do
     sleep 0.02
     waited=$((waited + 1))
