@@ -3,19 +3,14 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
-cd "$E2E_WORK" || exit 1
-record() { printf '%s' "$1"; head -c $((11 - ${#1})) /dev/zero; }
-files() {
-  { record ""; record "A1"; record "A2"; record "A3"; record "A4"; } > one.nme
-  { record ""; record "B1"; record "B2"; record "B3"; record "B4"; } > two.nme
-}
 # The attribute of a cell, as tmux shows it: the highlight is black on light grey.
 highlighted() { e2e_styled_screen | sed -n "${1}p" | grep -q $'\e\\[30m\e\\[47m'"$2"; }
 
 compare_as() {
   E2E_TERM="$1"
-  files
-  e2e_start one.nme two.nme
+  { e2e_record ""; e2e_record A1; e2e_record A2; e2e_record A3; e2e_record A4; } > one.nme
+  { e2e_record ""; e2e_record B1; e2e_record B2; e2e_record B3; e2e_record B4; } > two.nme
+  e2e_start_editor one.nme two.nme
   e2e_wait_for_text "[TAB] = chg col"
   highlighted 8 " A1" || e2e_fail "$E2E_TERM: the highlight does not start in file 1's column"
   e2e_press Tab
@@ -37,10 +32,13 @@ compare_as() {
   e2e_wait_for_text "OK to update files? [Y/n]:"
   e2e_keys y
   e2e_expect_eq "$E2E_TERM: exit status" "0" "$(e2e_wait_for_exit)"
-  e2e_expect_eq "$E2E_TERM: file 1" "$(od -An -c <(record ""; record B1; record A2; record B3; record A4))" "$(od -An -c one.nme)"
-  e2e_expect_eq "$E2E_TERM: file 2" "$(od -An -c <(record ""; record B1; record A2; record B3; record A4))" "$(od -An -c two.nme)"
-  e2e_stop
+  { e2e_record ""; e2e_record B1; e2e_record A2; e2e_record B3; e2e_record A4; } > expected.nme
+  e2e_expect_eq "$E2E_TERM: file 1" "$(od -An -c expected.nme)" "$(od -An -c one.nme)"
+  e2e_expect_eq "$E2E_TERM: file 2" "$(od -An -c expected.nme)" "$(od -An -c two.nme)"
 }
 
-for term in tmux-256color screen xterm-256color linux; do compare_as "$term"; done
-e2e_pass
+e2e_section tmux-256color compare_as tmux-256color
+e2e_section screen compare_as screen
+e2e_section xterm-256color compare_as xterm-256color
+e2e_section linux compare_as linux
+e2e_run

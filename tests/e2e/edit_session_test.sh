@@ -5,19 +5,14 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
-cd "$E2E_WORK" || exit 1
-# One 11-byte record: the name, then zeros.
-record() { printf '%s' "$1"; head -c $((11 - ${#1})) /dev/zero; }
-
 edit_as() {
   E2E_TERM="$1"
   {
-    record ""
-    for channel in $(seq 1 20); do record "$(printf 'CH%02d' "$channel")"; done
+    e2e_record ""
+    for channel in $(seq 1 20); do e2e_record "$(printf 'CH%02d' "$channel")"; done
   } > CHANNELS.NME
 
-  e2e_start channels.nme
-  e2e_wait_for_text "ASSIGNED"
+  e2e_start_editor channels.nme
   e2e_wait_for_text "CH15"
   e2e_expect_eq "the file's name in the header" "CHANNELS.NME" "$(e2e_cells 6 30 12)"
 
@@ -53,19 +48,21 @@ edit_as() {
   e2e_wait_for_text "Files have been updated."
 
   {
-    record ""
+    e2e_record ""
     for channel in $(seq 1 20); do
       case "$channel" in
-        2) record "NEWS" ;;
-        5) record "FIVE" ;;
-        16 | 17 | 20) record "" ;;
-        *) record "$(printf 'CH%02d' "$channel")" ;;
+        2) e2e_record "NEWS" ;;
+        5) e2e_record "FIVE" ;;
+        16 | 17 | 20) e2e_record "" ;;
+        *) e2e_record "$(printf 'CH%02d' "$channel")" ;;
       esac
     done
   } > expected.nme
   e2e_expect_eq "$E2E_TERM: the records in the file" "$(od -An -c expected.nme)" "$(od -An -c CHANNELS.NME)"
-  e2e_stop
 }
 
-for term in tmux-256color screen xterm-256color linux; do edit_as "$term"; done
-e2e_pass
+e2e_section tmux-256color edit_as tmux-256color
+e2e_section screen edit_as screen
+e2e_section xterm-256color edit_as xterm-256color
+e2e_section linux edit_as linux
+e2e_run

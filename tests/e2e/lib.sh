@@ -1,10 +1,14 @@
 # Helpers for end-to-end runs of the real tolvex binary in a tmux pane of its own.
 #
-# A test script is run as `bash script <tolvex-binary> <source-dir>` and starts with:
+# A test script is run as `bash script <tolvex-binary> <source-dir> [section ...]`. It starts with
 #   source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 #   e2e_init "$@"
-# Every run gets a private tmux server (-L), a fresh temporary directory as its working directory, and
-# is torn down at exit, whatever happened.
+# names its sections, one line each, at the start of a line (CMake makes one test of each such line):
+#   e2e_section NAME [COMMAND ARG ...]     (COMMAND is NAME when none is given)
+# and ends with `e2e_run`, which runs the sections named on the command line, or all of them. Every
+# section gets a private tmux server (-L), a fresh temporary directory as its working directory, and is
+# torn down at its end, whatever happened. A script without sections does its work in $E2E_WORK after
+# e2e_init and ends with e2e_pass.
 
 set -u
 
@@ -14,18 +18,24 @@ E2E_BIN=""
 E2E_SRC=""
 E2E_WORK=""
 E2E_RUNS=0
-E2E_SOCKET="tolvex-e2e-$$-0"
+E2E_SOCKET_BASE="tolvex-e2e-$$"
+E2E_SOCKET="$E2E_SOCKET_BASE-0"
 E2E_SESSION="run"
 E2E_TERM="${E2E_TERM:-tmux-256color}"
 E2E_PROMPT='PROMPT>'
+E2E_PID=""
+E2E_WANTED=()
+E2E_SECTION_NAMES=()
+E2E_SECTION_COMMANDS=()
 
 e2e_init() {
   if [ $# -lt 1 ] || [ ! -x "$1" ]; then
-    echo "usage: bash $0 <tolvex-binary> [source-dir]" >&2
+    echo "usage: bash $0 <tolvex-binary> [source-dir [section ...]]" >&2
     exit 2
   fi
   E2E_BIN="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
   E2E_SRC="${2:-}"
+  E2E_WANTED=("${@:3}")
   command -v tmux >/dev/null || { echo "FAIL: tmux is needed for the end-to-end tests" >&2; exit 1; }
   E2E_WORK="$(mktemp -d)"
   trap e2e_cleanup EXIT
@@ -34,6 +44,43 @@ e2e_init() {
 e2e_cleanup() {
   e2e_kill_server
   [ -n "$E2E_WORK" ] && rm -rf "$E2E_WORK"
+}
+
+e2e_section() {
+  local name="$1"
+  shift
+  E2E_SECTION_NAMES+=("$name")
+  E2E_SECTION_COMMANDS+=("${*:-$name}")
+}
+
+# Runs the sections asked for (all when none was), each in a subshell of its own, and ends the script:
+# status 0 when every one passed. A section fails only through e2e_fail or another exit of its own.
+e2e_run() {
+  local wanted=("${E2E_WANTED[@]}") name i failed=0 command
+  ((${#wanted[@]})) || wanted=("${E2E_SECTION_NAMES[@]}")
+  for name in "${wanted[@]}"; do
+    command=""
+    for i in "${!E2E_SECTION_NAMES[@]}"; do
+      [ "${E2E_SECTION_NAMES[i]}" == "$name" ] && command="${E2E_SECTION_COMMANDS[i]}"
+    done
+    [ -n "$command" ] || { echo "FAIL: $(basename "$0") has no section $name" >&2; exit 2; }
+    if (
+      E2E_WORK="$(mktemp -d)"
+      E2E_SOCKET_BASE="tolvex-e2e-$BASHPID"
+      E2E_SOCKET="$E2E_SOCKET_BASE-0"
+      trap e2e_cleanup EXIT
+      cd "$E2E_WORK" || exit 1
+      read -r -a words <<< "$command"
+      "${words[@]}"
+      exit 0
+    ); then
+      echo "PASS: $(basename "$0") $name"
+    else
+      echo "FAIL: $(basename "$0") $name" >&2
+      failed=1
+    fi
+  done
+  exit "$failed"
 }
 
 # Ends the run's tmux server and removes its socket, which tmux leaves behind.
@@ -65,12 +112,29 @@ e2e_start() {
   e2e_tmux -f /dev/null new-session -d -s "$E2E_SESSION" -x "$columns" -y "$rows" "bash $E2E_WORK/.run.sh"
 }
 
+# Ends the loading pause at once with a key typed ahead: the pause takes the key, the editor never sees it.
+# The loading message stands until the pause is over, so a key sent once it shows falls into the pause.
+e2e_skip_pause() {
+  e2e_wait_for_text "Reading file"
+  e2e_keys Space
+  e2e_wait_for_text "ASSIGNED"
+}
+
+# Starts a run on the given files and waits for the editor's screen, without the loading pause; the
+# program's process id goes to E2E_PID.
+e2e_start_editor() {
+  e2e_start "$@"
+  e2e_skip_pause
+  E2E_PID="$(e2e_program_pid)"
+  [ -n "$E2E_PID" ] || e2e_fail "no program in the pane"
+}
+
 # Stops the run's tmux server, for tests that start more than one run. The next run gets a server of its
 # own: a new server on the socket of one that is still going away can fail to start.
 e2e_stop() {
   e2e_kill_server
   E2E_RUNS=$((E2E_RUNS + 1))
-  E2E_SOCKET="tolvex-e2e-$$-$E2E_RUNS"
+  E2E_SOCKET="$E2E_SOCKET_BASE-$E2E_RUNS"
 }
 
 e2e_keys() { e2e_tmux send-keys -t "$E2E_SESSION" "$@"; }
@@ -78,16 +142,16 @@ e2e_keys() { e2e_tmux send-keys -t "$E2E_SESSION" "$@"; }
 # The pane with its colours and attributes, to see changes that the text alone does not show.
 e2e_styled_screen() { e2e_tmux capture-pane -p -e -t "$E2E_SESSION"; }
 
-# Sends keys and waits until the pane changes (default 10 s). The editor drops keys typed ahead of it,
+# Sends keys and waits until the pane changes (10 s at most). The editor drops keys typed ahead of it,
 # so each command key must wait for the screen that answers the one before.
 e2e_press() {
   local before waited=0
-  before="$(e2e_styled_screen)"
-  e2e_keys "$@"
+  # The screen before and the keys in one tmux call, one process fewer per key.
+  before="$(e2e_tmux capture-pane -p -e -t "$E2E_SESSION" \; send-keys -t "$E2E_SESSION" "$@")"
   while [ "$(e2e_styled_screen)" == "$before" ]; do
-    sleep 0.05
+    sleep 0.02
     waited=$((waited + 1))
-    [ "$waited" -ge 200 ] && e2e_fail "no answer on the screen to the keys: $*"
+    [ "$waited" -ge 500 ] && e2e_fail "no answer on the screen to the keys: $*"
   done
   return 0
 }
@@ -98,14 +162,14 @@ e2e_screen() { e2e_tmux capture-pane -p -t "$E2E_SESSION"; }
 e2e_row() { e2e_screen | sed -n "${1}p"; }
 
 # The process id of the program in the pane (the pane's wrapper shell is its parent); read from /proc,
-# which needs no process tools.
+# which needs no process tools. Each stat line is "pid (name) state ppid ...", the name maybe with blanks.
 e2e_program_pid() {
-  local shell stat
+  local shell
   shell="$(e2e_tmux display-message -p -t "$E2E_SESSION" '#{pane_pid}')"
-  for stat in /proc/[0-9]*/stat; do
-    # pid (comm) state ppid ...
-    awk -v parent="$shell" '$4 == parent { print $1 }' "$stat" 2>/dev/null
-  done | head -n 1
+  cat /proc/[0-9]*/stat 2>/dev/null | awk -v parent="$shell" '{
+    rest = $0; sub(/^.*\) /, "", rest); split(rest, field, " ")
+    if (field[2] == parent) { print $1; exit }
+  }'
 }
 
 # The state letter of a process (R, S, T, Z ...).
@@ -115,11 +179,40 @@ e2e_process_state() { awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null; }
 e2e_wait_for_state() {
   local pid="$1" state="$2" waited=0
   until [ "$(e2e_process_state "$pid")" == "$state" ]; do
-    sleep 0.05
+    sleep 0.02
     waited=$((waited + 1))
-    [ "$waited" -ge 200 ] && e2e_fail "process $pid never reached state $state"
+    [ "$waited" -ge 500 ] && e2e_fail "process $pid never reached state $state"
   done
   return 0
+}
+
+# The pane's terminal device and its modes, as stty shows them.
+e2e_pane_tty() { e2e_tmux display-message -p -t "$E2E_SESSION" '#{pane_tty}'; }
+e2e_tty_mode() { stty -a < "$(e2e_pane_tty)"; }
+
+# The terminal is the shell's: line editing, echo, and signals from keys.
+e2e_expect_cooked() {
+  local mode flag
+  mode="$(e2e_tty_mode)"
+  for flag in icanon echo isig; do
+    grep -qw -- "$flag" <<< "$mode" || e2e_fail "$1: the terminal is left without $flag"
+  done
+}
+e2e_expect_raw() { grep -qw -- "-icanon" <<< "$(e2e_tty_mode)" || e2e_fail "$1: the terminal is not in raw mode"; }
+
+# Termination from outside at one point of a run, for SIGTERM, SIGHUP and SIGINT in turn: `start` brings a
+# fresh run to that point (E2E_PID set), the signal ends it with status 128 + its number, the terminal is
+# left cooked, and `file` is byte for byte `original`.
+e2e_signals_end_run() {
+  local start="$1" where="$2" file="$3" original="$4" signal
+  for signal in TERM HUP INT; do
+    "$start"
+    kill -"$signal" "$E2E_PID"
+    e2e_expect_eq "exit status after SIG$signal $where" "$((128 + $(kill -l "$signal")))" "$(e2e_wait_for_exit)"
+    e2e_expect_cooked "after SIG$signal $where"
+    cmp -s "$file" "$original" || e2e_fail "after SIG$signal $where: $file is not as it was"
+    e2e_stop
+  done
 }
 
 e2e_fail() {
@@ -133,10 +226,10 @@ e2e_fail() {
 # Waits until the text appears anywhere on the pane (default 10 s).
 e2e_wait_for_text() {
   local text="$1" timeout="${2:-10}" waited=0
-  while ! e2e_screen 2>/dev/null | grep -qF -- "$text"; do
-    sleep 0.1
+  while [[ "$(e2e_screen 2>/dev/null)" != *"$text"* ]]; do
+    sleep 0.02
     waited=$((waited + 1))
-    [ "$waited" -ge $((timeout * 10)) ] && e2e_fail "\"$text\" did not appear within ${timeout}s"
+    [ "$waited" -ge $((timeout * 50)) ] && e2e_fail "\"$text\" did not appear within ${timeout}s"
   done
   return 0
 }
@@ -145,9 +238,9 @@ e2e_wait_for_text() {
 e2e_wait_for_exit() {
   local timeout="${1:-10}" waited=0
   while [ ! -s "$E2E_WORK/status" ]; do
-    sleep 0.1
+    sleep 0.02
     waited=$((waited + 1))
-    [ "$waited" -ge $((timeout * 10)) ] && e2e_fail "the program did not end within ${timeout}s"
+    [ "$waited" -ge $((timeout * 50)) ] && e2e_fail "the program did not end within ${timeout}s"
   done
   # The prompt follows the status; let it reach the pane.
   e2e_wait_for_text "$E2E_PROMPT" 5 >/dev/null
@@ -171,6 +264,13 @@ e2e_repeat() {
   local text="$1" count="$2" out="" i
   for ((i = 0; i < count; i++)); do out+="$text"; done
   printf '%s' "$out"
+}
+
+# One 11-byte CHANNELS.NME record: the name, then zero bytes.
+e2e_record() {
+  local LC_ALL=C  # the name's length in bytes
+  printf '%s' "$1"
+  head -c $((11 - ${#1})) /dev/zero
 }
 
 e2e_pass() { echo "PASS: $(basename "$0")"; }

@@ -4,18 +4,18 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
-cd "$E2E_WORK" || exit 1
-mkdir data
-printf 'NEWS\0\0\0\0\0\0\0GAMES\0\0\0\0\0\0' > data/CHANNELS.NME
-chmod 644 data/CHANNELS.NME
 snapshot() { (cd data && sha256sum CHANNELS.NME && find . -printf '%p %s %M %T@\n' | sort); }
-before="$(snapshot)"
+data_files() {
+  mkdir data
+  { e2e_record NEWS; e2e_record GAMES; } > data/CHANNELS.NME
+  chmod 644 data/CHANNELS.NME
+  before="$(snapshot)"
+}
 
 # Runs the program in data/ from a script in a pane of the given size; the script chooses what standard
 # input and output are. Waits for the end and checks that it was refused and nothing was touched.
 refused_in_pane() {
   local what="$1" rows="$2" command="$3"
-  rm -f status err out
   cat > .case.sh <<SCRIPT
 cd data
 $command
@@ -31,26 +31,47 @@ SCRIPT
   grep -q '^tolvex: .*terminal' err || e2e_fail "$what: no message on stderr"
   [ ! -s out ] || e2e_fail "$what: wrote to standard output: $(cat -v out)"
   e2e_expect_eq "$what: files untouched" "$before" "$(snapshot)"
-  e2e_stop
 }
 
-bin="$(printf %q "$E2E_BIN")"
-
 # Neither standard input nor standard output a terminal (as under CI), outside tmux altogether.
-(cd data && "$E2E_BIN" CHANNELS.NME < /dev/null > ../out 2> ../err)
-status=$?
-[ "$status" -ne 0 ] || e2e_fail "no terminal: exit status 0"
-grep -q '^tolvex: .*terminal' err || e2e_fail "no terminal: no message on stderr: $(cat err)"
-[ ! -s out ] || e2e_fail "no terminal: wrote to standard output"
-e2e_expect_eq "no terminal: files untouched" "$before" "$(snapshot)"
+no_terminal() {
+  data_files
+  (cd data && "$E2E_BIN" CHANNELS.NME < /dev/null > ../out 2> ../err)
+  local status=$?
+  [ "$status" -ne 0 ] || e2e_fail "no terminal: exit status 0"
+  grep -q '^tolvex: .*terminal' err || e2e_fail "no terminal: no message on stderr: $(cat err)"
+  [ ! -s out ] || e2e_fail "no terminal: wrote to standard output"
+  e2e_expect_eq "no terminal: files untouched" "$before" "$(snapshot)"
+}
 
 # Standard output a terminal, standard input a pipe.
-refused_in_pane "standard input a pipe" 25 "echo x | $bin CHANNELS.NME 2> ../err"
+input_a_pipe() {
+  data_files
+  refused_in_pane "standard input a pipe" 25 "echo x | $(printf %q "$E2E_BIN") CHANNELS.NME 2> ../err"
+}
+
 # Standard input a terminal, standard output a file.
-refused_in_pane "standard output a file" 25 "$bin CHANNELS.NME > ../out 2> ../err"
+output_a_file() {
+  data_files
+  refused_in_pane "standard output a file" 25 "$(printf %q "$E2E_BIN") CHANNELS.NME > ../out 2> ../err"
+}
+
 # A terminal one row too short.
-refused_in_pane "a terminal of 24 rows" 24 "$bin CHANNELS.NME 2> ../err"
-grep -q "at least 80 columns by 25 rows" err || e2e_fail "the size is not named: $(cat err)"
+too_short() {
+  data_files
+  refused_in_pane "a terminal of 24 rows" 24 "$(printf %q "$E2E_BIN") CHANNELS.NME 2> ../err"
+  grep -q "at least 80 columns by 25 rows" err || e2e_fail "the size is not named: $(cat err)"
+}
+
 # A terminal type that the terminal database does not know.
-refused_in_pane "an unknown terminal type" 25 "TERM=no-such-terminal $bin CHANNELS.NME 2> ../err"
-e2e_pass
+unknown_type() {
+  data_files
+  refused_in_pane "an unknown terminal type" 25 "TERM=no-such-terminal $(printf %q "$E2E_BIN") CHANNELS.NME 2> ../err"
+}
+
+e2e_section no_terminal
+e2e_section input_a_pipe
+e2e_section output_a_file
+e2e_section too_short
+e2e_section unknown_type
+e2e_run

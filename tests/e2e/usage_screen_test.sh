@@ -47,37 +47,44 @@ expected=(
   "╚${bar}╝"
 )
 
-e2e_start
-e2e_wait_for_text "TOLVEX to view or edit them."
-# One look at the screen, taken well within the usage screen's five seconds, then the key that ends it.
-mapfile -t shown < <(e2e_screen)
-e2e_keys x
-for row in $(seq 1 25); do
-  e2e_expect_eq "row $row while waiting" "${expected[row - 1]}" "${shown[row - 1]}"
-done
-e2e_expect_eq "title 1 starts in column 16" "$title1" "${shown[1]:15:${#title1}}"
-e2e_expect_eq "usage line at row 8, column 10" "The correct calling syntax" "${shown[7]:9:26}"
+# The usage screen in colour and UTF-8, and the last screen it leaves.
+in_colour() {
+  e2e_start
+  e2e_wait_for_text "TOLVEX to view or edit them."
+  # One look at the screen, taken well within the usage screen's five seconds, then the key that ends it.
+  mapfile -t shown < <(e2e_screen)
+  e2e_keys x
+  for row in $(seq 1 25); do
+    e2e_expect_eq "row $row while waiting" "${expected[row - 1]}" "${shown[row - 1]}"
+  done
+  e2e_expect_eq "title 1 starts in column 16" "$title1" "${shown[1]:15:${#title1}}"
+  e2e_expect_eq "usage line at row 8, column 10" "The correct calling syntax" "${shown[7]:9:26}"
 
-status="$(e2e_wait_for_exit)"
-e2e_expect_eq "exit status" "0" "$status"
+  status="$(e2e_wait_for_exit)"
+  e2e_expect_eq "exit status" "0" "$status"
 
-# The final screen: every row moved up by one, the frame's bottom line on row 24, the prompt on row 25.
-for row in $(seq 1 24); do
-  e2e_expect_eq "row $row after the end" "${expected[row]}" "$(e2e_row "$row")"
-done
-e2e_expect_eq "prompt below the screen" "$E2E_PROMPT" "$(e2e_row 25)"
-e2e_stop
+  # The final screen: every row moved up by one, the frame's bottom line on row 24, the prompt on row 25.
+  for row in $(seq 1 24); do
+    e2e_expect_eq "row $row after the end" "${expected[row]}" "$(e2e_row "$row")"
+  done
+  e2e_expect_eq "prompt below the screen" "$E2E_PROMPT" "$(e2e_row 25)"
+}
 
 # Without UTF-8 and without colour the last screen is left in plain ASCII stand-ins.
-E2E_ENV="LC_ALL=C NO_COLOR=1" e2e_start
-e2e_wait_for_text "TOLVEX to view or edit them."
-e2e_keys x
-e2e_expect_eq "exit status without UTF-8" "0" "$(e2e_wait_for_exit)"
-plain_bar="$(e2e_repeat "-" 77)"
-e2e_expect_eq "row 1 in ASCII" "|${expected[1]:1:77}|" "$(e2e_row 1)"
-e2e_expect_eq "row 4 in ASCII" "+${plain_bar}+" "$(e2e_row 4)"
-e2e_expect_eq "row 24 in ASCII" "+${plain_bar}+" "$(e2e_row 24)"
-styled="$(e2e_styled_screen)"
-grep -qE $'\e\\[([0-9]+;)*(3[0-7]|4[0-7]|9[0-7])(;|m)' <<< "$styled" && e2e_fail "colours without colour"
-grep -qF $'\e[1mThe correct calling syntax' <<< "$styled" || e2e_fail "the usage text is not bright"
-e2e_pass
+plain() {
+  E2E_ENV="LC_ALL=C NO_COLOR=1" e2e_start
+  e2e_wait_for_text "TOLVEX to view or edit them."
+  e2e_keys x
+  e2e_expect_eq "exit status without UTF-8" "0" "$(e2e_wait_for_exit)"
+  plain_bar="$(e2e_repeat "-" 77)"
+  e2e_expect_eq "row 1 in ASCII" "|${expected[1]:1:77}|" "$(e2e_row 1)"
+  e2e_expect_eq "row 4 in ASCII" "+${plain_bar}+" "$(e2e_row 4)"
+  e2e_expect_eq "row 24 in ASCII" "+${plain_bar}+" "$(e2e_row 24)"
+  styled="$(e2e_styled_screen)"
+  grep -qE $'\e\\[([0-9]+;)*(3[0-7]|4[0-7]|9[0-7])(;|m)' <<< "$styled" && e2e_fail "colours without colour"
+  grep -qF $'\e[1mThe correct calling syntax' <<< "$styled" || e2e_fail "the usage text is not bright"
+}
+
+e2e_section in_colour
+e2e_section plain
+e2e_run

@@ -125,9 +125,11 @@ TEST_F(ChannelTableTest, AReadOnlyFileCannotBeOpened) {
   EXPECT_EQ(table.CurrentElement(), 6145);
 }
 
-TEST_F(ChannelTableTest, AHundredMegabytesOfZeroBytesLoad) {
-  const auto path = (dir.Path() / "big.nme").string();
-  std::filesystem::resize_file(std::filesystem::path(dir.Write("big.nme", "")), 100'000'000);
+// Channel numbers stop at 32,767: a file of zero bytes one record longer than that (a sparse file) loads,
+// and its last record counts as channel 32,767. Loading 100 MB is a figure of the benchmarks.
+TEST_F(ChannelTableTest, ZeroBytesPastChannel32767LoadAsChannel32767) {
+  const auto path = dir.Write("big.nme", "");
+  std::filesystem::resize_file(path, 32'769 * 11);
   Load(path);
   EXPECT_EQ(table.HighestChannel(), 32767);
 }
