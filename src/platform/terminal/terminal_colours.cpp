@@ -72,11 +72,11 @@ LineGlyph LineGlyphOf(std::uint8_t code) {
   return kGlyphs[static_cast<std::size_t>(code - 176)];
 }
 
-std::string ScreenAsText(const TextScreen& screen, int lastRow, DisplayKind display, bool utf8) {
+std::string ScreenAsText(const TextScreen& screen, int lastRow, DisplayKind display, bool utf8, int lastColumn) {
   std::string text;
   lastRow = std::min(lastRow, screen.Rows());
   for (int row = 1; row <= lastRow; ++row) {
-    int end = kColumns;
+    int end = std::clamp(lastColumn, 0, kColumns);
     while (end >= 1 && BlankGlyph(screen.Character(row, end)) &&
            Invisible(LookOf(screen.Attribute(row, end), display)))
       --end;
