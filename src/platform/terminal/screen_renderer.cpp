@@ -170,7 +170,10 @@ std::string ScreenRenderer::SgrTo(const Pen& pen, const CellLook& look) const {
   };
   if (profile_.CombinedSgr()) {
     std::string parameters;
-    const auto add = [&](int n) { parameters += (parameters.empty() ? "" : ";") + Number(n); };
+    const auto add = [&](int n) {
+      if (!parameters.empty()) parameters += ';';
+      parameters.append(Number(n));
+    };
     if (removal) add(0);
     if (has(look.bold, from.bold, profile_.bold)) add(1);
     if (has(look.underline, from.underline, profile_.underline)) add(4);

@@ -57,7 +57,8 @@ int RunInTerminal(int argc, char** argv, const std::function<RunOutcome(Pc&, con
     if (i > 1) tail += ' ';
     tail += argv[i];
   }
-  std::setlocale(LC_ALL, "");
+  // Only the character set matters: what the terminal shows, what the keys send, how messages are escaped.
+  std::setlocale(LC_CTYPE, "");
   const bool utf8 = Utf8Locale();
   if (auto problem = TerminalProblem()) {
     SayWhy(*problem, utf8);

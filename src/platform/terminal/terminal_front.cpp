@@ -65,13 +65,14 @@ std::string Wrapped(const std::string& text, int width) {
     const std::size_t end = std::min(text.find(' ', at), text.size());
     const std::string word = text.substr(at, end - at);
     if (!line.empty() && line.size() + 1 + word.size() > limit) {
-      lines += line + "\r\n";
+      lines.append(line).append("\r\n");
       line.clear();
     }
-    line += (line.empty() ? "" : " ") + word.substr(0, limit);
+    if (!line.empty()) line += ' ';
+    line.append(word.substr(0, limit));
     at = end + 1;
   }
-  return lines + line;
+  return lines.append(line);
 }
 
 }  // namespace

@@ -23,13 +23,10 @@ std::vector<int> SignalChannel::Taken() {
   return signals;
 }
 
-SignalChannel::SignalChannel() : signals_(Taken()), previousActions_(signals_.size()) {
+SignalChannel::SignalChannel() : signals_(Taken()) {
   sigset_t set;
   sigemptyset(&set);
-  for (std::size_t i = 0; i < signals_.size(); ++i) {
-    sigaddset(&set, signals_[i]);
-    sigaction(signals_[i], nullptr, &previousActions_[i]);
-  }
+  for (const int signal : signals_) sigaddset(&set, signal);
   if (sigprocmask(SIG_BLOCK, &set, &previousMask_) != 0)
     throw std::system_error(errno, std::generic_category(), "sigprocmask");
   fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
@@ -53,9 +50,10 @@ SignalChannel::~SignalChannel() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  for (int signal : signals_) sigaction(signal, &ignore, nullptr);
+  std::vector<struct sigaction> previous(signals_.size());
+  for (std::size_t i = 0; i < signals_.size(); ++i) sigaction(signals_[i], &ignore, &previous[i]);
   sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
-  for (std::size_t i = 0; i < signals_.size(); ++i) sigaction(signals_[i], &previousActions_[i], nullptr);
+  for (std::size_t i = 0; i < signals_.size(); ++i) sigaction(signals_[i], &previous[i], nullptr);
   sigaction(SIGXFSZ, &previousFileSizeAction_, nullptr);
 }
 

@@ -33,7 +33,6 @@ class SignalChannel {
   int fd_ = -1;
   sigset_t previousMask_{};
   std::vector<int> signals_;
-  std::vector<struct sigaction> previousActions_;
   // A write beyond the file size limit fails (EFBIG) instead of killing the run mid-update.
   struct sigaction previousFileSizeAction_ {};
 };
