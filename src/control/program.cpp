@@ -117,12 +117,14 @@ void Program::MainSequence() {
   table_.OpenChannelFile(1);
   const std::string first = run_.CompareMode ? "Reading file 1" : "Reading file data";
   ShowMessage(8, true, first);
+  console_.Machine().ShowScreen();  // a long load shows its message while it runs
   table_.LoadChannelFile(1);
   ShowMessage(8, false, first);
 
   if (run_.CompareMode) {
     table_.OpenChannelFile(2);
     ShowMessage(10, true, "Reading file 2");
+    console_.Machine().ShowScreen();
     table_.LoadChannelFile(2);
     ShowMessage(10, false, "Reading file 2");
   }

@@ -40,6 +40,10 @@ class Pc {
   // using the processor. Returns true when a keystroke ended the wait.
   bool WaitTicks(std::uint32_t ticks);
 
+  // Sends the screen to the display when it changed since it was last shown: before work that may take
+  // long, which otherwise would run before a screen that only the next wait shows.
+  void ShowScreen() { front_.Present(screen_); }
+
   // Video: whether the display shows colour, and its rows.
   bool ColourDisplay() { return front_.ColourDisplay(); }
   int DisplayRows() const { return screen_.Rows(); }
