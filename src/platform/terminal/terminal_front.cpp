@@ -56,23 +56,18 @@ double EscapeDelay() {
   return 0.025;
 }
 
-// The notice's words in lines of at most `width` characters.
-std::string Wrapped(const std::string& text, int width) {
-  std::string lines, line;
+// The notice's lines, each cut to `width` characters, for the terminal.
+std::string Lines(const std::string& text, int width) {
+  std::string lines;
   std::size_t at = 0;
   const auto limit = static_cast<std::size_t>(std::max(width, 1));
-  while (at < text.size()) {
-    const std::size_t end = std::min(text.find(' ', at), text.size());
-    const std::string word = text.substr(at, end - at);
-    if (!line.empty() && line.size() + 1 + word.size() > limit) {
-      lines.append(line).append("\r\n");
-      line.clear();
-    }
-    if (!line.empty()) line += ' ';
-    line.append(word.substr(0, limit));
+  while (at <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    if (at > 0) lines.append("\r\n");
+    lines.append(text.substr(at, std::min(end - at, limit)));
     at = end + 1;
   }
-  return lines.append(line);
+  return lines;
 }
 
 }  // namespace
@@ -136,7 +131,7 @@ void TerminalFront::Close() {
 }
 
 void TerminalFront::Write(std::string_view text) {
-  if (!vanished_) WriteWithin(port_.OutputFd(), text, kGiveUpSeconds);
+  if (!vanished_ && !stalled_) WriteWithin(port_.OutputFd(), text, kGiveUpSeconds);
 }
 
 View TerminalFront::FinalView() {
@@ -182,10 +177,12 @@ void TerminalFront::SendWithin(double seconds) {
     out_.erase(0, static_cast<std::size_t>(taken));
     if (out_.empty()) return;
     const double left = deadline - Monotonic();
-    if (left <= 0) return;
     pollfd watched{port_.OutputFd(), POLLOUT, 0};
-    if (poll(&watched, 1, static_cast<int>(std::ceil(left * 1000))) <= 0 && errno != EINTR) return;
-    if ((watched.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
+    if (left <= 0 || (poll(&watched, 1, static_cast<int>(std::ceil(left * 1000))) <= 0 && errno != EINTR) ||
+        (watched.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+      stalled_ = true;  // the terminal reads no more: nothing else is tried on it
+      return;
+    }
   }
 }
 
@@ -235,7 +232,7 @@ void TerminalFront::Redraw() {
 void TerminalFront::ShowNotice(TerminalSize size) {
   out_ += profile_.reset;
   out_ += profile_.clearScreen.empty() ? profile_.place(0, 0) + profile_.eraseBelow : profile_.clearScreen;
-  out_ += Wrapped(EnlargeNotice(size), size.columns);
+  out_ += Lines(EnlargeNotice(size), size.columns);
   out_ += profile_.hideCursor;
   Send();
 }

@@ -32,8 +32,8 @@ class TerminalFront final : public Front {
   void Close();
   // After Close: writes text on the terminal, waiting only a bounded time.
   void Write(std::string_view text);
-  // The terminal went away (hang-up, end of input): nothing more can be shown on it.
-  bool Vanished() const { return vanished_; }
+  // The terminal went away (hang-up, end of input), or stopped reading: nothing more is shown on it.
+  bool Vanished() const { return vanished_ || stalled_; }
   bool Utf8() const { return utf8_; }
   DisplayKind Display() const { return display_; }
   // What of the screen the terminal shows now (clipped to it when it is too small).
@@ -84,6 +84,7 @@ class TerminalFront final : public Front {
   std::uint64_t shownVersion_ = 0;
   bool closed_ = false;
   bool vanished_ = false;
+  bool stalled_ = false;  // the terminal took nothing for a while as the run gave it back
   bool toneSet_ = false;
   double startSeconds_ = 0;
   double timeOfDayAtStart_ = 0;

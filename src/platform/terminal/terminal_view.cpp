@@ -26,8 +26,8 @@ std::optional<std::string> TooSmall(TerminalSize size) {
 }
 
 std::string EnlargeNotice(TerminalSize size) {
-  return "Please make this window larger: TOLVEX needs at least " + SizeText(kLeastColumns, kLeastRows) +
-         ", it is " + SizeText(size.columns, size.rows) + ".";
+  return "Please make this window larger:\nTOLVEX needs at least " + SizeText(kLeastColumns, kLeastRows) +
+         ",\nthis window is " + SizeText(size.columns, size.rows) + ".";
 }
 
 }  // namespace tolvex::platform

@@ -29,7 +29,8 @@ int ScreenRowsFor(TerminalSize size);
 std::optional<View> ViewOf(TerminalSize size, int screenRows);
 // Why a terminal of this size is too small, with how to make it larger; none when it is large enough.
 std::optional<std::string> TooSmall(TerminalSize size);
-// The short notice shown in place of the screen while the window is too small.
+// The short notice shown in place of the screen while the window is too small, in lines of at most 32
+// characters.
 std::string EnlargeNotice(TerminalSize size);
 
 }  // namespace tolvex::platform
