@@ -7,14 +7,14 @@ RELEASE  := build/release
 TESTING  := build/test
 SCRATCH  := build/scratch
 
-.PHONY: all build run test install clean bench fuzz
+.PHONY: all build run test install clean bench fuzz deb
 
 all: build
 
 build:
 	@bash scripts/ensure-deps.sh
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	cmake --build $(RELEASE) -j $(JOBS) --target tolvex
+	cmake --build $(RELEASE) -j $(JOBS) --target tolvex nme
 
 # With no FILES, run on a scratch copy of the shipped samples so they stay pristine.
 run: build
@@ -34,14 +34,14 @@ test:
 # Release build of the benchmarks, then every figure in one table (see docs/performance.md).
 bench:
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DTOLVEX_BENCH=ON >/dev/null
-	cmake --build build/bench -j $(JOBS) --target tolvex tolvex_bench tolvex_floor_screen tolvex_spawn
+	cmake --build build/bench -j $(JOBS) --target tolvex nme tolvex_bench tolvex_floor_screen tolvex_spawn
 	python3 bench/run_bench.py --build build/bench
 
 # libFuzzer builds (clang) of the fuzz targets, each run for FUZZ_SECONDS at once, in parallel, on a working
 # copy of its saved corpus: new inputs and any crash stay under build/fuzz, fuzz/corpus/ is only read.
 FUZZ         := build/fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := loader number_field record_store editor
+FUZZ_TARGETS := loader number_field record_store editor nme_args terminal_input
 
 fuzz:
 	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTOLVEX_FUZZ=ON \
@@ -55,6 +55,18 @@ fuzz:
 	for t in $(FUZZ_TARGETS); do \
 	  printf '%-13s %s\n' $$t "$$(grep -h 'stat::number_of_executed_units' $(FUZZ)/$$t.log || echo 'FAILED, see $(FUZZ)/'$$t.log)"; \
 	done; exit $$status
+
+# The Debian package tolvex (both programs, both man pages), built from a copy of the tree in build/deb so
+# that what dpkg-buildpackage leaves beside the source stays under build/; lintian then looks it over.
+DEB := build/deb
+
+deb:
+	@bash scripts/ensure-deps.sh --deb
+	rm -rf $(DEB) && mkdir -p $(DEB)/tolvex
+	tar --exclude=./build --exclude=./.git -cf - . | tar -xf - -C $(DEB)/tolvex
+	cd $(DEB)/tolvex && dpkg-buildpackage -us -uc -b -J$(JOBS)
+	lintian --fail-on error $(DEB)/*.deb
+	@ls $(DEB)/*.deb
 
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(RELEASE) --prefix $(PREFIX)

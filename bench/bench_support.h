@@ -58,6 +58,11 @@ class CountingFileSystem final : public platform::HostFileSystem {
   int Truncate(int fd, off_t length) override { return real_.Truncate(fd, length); }
   off_t Seek(int fd, off_t offset, int whence) override;
   int Sync(int fd) override { return real_.Sync(fd); }
+  int Create(const std::string& path, unsigned permissions) override { return real_.Create(path, permissions); }
+  int SetTimes(int fd, const platform::HostTime& accessed, const platform::HostTime& modified) override {
+    return real_.SetTimes(fd, accessed, modified);
+  }
+  int Remove(const std::string& path) override { return real_.Remove(path); }
   int FileStat(int fd, platform::HostStat& out) override { return real_.FileStat(fd, out); }
   int PathStat(const std::string& path, platform::HostStat& out) override { return real_.PathStat(path, out); }
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override {

@@ -3,7 +3,8 @@
 In-process figures come from tolvex_bench (Google Benchmark, repetitions in random interleaved order);
 whole-binary figures from runs of the real binary in pseudo-terminals (pty_driver.py), each program
 measured the same way, in rounds that run TOLVEX, the floor program and every installed peer one after
-another, so that each ratio is taken within one round. Figures are medians with their spread (min-max).
+another, so that each ratio is taken within one round; and nme list and nme diff beside cmp on the same two
+files. Figures are medians with their spread (min-max).
 The results also go to <build>/bench-results.json and <build>/bench-table.md.
 """
 
@@ -405,6 +406,63 @@ def whole_binary_rows(table, programs, results, idle, absent, idle_seconds, usag
         table.note(f"{key}", "absent (not installed)")
 
 
+# ---------------------------------------------------------------- nme beside cmp
+
+def nme_runs(build, data, runs):
+    """nme list, nme diff and cmp on the two full files, run one after another in each round (the order
+    turned every other round) with standard output to /dev/null: wall time of each from posix_spawn to its
+    end, and the peak resident set of each from wait4 in the small launcher."""
+    nme = os.path.join(build, "nme")
+    one, two = "channels.nme", "otherbbs.nme"
+    programs = {"nme list": [nme, "list", one], "nme diff": [nme, "diff", one, two],
+                "cmp": [shutil.which("cmp") or "/usr/bin/cmp", one, two]}
+    devnull = os.open(os.devnull, os.O_WRONLY)
+    times = {key: [] for key in programs}
+    here = os.getcwd()
+    os.chdir(data)
+    try:
+        for round_number in range(runs):
+            order = list(programs) if round_number % 2 == 0 else list(reversed(programs))
+            for key in order:
+                argv = programs[key]
+                started = time.perf_counter()
+                pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 1)])
+                os.waitpid(pid, 0)
+                times[key].append((time.perf_counter() - started) * 1e3)
+        peaks = {key: [] for key in programs}
+        spawn = os.path.join(build, "tolvex_spawn")
+        for _ in range(5):
+            for key, argv in programs.items():
+                read_end, write_end = os.pipe()
+                subprocess.run([spawn, str(write_end)] + argv, pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                               check=True)
+                os.close(write_end)
+                with os.fdopen(read_end) as report:
+                    for line in report:
+                        words = line.split()
+                        if words and words[0] == "end":
+                            peaks[key].append(int(words[1]))
+    finally:
+        os.chdir(here)
+        os.close(devnull)
+    return times, peaks
+
+
+def nme_rows(table, times, peaks, runs):
+    table.section(f"nme from the shell, two full files (6,145 records each), {runs} runs of each interleaved")
+    for key in ("nme list", "nme diff", "cmp"):
+        table.add(f"{key}: start to end", times[key], "ms", digits=3)
+    for key in ("nme list", "nme diff"):
+        ratios = [a / b for a, b in zip(times[key], times["cmp"]) if b]
+        r = median(ratios)
+        table.add(f"{key} / cmp (same round)", ratios, goal="<= 2", met=r is not None and r <= 2)
+    for key in ("nme list", "nme diff", "cmp"):
+        goal = "< 2 MB" if key != "cmp" else None
+        m = peaks[key]
+        table.add(f"{key}: peak memory (max RSS, wait4)", m, "MB", digits=2, scale=1 / 1024, goal=goal,
+                  met=(bool(m) and median(m) / 1024 < 2) if goal else None)
+
+
 # ---------------------------------------------------------------- machine facts
 
 def machine_facts(build, context):
@@ -447,6 +505,8 @@ def main():
     parser.add_argument("--idle-runs", type=int, default=20)
     parser.add_argument("--skip-in-process", action="store_true")
     parser.add_argument("--skip-whole-binary", action="store_true")
+    parser.add_argument("--nme-runs", type=int, default=200)
+    parser.add_argument("--skip-nme", action="store_true")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     began = time.time()
@@ -458,14 +518,20 @@ def main():
         runs, context = run_in_process(build, args.repetitions, args.min_time)
         in_process_rows(table, runs)
         saved["in_process"] = runs
-    if not args.skip_whole_binary:
-        data = os.path.join(build, "data")
+    data = os.path.join(build, "data")
+    if not args.skip_whole_binary or not args.skip_nme:
         subprocess.run([os.path.join(build, "tolvex_bench"), "--make-files", data], check=True,
                        stdout=subprocess.DEVNULL)
+    if not args.skip_whole_binary:
         programs, results, idle, absent = whole_binary(build, data, args.rounds, args.idle_seconds,
                                                        args.usage_seconds, args.idle_runs)
         whole_binary_rows(table, programs, results, idle, absent, args.idle_seconds, args.usage_seconds)
         saved.update({"whole_binary": results, "idle": idle, "absent": absent})
+    if not args.skip_nme:
+        print(f"nme: {args.nme_runs} runs each of nme list, nme diff and cmp", flush=True)
+        times, peaks = nme_runs(build, data, args.nme_runs)
+        nme_rows(table, times, peaks, args.nme_runs)
+        saved["nme"] = {"times_ms": times, "maxrss_kb": peaks}
 
     facts = machine_facts(build, context)
     facts["benchmark time"] = f"{time.time() - began:.0f} s"

@@ -96,6 +96,17 @@ class MemoryHost final : public platform::HostFileSystem {
     return base + offset;
   }
   int Sync(int fd) override { return Find(fd) ? 0 : -EBADF; }
+  int Create(const std::string& path, unsigned) override {
+    if (IsDirectory(path) || files_.count(NameOf(path)) != 0) return -EEXIST;
+    if (NameOf(path) == "/") return -ENOENT;
+    files_[NameOf(path)];
+    return Open(path, platform::HostAccess::Write);
+  }
+  int SetTimes(int fd, const platform::HostTime&, const platform::HostTime&) override { return Find(fd) ? 0 : -EBADF; }
+  int Remove(const std::string& path) override {
+    if (IsDirectory(path)) return -EISDIR;
+    return files_.erase(NameOf(path)) != 0 ? 0 : -ENOENT;
+  }
   int FileStat(int fd, platform::HostStat& out) override {
     Handle* h = Find(fd);
     if (!h) return -EBADF;

@@ -63,7 +63,7 @@ struct Rig {
     const bool heldMemory = model && model->memory;
     std::int32_t sizeVariable = size;
     std::int16_t ECode = 0x55;
-    store.StoreControl(1, number, sizeVariable, count, ECode);
+    store.StoreControl(tolvex::channels::StoreMode::Allocate, number, sizeVariable, count, ECode);
     if (size == 0) {
       Require(ECode == 6, "allocate of size 0 gives 6");
       return;
@@ -104,7 +104,7 @@ struct Rig {
   void Free(std::int16_t number) {
     std::int32_t size = 0;
     std::int16_t ECode = 0x55;
-    store.StoreControl(3, number, size, 0, ECode);
+    store.StoreControl(tolvex::channels::StoreMode::Free, number, size, 0, ECode);
     Model* model = ModelOf(number);
     Require(ECode == (model ? 0 : -1), "free gives 0, or -1 beyond store 19");
     if (model) *model = Model{};
@@ -259,7 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::int16_t ECode = 0x55;
         const auto mode = static_cast<std::int16_t>(in.Byte());
         if (mode == 1 || mode == 3) break;
-        rig.store.StoreControl(mode, StoreNumber(in), bytes, 5, ECode);
+        rig.store.StoreControl(static_cast<tolvex::channels::StoreMode>(mode), StoreNumber(in), bytes, 5, ECode);
         Require(ECode == -1, "a mode other than 1 and 3 gives -1");
         Require(bytes == 100, "a refused mode changed the size");
         break;

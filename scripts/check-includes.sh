@@ -4,7 +4,8 @@
 #   nothing else (no POSIX, no curses): only our PC touches the host;
 # - a floor includes only its own headers and those of the floors beneath it:
 #     platform/pc < run < screen < channels < editor < control < main.cpp,
-#   the fronts (platform/terminal, platform/virtual) stand on platform/pc, and only main.cpp picks a front.
+#   the fronts (platform/terminal, platform/virtual) stand on platform/pc, and only main.cpp picks a front;
+# - nme stands on platform/pc and, of the channel data, only on the record module (channels/channel_record.h).
 # Prints every breach and fails when there is one.
 set -u
 root="${1:-$(dirname "$0")/..}"
@@ -18,6 +19,7 @@ standard=" algorithm any array atomic barrier bit bitset cassert cctype cerrno c
  queue random ranges ratio regex scoped_allocator semaphore set shared_mutex source_location span sstream
  stack stdexcept stop_token streambuf string string_view syncstream system_error thread tuple type_traits
  typeindex typeinfo unordered_map unordered_set utility valarray variant vector version "
+standard="${standard//$'\n'/ }"  # the last name of each line too
 
 # The folders a file's floor may include from.
 allowed_for() {
@@ -57,6 +59,10 @@ while IFS= read -r file; do
       for folder in $allowed; do
         [[ "$header" == "$folder/"* ]] && ok=true
       done
+      case "$file:$header" in
+        nme/*:channels/channel_record.h) ;;
+        nme/*:channels/*) ok=false ;;
+      esac
       $ok || breach "$file: includes \"$header\", from a floor above it or beside it"
     fi
   done < "$file"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes sure what building and testing TOLVEX needs is on this machine: installs what is missing with
-# apt-get when run as root on Debian, otherwise says what to install. `--tests` adds the test tools.
+# apt-get when run as root on Debian, otherwise says what to install. `--tests` adds the test tools,
+# `--deb` the Debian packaging tools.
 set -euo pipefail
 
 need=()
@@ -11,6 +12,11 @@ command -v make  >/dev/null || need+=(make)
 if [ "${1:-}" = "--tests" ]; then
   command -v tmux >/dev/null || need+=(tmux)
   [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+fi
+if [ "${1:-}" = "--deb" ]; then
+  command -v dpkg-buildpackage >/dev/null || need+=(dpkg-dev)
+  command -v dh >/dev/null || need+=(debhelper)
+  command -v lintian >/dev/null || need+=(lintian)
 fi
 ((${#need[@]})) || exit 0
 

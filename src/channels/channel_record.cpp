@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/pc/cp437.h"
+
 namespace tolvex::channels {
 
 std::size_t NameLength(std::string_view record) {
@@ -15,6 +17,45 @@ std::string RecordOf(std::string_view name) {
   std::string record(name.substr(0, kNameBytes));
   record.resize(kRecordBytes, '\0');
   return record;
+}
+
+std::optional<NameFault> NameFaultOf(std::string_view name) {
+  if (name.empty()) return NameFault::Empty;
+  if (name.find('\0') != std::string_view::npos) return NameFault::ZeroByte;
+  if (name.find(' ') != std::string_view::npos) return NameFault::Blank;
+  if (name.size() > static_cast<std::size_t>(kNameBytes)) return NameFault::TooLong;
+  return std::nullopt;
+}
+
+EncodedName EncodeName(std::u32string_view characters) {
+  EncodedName out;
+  if (characters.empty()) {
+    out.fault = NameFault::Empty;
+    return out;
+  }
+  // A fault of one character is named before the length, so that a long name with a bad character
+  // is told about the character.
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    const char32_t c = characters[i];
+    std::optional<NameFault> fault;
+    std::optional<std::uint8_t> code;
+    if (c == U'\0') fault = NameFault::ZeroByte;
+    else if (c == U' ') fault = NameFault::Blank;
+    else if (code = platform::UnicodeToCp437(c); !code || *code == 0) fault = NameFault::NotInCodePage;
+    if (fault) {
+      out.name.clear();
+      out.fault = fault;
+      out.at = i;
+      return out;
+    }
+    out.name += static_cast<char>(*code);
+  }
+  if (out.name.size() > static_cast<std::size_t>(kNameBytes)) {
+    out.fault = NameFault::TooLong;
+    out.at = kNameBytes;
+    out.name.clear();
+  }
+  return out;
 }
 
 }  // namespace tolvex::channels

@@ -5,6 +5,7 @@
 // editor's own 10-character names read back as names); a zero in byte 0 leaves the channel unassigned.
 // Byte 10 is the end byte, written as zero. Nothing is converted: names are code page 437 bytes.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,8 @@ namespace tolvex::channels {
 
 inline constexpr int kRecordBytes = 11;
 inline constexpr int kNameBytes = 10;
+// The channels the editor works on are 1 to 6144; channel 0's record is read but never shown or written.
+inline constexpr int kLastChannel = 6144;
 
 // Where record k starts.
 constexpr std::int64_t RecordPosition(std::int64_t record) { return record * kRecordBytes; }
@@ -22,5 +25,19 @@ std::size_t NameLength(std::string_view record);
 std::string RecordName(std::string_view record);
 // The record of a name: its first 10 bytes, then zero bytes to 11.
 std::string RecordOf(std::string_view name);
+
+// The rule for a name that is written: 1 to 10 code page 437 characters, none of them the blank
+// (character 32) or a zero byte, which would end the name early. Every other character is taken as it is.
+enum class NameFault { Empty, TooLong, Blank, ZeroByte, NotInCodePage };
+std::optional<NameFault> NameFaultOf(std::string_view name);
+
+// A name given as Unicode characters, in code page 437 (the look-alikes the PC's keyboard takes included):
+// the name's bytes, or the first fault and the index of the character at fault.
+struct EncodedName {
+  std::string name;
+  std::optional<NameFault> fault;
+  std::size_t at = 0;
+};
+EncodedName EncodeName(std::u32string_view characters);
 
 }  // namespace tolvex::channels

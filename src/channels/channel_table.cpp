@@ -20,9 +20,8 @@ constexpr std::int16_t kDiskFull = 256 + 39;
 }  // namespace
 
 ChannelTable::ChannelTable(RecordStore& store, FileServices& files, platform::FarHeap& heap,
-                           screen::Console& console, run::RunState& run, run::Exits& exits,
-                           std::int16_t& ECode)
-    : store_(store), files_(files), heap_(heap), console_(console), run_(run), exits_(exits), ECode_(ECode) {}
+                           screen::Console& console, run::RunState& run, run::Exits& exits)
+    : store_(store), files_(files), heap_(heap), console_(console), run_(run), exits_(exits) {}
 
 void ChannelTable::AllocateChannelTable() {
   const auto S = static_cast<float>(heap_.Setmem(0));
@@ -34,15 +33,15 @@ void ChannelTable::AllocateChannelTable() {
     exits_.Shutdown();
   }
   // Marked before the allocation so that Shutdown frees whatever the store got.
-  TableStore = 1;
+  TableStore_ = kTableStore;
   std::int32_t size = T;
-  store_.StoreControl(1, TableStore, size, run_.TableCapacity, ECode_);
-  if (ECode_ != 0) exits_.ErrorReportExit();
+  store_.StoreControl(StoreMode::Allocate, TableStore_, size, run_.TableCapacity, run_.ECode);
+  if (run_.ECode != 0) exits_.ErrorReportExit();
 }
 
 void ChannelTable::InitChannelTable() {
-  for (CurrentElement = 1; CurrentElement <= run_.TableCapacity; ++CurrentElement) {
-    WorkEntry.assign(kEntryBytes, '\0');
+  for (CurrentElement_ = 1; CurrentElement_ <= run_.TableCapacity; ++CurrentElement_) {
+    WorkEntry_.assign(kEntryBytes, '\0');
     PutEntry();
   }
 }
@@ -50,42 +49,43 @@ void ChannelTable::InitChannelTable() {
 void ChannelTable::OpenChannelFile(int file) {
   std::int16_t& handle = HandleOf(file);
   handle = 0;
-  ECode_ = 0;
+  run_.ECode = 0;
   const std::string& name = file == 1 ? run_.FileName1 : run_.FileName2;
-  files_.FileOpenClose(2, name + '\0', 2, 0, handle, ECode_);
-  if (ECode_ > 0) exits_.ECodeErrorExit();
+  files_.FileOpenClose(OpenMode::OpenExisting, name + '\0', Access::ReadWrite, kNoAttribute, handle, run_.ECode);
+  if (run_.ECode > 0) exits_.ECodeErrorExit();
 }
 
 void ChannelTable::LoadChannelFile(int file) {
   std::string record(kRecordBytes, ' ');
   const std::size_t half = file == 1 ? 0 : kRecordBytes;
   for (std::int64_t r = 0;; ++r) {
-    const std::int64_t position = r * kRecordBytes;
+    const std::int64_t position = RecordPosition(r);
     std::int16_t count = kRecordBytes;
     if (position + kRecordBytes > std::numeric_limits<std::int32_t>::max()) {
       count = 0;  // beyond what a 32-bit position reaches: the file ends here for us
     } else {
       PositionAtRecord(file, static_cast<std::int32_t>(r));
-      files_.FileTransfer(HandleOf(file), 0, static_cast<std::int32_t>(position), record, count, ECode_);
-      if (ECode_ > 0) exits_.ECodeErrorExit();
+      files_.FileTransfer(HandleOf(file), TransferMode::Read, static_cast<std::int32_t>(position), record, count,
+                          run_.ECode);
+      if (run_.ECode > 0) exits_.ECodeErrorExit();
     }
     if (count < kRecordBytes) {
-      CurrentElement = ClampChannel(r - 1);
-      if (CurrentElement > HighestChannel) HighestChannel = CurrentElement;
+      CurrentElement_ = ClampChannel(r - 1);
+      if (CurrentElement_ > HighestChannel_) HighestChannel_ = CurrentElement_;
       return;
     }
     // The name goes into the entry's half with zeros after it, straight from the record.
     const std::size_t length = NameLength(record);
     if (length > 0) {
-      CurrentElement = ClampChannel(r);
+      CurrentElement_ = ClampChannel(r);
       GetEntry();
-      if (WorkEntry.size() >= half + kRecordBytes) {
-        char* const into = WorkEntry.data() + half;
+      if (WorkEntry_.size() >= half + kRecordBytes) {
+        char* const into = WorkEntry_.data() + half;
         std::memcpy(into, record.data(), length);
         std::memset(into + length, 0, kRecordBytes - length);
       } else {
-        const std::string name(record.data(), length);  // an entry shorter than its halves
-        WorkEntry.replace(half, kRecordBytes, name + std::string(kRecordBytes - length, '\0'));
+        // An entry shorter than its halves.
+        WorkEntry_.replace(half, kRecordBytes, RecordOf(std::string_view(record).substr(0, length)));
       }
       PutEntry();
     }
@@ -94,33 +94,52 @@ void ChannelTable::LoadChannelFile(int file) {
 
 void ChannelTable::PositionAtRecord(int file, std::int32_t record) {
   // A transfer moves to any other position itself; position 0 it leaves alone, so rewind for it.
-  if (std::int64_t{record} * kRecordBytes != 0) return;
+  if (RecordPosition(record) != 0) return;
   std::int32_t size = 0;
-  files_.FileSizeRewind(HandleOf(file), size, ECode_);
-  if (ECode_ != 0) exits_.ECodeErrorExit();
+  files_.FileSizeRewind(HandleOf(file), size, run_.ECode);
+  if (run_.ECode != 0) exits_.ECodeErrorExit();
 }
 
 void ChannelTable::GetEntry() {
-  WorkEntry.assign(static_cast<std::size_t>(LongestEntry), ' ');
+  WorkEntry_.assign(static_cast<std::size_t>(LongestEntry_), ' ');
   std::int16_t length = 0;
-  store_.StoreGet(length, TableStore, CurrentElement, WorkEntry, ECode_);
-  if (ECode_ != 0) exits_.ErrorReportExit();
+  store_.StoreGet(length, TableStore_, CurrentElement_, WorkEntry_, run_.ECode);
+  if (run_.ECode != 0) exits_.ErrorReportExit();
 }
 
 void ChannelTable::PutEntry() {
-  if (std::cmp_greater(WorkEntry.size(), LongestEntry)) LongestEntry = static_cast<std::int16_t>(WorkEntry.size());
-  store_.StorePut(TableStore, CurrentElement, WorkEntry, ECode_);
-  if (ECode_ != 0) exits_.ErrorReportExit();
+  if (std::cmp_greater(WorkEntry_.size(), LongestEntry_)) LongestEntry_ = static_cast<std::int16_t>(WorkEntry_.size());
+  store_.StorePut(TableStore_, CurrentElement_, WorkEntry_, run_.ECode);
+  if (run_.ECode != 0) exits_.ErrorReportExit();
+}
+
+std::string ChannelTable::Entry(std::int16_t channel) {
+  CurrentElement_ = channel;
+  GetEntry();
+  return WorkEntry_;
+}
+
+void ChannelTable::SetEntry(std::int16_t channel, std::string entry) {
+  CurrentElement_ = channel;
+  WorkEntry_ = std::move(entry);
+  PutEntry();
+}
+
+std::string ChannelTable::StoredEntry(std::int16_t channel) {
+  std::string entry(static_cast<std::size_t>(LongestEntry_), ' ');
+  std::int16_t length = 0, code = 0;
+  store_.StoreGet(length, TableStore_, channel, entry, code);
+  return entry;
 }
 
 void ChannelTable::UpdateChannelFiles() {
   for (int j = 1; j <= run_.TableCapacity; ++j) {
     const std::int16_t flags = run_.ChangeFlags[static_cast<std::size_t>(j)];
     if (flags == 0) continue;
-    CurrentElement = static_cast<std::int16_t>(j);
+    CurrentElement_ = static_cast<std::int16_t>(j);
     GetEntry();
-    if (flags & 1) WriteRecord(1, j, std::string_view(WorkEntry).substr(0, kRecordBytes));
-    if (flags & 2) WriteRecord(2, j, std::string_view(WorkEntry).substr(kRecordBytes, kRecordBytes));
+    if (flags & 1) WriteRecord(1, j, std::string_view(WorkEntry_).substr(0, kRecordBytes));
+    if (flags & 2) WriteRecord(2, j, std::string_view(WorkEntry_).substr(kRecordBytes, kRecordBytes));
   }
 }
 
@@ -129,11 +148,12 @@ void ChannelTable::WriteRecord(int file, std::int32_t record, std::string_view h
   std::string bytes(half);
   bytes.resize(kRecordBytes, '\0');
   std::int16_t count = kRecordBytes;
-  files_.FileTransfer(HandleOf(file), 1, record * kRecordBytes, bytes, count, ECode_);
-  if (ECode_ != 0) exits_.ECodeErrorExit();
+  files_.FileTransfer(HandleOf(file), TransferMode::Write, static_cast<std::int32_t>(RecordPosition(record)), bytes,
+                      count, run_.ECode);
+  if (run_.ECode != 0) exits_.ECodeErrorExit();
   // A record the disk took only in part is a failure, never a success to report as updated.
   if (count < kRecordBytes) {
-    ECode_ = kDiskFull;
+    run_.ECode = kDiskFull;
     exits_.ECodeErrorExit();
   }
 }
@@ -141,9 +161,23 @@ void ChannelTable::WriteRecord(int file, std::int32_t record, std::string_view h
 void ChannelTable::CloseChannelFile(int file) {
   std::int16_t& handle = HandleOf(file);
   if (handle == 0) return;
-  files_.FileOpenClose(0, "", 2, 0, handle, ECode_);
+  files_.FileOpenClose(OpenMode::Open, "", Access::ReadWrite, kNoAttribute, handle, run_.ECode);
   handle = 0;  // closed either way, so Shutdown does not close it again
-  if (ECode_ != 0) exits_.ECodeErrorExit();
+  if (run_.ECode != 0) exits_.ECodeErrorExit();
+}
+
+void ChannelTable::Release() {
+  if (TableStore_ > 0) {
+    std::int32_t size = 0;
+    store_.StoreControl(StoreMode::Free, TableStore_, size, 0, run_.ECode);
+    TableStore_ = 0;
+  }
+  for (std::int16_t* handle : {&FileHandle1_, &FileHandle2_}) {
+    if (*handle == 0) continue;
+    std::int16_t ignored = 0;
+    files_.CloseHandle(*handle, ignored);
+    *handle = 0;
+  }
 }
 
 }  // namespace tolvex::channels

@@ -1,15 +1,19 @@
 #pragma once
 // The channel table: per channel 0 to 6144 a 22-character entry in record store 1, file 1's record then
 // file 2's (channel_record.h), loaded from the channel files and written back, only the changed records.
+//
+// Every failure ends the run through one of the run's exits; nothing here returns an error. The run's
+// result code (RunState::ECode) holds what the failing call reported, and CurrentElement the element
+// of the last table operation, which the fatal line shows.
 #include <cstdint>
 #include <string>
 
 #include "channels/channel_record.h"
 #include "channels/file_services.h"
 #include "channels/record_store.h"
+#include "platform/pc/dos_memory.h"
 #include "run/exits.h"
 #include "run/run_state.h"
-#include "platform/pc/dos_memory.h"
 #include "screen/console.h"
 
 namespace tolvex::channels {
@@ -17,35 +21,43 @@ namespace tolvex::channels {
 inline constexpr int kEntryBytes = 2 * kRecordBytes;
 // The far heap that the program keeps for itself; the rest goes to the record store.
 inline constexpr std::int32_t kKeptFarHeap = 16384;
+// The record store that holds the table.
+inline constexpr std::int16_t kTableStore = 1;
 
 class ChannelTable {
  public:
   ChannelTable(RecordStore& store, FileServices& files, platform::FarHeap& heap, screen::Console& console,
-               run::RunState& run, run::Exits& exits, std::int16_t& ECode);
-
-  std::int16_t TableStore = 0;
-  std::int16_t CurrentElement = 0;
-  std::string WorkEntry;
-  std::int16_t LongestEntry = 0;
-  std::int16_t HighestChannel = 0;
-  std::int16_t FileHandle1 = 0;
-  std::int16_t FileHandle2 = 0;
-
-  // The run's one result code, which every file, store and number-field call writes.
-  std::int16_t& ECode() { return ECode_; }
+               run::RunState& run, run::Exits& exits);
 
   void AllocateChannelTable();
   void InitChannelTable();
   void OpenChannelFile(int file);
   void LoadChannelFile(int file);
-  void PositionAtRecord(int file, std::int32_t record);
-  void GetEntry();
-  void PutEntry();
   void UpdateChannelFiles();
   void CloseChannelFile(int file);
+  // Frees the table and closes the channel files still open, as the run's end does; failures are ignored.
+  void Release();
+
+  // The entry of a channel, fetched from the table (which makes it the current element).
+  std::string Entry(std::int16_t channel);
+  // Stores a channel's entry (which makes it the current element).
+  void SetEntry(std::int16_t channel, std::string entry);
+  // The entry as stored, leaving the current element and the run's code alone: for looking on, not for
+  // the program's own work.
+  std::string StoredEntry(std::int16_t channel);
+
+  std::int16_t HighestChannel() const { return HighestChannel_; }
+  std::int16_t CurrentElement() const { return CurrentElement_; }
+  std::int16_t LongestEntry() const { return LongestEntry_; }
+  bool FileOpen(int file) const { return HandleOf(file) != 0; }
 
  private:
-  std::int16_t& HandleOf(int file) { return file == 1 ? FileHandle1 : FileHandle2; }
+  std::int16_t& HandleOf(int file) { return file == 1 ? FileHandle1_ : FileHandle2_; }
+  std::int16_t HandleOf(int file) const { return file == 1 ? FileHandle1_ : FileHandle2_; }
+  // CurrentElement -> WorkEntry, and back.
+  void GetEntry();
+  void PutEntry();
+  void PositionAtRecord(int file, std::int32_t record);
   void WriteRecord(int file, std::int32_t record, std::string_view half);
 
   RecordStore& store_;
@@ -54,7 +66,14 @@ class ChannelTable {
   screen::Console& console_;
   run::RunState& run_;
   run::Exits& exits_;
-  std::int16_t& ECode_;
+
+  std::int16_t TableStore_ = 0;
+  std::int16_t CurrentElement_ = 0;
+  std::string WorkEntry_;
+  std::int16_t LongestEntry_ = 0;
+  std::int16_t HighestChannel_ = 0;
+  std::int16_t FileHandle1_ = 0;
+  std::int16_t FileHandle2_ = 0;
 };
 
 }  // namespace tolvex::channels

@@ -25,7 +25,7 @@ void PutTwoDigits(std::string& text, std::size_t at, unsigned value) {
 
 FileServices::FileServices(platform::DosFiles& files) : files_(files) {}
 
-void FileServices::FileOpenClose(std::int16_t mode, std::string_view name, std::int16_t access,
+void FileServices::FileOpenClose(OpenMode mode, std::string_view name, Access access,
                                  std::int16_t /*attribute: neither opening nor closing looks at it*/,
                                  std::int16_t& handle, std::int16_t& ECode) {
   if (name.empty()) {
@@ -47,19 +47,20 @@ void FileServices::FileOpenClose(std::int16_t mode, std::string_view name, std::
 void FileServices::FileSizeRewind(std::int16_t handle, std::int32_t& size, std::int16_t& ECode) {
   const auto dosHandle = static_cast<std::uint16_t>(handle);
   std::uint32_t position = 0;
-  platform::DosStatus status = files_.Seek(dosHandle, 2, 0, position);
+  platform::DosStatus status = files_.Seek(dosHandle, platform::SeekOrigin::End, 0, position);
   if (status.Ok()) {
     size = static_cast<std::int32_t>(position);
-    status = files_.Seek(dosHandle, 0, 0, position);
+    status = files_.Seek(dosHandle, platform::SeekOrigin::Start, 0, position);
   }
   ECode = CodeOf(status);
 }
 
-void FileServices::FileTransfer(std::int16_t handle, std::int16_t mode, std::int32_t position,
+void FileServices::FileTransfer(std::int16_t handle, TransferMode mode, std::int32_t position,
                                 std::span<char> buffer, std::int16_t& count, std::int16_t& ECode) {
   // Modes 10 and 11 read and write like 0 and 1.
-  const bool reading = mode == 0 || mode == 10;
-  const bool writing = mode == 1 || mode == 11;
+  const auto number = static_cast<std::int16_t>(mode);
+  const bool reading = number == 0 || number == 10;
+  const bool writing = number == 1 || number == 11;
   if (!reading && !writing) {
     ECode = 3;
     return;
@@ -67,7 +68,7 @@ void FileServices::FileTransfer(std::int16_t handle, std::int16_t mode, std::int
   const auto dosHandle = static_cast<std::uint16_t>(handle);
   if (position != 0) {
     std::uint32_t placed = 0;
-    if (const platform::DosStatus status = files_.Seek(dosHandle, 0, position, placed); !status.Ok()) {
+    if (const platform::DosStatus status = files_.Seek(dosHandle, platform::SeekOrigin::Start, position, placed); !status.Ok()) {
       ECode = CodeOf(status);
       return;
     }
@@ -83,14 +84,14 @@ void FileServices::FileTransfer(std::int16_t handle, std::int16_t mode, std::int
 
 void FileServices::FindEntry(std::int16_t& attribute, std::string& timeText, std::string& dateText,
                              std::int32_t& size, std::string_view pattern, std::string& foundName,
-                             std::int16_t mode, std::int16_t& ECode) {
-  if (mode != 1 && mode != 2) {
+                             FindMode mode, std::int16_t& ECode) {
+  if (mode != FindMode::First && mode != FindMode::Next) {
     ECode = -1;
     return;
   }
   platform::DirEntry entry;
   const platform::DosStatus status =
-      mode == 1 ? files_.FindFirst(BeforeZero(pattern), static_cast<std::uint8_t>(attribute), entry)
+      mode == FindMode::First ? files_.FindFirst(BeforeZero(pattern), static_cast<std::uint8_t>(attribute), entry)
                 : files_.FindNext(entry);
   ECode = CodeOf(status);
   if (!status.Ok()) return;

@@ -12,21 +12,34 @@
 
 namespace tolvex::channels {
 
+// FileOpenClose's modes: both open an existing file, nothing here ever creates one. The system opens with
+// OpenExisting and passes Open to a close, which does not look at the mode.
+enum class OpenMode : std::int16_t { Open = 0, OpenExisting = 2 };
+// The DOS access codes of opening.
+enum class Access : std::int16_t { ReadOnly = 0, WriteOnly = 1, ReadWrite = 2 };
+enum class TransferMode : std::int16_t { Read = 0, Write = 1 };
+enum class FindMode : std::int16_t { First = 1, Next = 2 };
+
+// The search attribute that finds ordinary files only.
+inline constexpr std::int16_t kOrdinaryFiles = 32;
+// The attribute that opening and closing are given; neither looks at it.
+inline constexpr std::int16_t kNoAttribute = 0;
+
 class FileServices {
  public:
   explicit FileServices(platform::DosFiles& files);
 
   // Opens an existing file (mode 0 or 2), or closes `handle` when the name is empty. Names end in a zero
   // character, which is not part of the name.
-  void FileOpenClose(std::int16_t mode, std::string_view name, std::int16_t access, std::int16_t attribute,
+  void FileOpenClose(OpenMode mode, std::string_view name, Access access, std::int16_t attribute,
                      std::int16_t& handle, std::int16_t& ECode);
   void FileSizeRewind(std::int16_t handle, std::int32_t& size, std::int16_t& ECode);
-  // Mode 0 reads, mode 1 writes; a position of 0 transfers wherever the file pointer stands.
-  void FileTransfer(std::int16_t handle, std::int16_t mode, std::int32_t position, std::span<char> buffer,
+  // A position of 0 transfers wherever the file pointer stands.
+  void FileTransfer(std::int16_t handle, TransferMode mode, std::int32_t position, std::span<char> buffer,
                     std::int16_t& count, std::int16_t& ECode);
-  // Mode 1 finds the first entry matching the pattern, mode 2 the next one of that search.
+  // The first entry matching the pattern, or the next one of that search.
   void FindEntry(std::int16_t& attribute, std::string& timeText, std::string& dateText, std::int32_t& size,
-                 std::string_view pattern, std::string& foundName, std::int16_t mode, std::int16_t& ECode);
+                 std::string_view pattern, std::string& foundName, FindMode mode, std::int16_t& ECode);
   // Result: 0, or the bare DOS error number.
   void CloseHandle(std::int16_t handle, std::int16_t& result);
 

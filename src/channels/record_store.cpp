@@ -17,9 +17,6 @@ constexpr std::int16_t kNoFit = 7;
 constexpr std::int16_t kNoSuchElement = 8;
 constexpr std::int16_t kNoRoom = 10;
 
-constexpr std::int16_t kAllocate = 1;
-constexpr std::int16_t kFree = 3;
-
 constexpr std::uint32_t kIndexEntry = 5;
 constexpr std::uint32_t kWorkingArea = 256;
 constexpr std::uint32_t kParagraph = 16;
@@ -147,13 +144,13 @@ bool RecordStore::FindValue(std::span<const std::uint8_t> memory, const StoreEnt
   return true;
 }
 
-void RecordStore::StoreControl(std::int16_t mode, std::int16_t store, std::int32_t& size, std::int16_t count,
+void RecordStore::StoreControl(StoreMode mode, std::int16_t store, std::int32_t& size, std::int16_t count,
                                std::int16_t& ECode) {
-  if (mode != kAllocate && mode != kFree) {
+  if (mode != StoreMode::Allocate && mode != StoreMode::Free) {
     ECode = kBadControl;
     return;
   }
-  if (mode == kAllocate && size == 0) {
+  if (mode == StoreMode::Allocate && size == 0) {
     ECode = kZeroSize;
     return;
   }
@@ -162,7 +159,7 @@ void RecordStore::StoreControl(std::int16_t mode, std::int16_t store, std::int32
     return;
   }
   StoreEntry& entry = stores_[static_cast<std::size_t>(store)];
-  if (mode == kAllocate)
+  if (mode == StoreMode::Allocate)
     Allocate(entry, size, count, ECode);
   else
     ECode = Free(entry);

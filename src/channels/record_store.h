@@ -31,6 +31,9 @@
 
 namespace tolvex::channels {
 
+// The modes of StoreControl.
+enum class StoreMode : std::int16_t { Allocate = 1, Free = 3 };
+
 class RecordStore {
  public:
   static constexpr int kStores = 20;
@@ -41,7 +44,7 @@ class RecordStore {
 
   // Mode 1 allocates memory for elements 0 to count (size in: bytes asked for; out: bytes free for values,
   // or the largest block DOS has, in paragraphs, when DOS refuses); mode 3 frees the store.
-  void StoreControl(std::int16_t mode, std::int16_t store, std::int32_t& size, std::int16_t count,
+  void StoreControl(StoreMode mode, std::int16_t store, std::int32_t& size, std::int16_t count,
                     std::int16_t& ECode);
   void StorePut(std::int16_t store, std::int16_t element, std::string_view value, std::int16_t& ECode);
   // Copies the element's value into `value` (cut, or filled with blanks), whose length does not change.

@@ -9,11 +9,11 @@
 #include "channels/channel_table.h"
 #include "channels/file_services.h"
 #include "channels/record_store.h"
-#include "run/exits.h"
-#include "run/run_state.h"
 #include "editor/editor.h"
 #include "editor/editor_state.h"
 #include "platform/pc/pc.h"
+#include "run/exits.h"
+#include "run/run_state.h"
 #include "screen/console.h"
 #include "screen/keyboard_input.h"
 
@@ -24,9 +24,6 @@ inline constexpr const char* kTitleLines[3] = {
     "another utility for SysOps from the Quillmere BBS",
     "by Venholt",
 };
-
-// A number as the fatal line writes it: a blank before it when it is 0 or more.
-std::string NumberText(std::int32_t number);
 
 class Program final : public run::Exits {
  public:
@@ -45,19 +42,16 @@ class Program final : public run::Exits {
   [[noreturn]] void Shutdown() override;
 
   // The run's state, for tests to look at.
-  run::RunState& State() { return run_; }
+  const run::RunState& State() const { return run_; }
   channels::ChannelTable& Table() { return table_; }
-  editor::EditorState& Editing() { return editing_; }
-  screen::Console& Screen() { return console_; }
-  std::int16_t ECode = 0;
+  const editor::EditorState& Editing() const { return editing_; }
+  const screen::Console& Screen() const { return console_; }
 
  private:
   // Looks the file up; on success its stamp is the date, a blank, and the hours and minutes.
   bool FileStamp(const std::string& name, std::string& stamp);
-  void ShowMessage(int row, bool bright, std::string text);
-  // Frees the table and closes the channel files that are still open; failures are ignored.
-  void ReleaseResources();
 
+  platform::Pc& pc_;  // only to show the screen before long work
   run::RunState run_;
   std::vector<std::string> notes_;
   screen::Console console_;

@@ -8,7 +8,6 @@
 namespace tolvex::editor {
 namespace {
 
-constexpr std::uint16_t kEscapeCharacter = 27;
 namespace scan = platform::scan;
 
 constexpr std::size_t kHalf = channels::kRecordBytes;
@@ -27,9 +26,8 @@ void Editor::RunEditor() {
   state_.ActiveColumn = 1;
   screen_.DrawListPage();
   for (;;) {
-    // Row 0 parks the cursor off the screen.
-    const screen::AwaitedKey key = keys_.AwaitKey(0, 0, 0, 0);
-    if (key.character == kEscapeCharacter) {
+    const platform::Keystroke key = keys_.AwaitKey(screen::kParkedCursor).key;
+    if (key.character == platform::character::Escape) {
       state_.AbortRequested = true;
       return;
     }
@@ -50,7 +48,7 @@ void Editor::Command(std::uint16_t scanCode) {
       break;
     case scan::End:
     case scan::CtrlEnd:
-      MoveTo(table_.HighestChannel);
+      MoveTo(table_.HighestChannel());
       break;
     case scan::PageUp:
     case scan::CtrlPageUp:
@@ -89,7 +87,7 @@ void Editor::Command(std::uint16_t scanCode) {
 }
 
 std::int16_t Editor::Clamped(int channel) const {
-  const int highest = std::max<int>(1, table_.HighestChannel);
+  const int highest = std::max<int>(1, table_.HighestChannel());
   return static_cast<std::int16_t>(std::clamp(channel, 1, highest));
 }
 
@@ -124,35 +122,34 @@ void Editor::SwitchColumn() {
 }
 
 void Editor::Copy(int toColumn) {
-  FetchCurrent();
-  std::string& entry = table_.WorkEntry;
+  std::string entry = FetchCurrent();
   // Only the 10 name characters move; the receiving half keeps its 11th.
   const std::size_t from = toColumn == 1 ? kHalf : 0;
   const std::size_t to = toColumn == 1 ? 0 : kHalf;
-  std::copy_n(entry.begin() + static_cast<std::ptrdiff_t>(from), kNameLength,
+  std::copy_n(entry.begin() + static_cast<std::ptrdiff_t>(from), channels::kNameBytes,
               entry.begin() + static_cast<std::ptrdiff_t>(to));
-  table_.PutEntry();
+  table_.SetEntry(state_.CurrentChannel, std::move(entry));
   RedrawCurrent(true);
   MarkChanged(toColumn);
 }
 
 void Editor::Delete() {
-  FetchCurrent();
-  SetHalf(state_.ActiveColumn, std::string(kHalf, '\0'));
+  std::string entry = FetchCurrent();
+  SetHalf(entry, state_.ActiveColumn, std::string(kHalf, '\0'));
   MarkChanged(state_.ActiveColumn);
-  table_.PutEntry();
+  table_.SetEntry(state_.CurrentChannel, std::move(entry));
   RedrawCurrent(true);
 }
 
 void Editor::Edit() {
-  console_.SetColoursDirect(1, 7);
+  console_.SetColoursDirect(screen::colours::Prompt);
   console_.Locate(kFieldRow, 2);
   console_.Print(kEditPrompt);
   console_.Locate(kFieldRow + 1, 2);
   console_.Print(kEditHelp);
 
   std::string text = keys_.EditField(kFieldRow, kFieldColumn, kFieldWidth);
-  if (!keys_.Cancelled) {
+  if (!keys_.Cancelled()) {
     text = std::string(platform::TrimBlanks(text));
     if (text.find(' ') != std::string::npos) {
       text.clear();
@@ -161,27 +158,26 @@ void Editor::Edit() {
       console_.PauseSeconds(kNoSpacesSeconds);
     }
     if (!text.empty()) {
-      FetchCurrent();
+      std::string entry = FetchCurrent();
       text.resize(kHalf, '\0');
-      SetHalf(state_.ActiveColumn, text);
+      SetHalf(entry, state_.ActiveColumn, text);
       MarkChanged(state_.ActiveColumn);
-      table_.PutEntry();
+      table_.SetEntry(state_.CurrentChannel, std::move(entry));
       RedrawCurrent(true);
     }
   }
   screen_.DrawEditorFrame();
 }
 
-void Editor::FetchCurrent() {
-  table_.CurrentElement = state_.CurrentChannel;
-  table_.GetEntry();
+std::string Editor::FetchCurrent() {
+  std::string entry = table_.Entry(state_.CurrentChannel);
   // An entry is always 22 characters once the table is filled; keep the edits in bounds regardless.
-  if (table_.WorkEntry.size() < channels::kEntryBytes) table_.WorkEntry.resize(channels::kEntryBytes, '\0');
+  if (entry.size() < channels::kEntryBytes) entry.resize(channels::kEntryBytes, '\0');
+  return entry;
 }
 
 void Editor::RedrawCurrent(bool highlighted) {
-  FetchCurrent();
-  screen_.DrawChannelRow(state_.CurrentChannel, table_.WorkEntry, highlighted);
+  screen_.DrawChannelRow(state_.CurrentChannel, FetchCurrent(), highlighted);
 }
 
 void Editor::MarkChanged(int column) {
@@ -191,8 +187,8 @@ void Editor::MarkChanged(int column) {
   }
 }
 
-void Editor::SetHalf(int column, std::string_view half) {
-  table_.WorkEntry.replace(column == 1 ? 0 : kHalf, kHalf, half);
+void Editor::SetHalf(std::string& entry, int column, std::string_view half) {
+  entry.replace(column == 1 ? 0 : kHalf, kHalf, half);
 }
 
 }  // namespace tolvex::editor

@@ -41,12 +41,12 @@ class Editor {
   void Delete();
   void Edit();
 
-  // CurrentElement = CurrentChannel; GetEntry.
-  void FetchCurrent();
+  // The current channel's entry, fetched from the table.
+  std::string FetchCurrent();
   void RedrawCurrent(bool highlighted);
   void MarkChanged(int column);
-  // Replaces the active column's half of WorkEntry.
-  void SetHalf(int column, std::string_view half);
+  // Replaces a column's half of an entry.
+  static void SetHalf(std::string& entry, int column, std::string_view half);
   std::int16_t Clamped(int channel) const;
 
   screen::Console& console_;

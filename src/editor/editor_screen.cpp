@@ -40,7 +40,7 @@ constexpr std::size_t kName2Room = kInside + 2 - kName2Column;       // 24: colu
 
 std::string NameCell(std::string_view entry, std::size_t start) {
   std::string cell = " ";
-  cell += Mid(entry, start, kNameLength);
+  cell += Mid(entry, start, channels::kNameBytes);
   cell += ' ';
   return cell;
 }
@@ -57,7 +57,7 @@ std::string_view Mid(std::string_view text, std::size_t start, std::size_t count
   return text.substr(start - 1, count);
 }
 
-EditorScreen::EditorScreen(screen::Console& console, channels::ChannelTable& table, const run::RunState& run,
+EditorScreen::EditorScreen(screen::Console& console, channels::ChannelTable& table, run::RunState& run,
                            EditorState& state)
     : console_(console), table_(table), run_(run), state_(state) {}
 
@@ -67,13 +67,13 @@ void EditorScreen::PrintAt(int row, int column, std::string_view text) {
 }
 
 void EditorScreen::Store(int row, int column, std::string_view text, std::uint8_t attribute) {
-  screen::WriteAt(console_.Machine().Screen(), text, 0, static_cast<std::int16_t>(row),
+  screen::WriteAt(console_.Screen(), text, 0, static_cast<std::int16_t>(row),
                   static_cast<std::int16_t>(column), attribute);
 }
 
 void EditorScreen::DrawEditorFrame() {
   const bool compare = run_.CompareMode;
-  console_.SetColoursDirect(1, 7);
+  console_.SetColoursDirect(screen::colours::Header);
 
   PrintAt(kHeaderRow, 2, kAssigned);
   PrintAt(kHeaderRow, kName1Column,
@@ -87,9 +87,7 @@ void EditorScreen::DrawEditorFrame() {
   PrintAt(kHelpRow, 2, kScrollHelp);
   PrintAt(kModeHelpRow, 2, compare ? kCompareHelp : kSingleHelp);
 
-  console_.WorkForeground = 7;
-  console_.WorkBackground = 0;
-  console_.SetColours();
+  console_.SetColours(screen::colours::Normal);
 }
 
 void EditorScreen::DrawListPage() {
@@ -98,12 +96,10 @@ void EditorScreen::DrawListPage() {
   const int top = state_.PageTop;
   for (int channel = top; channel < top + kListRows; ++channel) {
     const auto number = static_cast<std::int16_t>(channel);
-    if (channel > table_.HighestChannel) {
+    if (channel > table_.HighestChannel()) {
       DrawChannelRow(number, empty, false);
     } else {
-      table_.CurrentElement = number;
-      table_.GetEntry();
-      DrawChannelRow(number, table_.WorkEntry, channel == state_.CurrentChannel);
+      DrawChannelRow(number, table_.Entry(number), channel == state_.CurrentChannel);
     }
   }
 }
@@ -111,12 +107,12 @@ void EditorScreen::DrawListPage() {
 void EditorScreen::DrawChannelRow(std::int16_t channel, std::string_view entry, bool highlighted) {
   const int row = kFirstListRow + channel - state_.PageTop;
 
-  if (channel > table_.HighestChannel) {
+  if (channel > table_.HighestChannel()) {
     Store(row, kNumberColumn, kNoNumber, run_.ListAttr);
   } else {
     // Its code is not looked at, but it is the run's code: drawing a row clears an earlier value.
-    screen::WriteNumberField(console_.Machine().Screen(), 0, static_cast<std::int16_t>(row), kNumberColumn,
-                             run_.ListAttr, ' ', std::to_string(channel), run_.ChannelNumberFormat, table_.ECode());
+    screen::WriteNumberField(console_.Screen(), 0, static_cast<std::int16_t>(row), kNumberColumn, run_.ListAttr, ' ',
+                             std::to_string(channel), run_.ChannelNumberFormat, run_.ECode);
     Store(row, kColonColumn, kColonFiller, run_.ListAttr);
   }
 
@@ -125,7 +121,7 @@ void EditorScreen::DrawChannelRow(std::int16_t channel, std::string_view entry, 
   if (!run_.CompareMode) return;
 
   // Byte for byte: names that differ only in case differ.
-  if (Mid(entry, 1, kNameLength) != Mid(entry, 12, kNameLength)) {
+  if (Mid(entry, 1, channels::kNameBytes) != Mid(entry, 12, channels::kNameBytes)) {
     Store(row, kMarkerColumn, kMarker, run_.DiffMarkAttr);
   } else {
     Store(row, kMarkerColumn, kNoMarker, run_.ListAttr);

@@ -14,7 +14,6 @@ namespace tolvex::editor {
 
 inline constexpr int kListRows = 15;
 inline constexpr int kFirstListRow = 8;
-inline constexpr int kNameLength = 10;  // the characters of a half that are shown and compared
 
 // The first list channel of the page that holds a channel: 1, 16, 31, ... for every channel of 1 or more.
 std::int16_t PageTopOf(std::int16_t channel);
@@ -24,7 +23,7 @@ std::string_view Mid(std::string_view text, std::size_t start, std::size_t count
 
 class EditorScreen {
  public:
-  EditorScreen(screen::Console& console, channels::ChannelTable& table, const run::RunState& run,
+  EditorScreen(screen::Console& console, channels::ChannelTable& table, run::RunState& run,
                EditorState& state);
 
   void DrawEditorFrame();
@@ -37,7 +36,7 @@ class EditorScreen {
 
   screen::Console& console_;
   channels::ChannelTable& table_;
-  const run::RunState& run_;
+  run::RunState& run_;
   EditorState& state_;
 };
 

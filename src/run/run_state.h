@@ -1,5 +1,6 @@
 #pragma once
-// What start-up establishes for the whole run: the command line, the change flags, the list attributes.
+// What a run shares across its floors: what start-up establishes (the command line, the list attributes,
+// the change flags), and the run's one result code.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ struct RunState {
   bool CompareMode = false;
   std::string DisplayName1, DisplayName2;
   std::string FileStamp1, FileStamp2;
+
+  // The last argument of every file-service, record-store and number-field call, 0 on success: what the
+  // fatal line shows after "ECode error:".
+  std::int16_t ECode = 0;
 };
 
 }  // namespace tolvex::run

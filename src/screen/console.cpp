@@ -105,29 +105,31 @@ VideoInfo Console::QueryVideo() {
   info.rows = static_cast<std::int16_t>(pc_.DisplayRows());
   info.memoryKb = 256;
   info.adapterSet = colour ? kColourAdapters : 0;
-  AdapterSet = info.adapterSet;
+  AdapterSet_ = info.adapterSet;
   return info;
 }
 
-void Console::SetColours() {
+void Console::SetColours(ColourPair pair) {
+  WorkForeground_ = pair.foreground;
+  WorkBackground_ = pair.background;
   QueryVideo();
-  MapColours(AdapterSet, WorkForeground, WorkBackground);
-  pc_.Screen().SetColours(WorkForeground, WorkBackground);
+  MapColours(AdapterSet_, WorkForeground_, WorkBackground_);
+  pc_.Screen().SetColours(WorkForeground_, WorkBackground_);
 }
 
+void Console::SetColoursDirect(ColourPair pair) { pc_.Screen().SetColours(pair.foreground, pair.background); }
+
 void Console::DrawFrame(const std::array<std::string, 3>& titleLines) {
-  WorkForeground = 7;
-  WorkBackground = 0;
-  SetColours();
-  ScreenRows = QueryVideo().rows;
-  SetWindow(1, ScreenRows);
+  SetColours(colours::Normal);
+  ScreenRows_ = QueryVideo().rows;
+  SetWindow(1, ScreenRows_);
   ClearScreen();
 
   Locate(1, 1);
   Print(FrameLine(kTopLeft, kTopRight));
-  Locate(ScreenRows, 1);
+  Locate(ScreenRows_, 1);
   Print(FrameLine(kBottomLeft, kBottomRight));
-  for (int row = 2; row <= ScreenRows - 1; ++row) {
+  for (int row = 2; row <= ScreenRows_ - 1; ++row) {
     Locate(row, 1);
     Print(std::string_view(&kVertical, 1));
     Locate(row, 79);
@@ -138,9 +140,8 @@ void Console::DrawFrame(const std::array<std::string, 3>& titleLines) {
   for (int k = 1; k <= 3; ++k) {
     const std::string& title = titleLines[static_cast<std::size_t>(k - 1)];
     if (title.empty()) continue;
-    MessageText = title;
     Locate(k + 1, 1);
-    ShowCentred();
+    ShowCentred(title);
     separatorRow = k + 2;
   }
   if (separatorRow != 0) {
@@ -149,11 +150,11 @@ void Console::DrawFrame(const std::array<std::string, 3>& titleLines) {
   }
 }
 
-void Console::ShowCentred() {
-  if (MessageText.size() > kLongestMessage) MessageText.resize(kLongestMessage);
-  const int start = 40 - static_cast<int>(MessageText.size() / 2);
+void Console::ShowCentred(std::string_view text) {
+  MessageText_ = text.substr(0, kLongestMessage);
+  const int start = 40 - static_cast<int>(MessageText_.size() / 2);
   Locate(CursorRow(), start);
-  Print(MessageText);
+  Print(MessageText_);
 }
 
 void Console::ClearRows(std::int16_t first, std::int16_t last) {
@@ -178,8 +179,6 @@ void Console::Locate(int row, int column) { pc_.Screen().SetCursor(row, column);
 int Console::CursorRow() const { return pc_.Screen().CursorRow(); }
 
 void Console::Print(std::string_view text, bool lineEnd) { pc_.Screen().Print(text, lineEnd); }
-
-void Console::SetColoursDirect(int foreground, int background) { pc_.Screen().SetColours(foreground, background); }
 
 void Console::ClearScreen() { pc_.Screen().Clear(); }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/pc/pc.h"
+#include "screen/colours.h"
 
 namespace tolvex::screen {
 
@@ -21,6 +22,7 @@ struct VideoInfo {
 // The attribute byte of a colour pair: background * 16 + foreground, a blinking foreground (16..31)
 // moving to the blink bit. Nothing is masked.
 std::uint16_t MakeAttribute(std::int16_t foreground, std::int16_t background);
+inline std::uint16_t MakeAttribute(ColourPair pair) { return MakeAttribute(pair.foreground, pair.background); }
 
 // The display mapping of SetColours, on its own: monochrome when the adapter set is empty.
 void MapColours(std::uint16_t adapterSet, std::int16_t& foreground, std::int16_t& background);
@@ -29,36 +31,44 @@ class Console {
  public:
   explicit Console(platform::Pc& pc);
 
-  std::int16_t ScreenRows = 25;
-  std::uint16_t AdapterSet = 0;
-  std::int16_t WorkForeground = 7;
-  std::int16_t WorkBackground = 0;
-  std::string MessageText;
-
   // On our PC: the display's rows, 80 columns, and a colour adapter's bits on a colour display
   // (none on a monochrome one).
   VideoInfo QueryVideo();
-  void SetColours();
+  // Maps the pair for the display (WorkForeground, WorkBackground) and makes it the current colours.
+  void SetColours(ColourPair pair);
+  // Makes a pair the current colours as it is, without the display's mapping.
+  void SetColoursDirect(ColourPair pair);
   void DrawFrame(const std::array<std::string, 3>& titleLines);
-  void ShowCentred();
+  // Shows a message centred on the cursor's row, cut to 76 characters (MessageText keeps what was shown).
+  void ShowCentred(std::string_view text);
   void ClearRows(std::int16_t first, std::int16_t last);
   // About `seconds` seconds, ten changes of the clock's tenths value a second, slept in one wait; a key
   // ends it at once and is thrown away.
   void PauseSeconds(std::int16_t seconds);
 
+  // What the last calls left: the screen's rows as DrawFrame found them, the adapters SetColours found,
+  // the pair it made current and the last message.
+  std::int16_t ScreenRows() const { return ScreenRows_; }
+  std::uint16_t AdapterSet() const { return AdapterSet_; }
+  ColourPair WorkColours() const { return {WorkForeground_, WorkBackground_}; }
+  const std::string& MessageText() const { return MessageText_; }
+
   // Console primitives.
   void Locate(int row, int column);
   int CursorRow() const;
   void Print(std::string_view text, bool lineEnd = false);
-  // Makes a colour pair current directly, without the display mapping.
-  void SetColoursDirect(int foreground, int background);
   void ClearScreen();
   void SetWindow(int firstRow, int lastRow);
 
-  platform::Pc& Machine() { return pc_; }
+  platform::TextScreen& Screen() { return pc_.Screen(); }
 
  private:
   platform::Pc& pc_;
+  std::int16_t ScreenRows_ = 25;
+  std::uint16_t AdapterSet_ = 0;
+  std::int16_t WorkForeground_ = 7;
+  std::int16_t WorkBackground_ = 0;
+  std::string MessageText_;
 };
 
 }  // namespace tolvex::screen

@@ -5,18 +5,13 @@
 namespace tolvex::screen {
 namespace {
 
+namespace character = platform::character;
+namespace scan = platform::scan;
+using platform::TextScreen;
+
 constexpr std::uint16_t kHiddenShape = 0x1600;
 constexpr std::uint16_t kNormalShape = 0x0607;
-constexpr std::uint8_t kEscape = 27, kEnter = 13, kBackspace = 8;
-constexpr std::uint8_t kScanLeft = 75, kScanDelete = 83;
 constexpr std::int16_t kBeepHertz = 440;
-
-// The BIOS shows a cursor whose start line has bit 5 clear and does not lie below its end line.
-bool VisibleShape(std::uint16_t shape) {
-  const int start = shape >> 8;
-  const int end = shape & 0xFF;
-  return (start & 0x20) == 0 && start <= end;
-}
 
 // A BIOS row or column byte as our 1-based position: byte 255, what 0 becomes, lies off the screen.
 int PositionOfByte(std::uint16_t oneBased) { return static_cast<std::uint8_t>(oneBased - 1) + 1; }
@@ -25,18 +20,16 @@ int PositionOfByte(std::uint16_t oneBased) { return static_cast<std::uint8_t>(on
 
 KeyInput::KeyInput(platform::Pc& pc, Console& console) : pc_(pc), console_(console) {}
 
-Key KeyInput::ReadKey() {
-  const platform::Keystroke key = pc_.ReadKey();
-  return {key.character, key.scan};
-}
+platform::Keystroke KeyInput::ReadKey() { return pc_.ReadKey(); }
 
-AwaitedKey KeyInput::AwaitKey(std::uint16_t shape, std::uint16_t page, std::uint16_t row, std::uint16_t column) {
+AwaitedKey KeyInput::AwaitKey(const CursorPlace& cursor) {
   // Ctrl-Break reaches our PC as an ordinary keystroke, so there is no handler to silence.
-  platform::TextScreen& screen = pc_.Screen();
+  TextScreen& screen = pc_.Screen();
   // Only page 0 is on view: the cursor of another page is not the one seen.
-  if (static_cast<std::uint8_t>(page) == 0) screen.SetCursor(PositionOfByte(row), PositionOfByte(column));
-  screen.SetCursorShape(shape);
-  screen.SetCursorOn(VisibleShape(shape));
+  if (static_cast<std::uint8_t>(cursor.page) == 0)
+    screen.SetCursor(PositionOfByte(cursor.row), PositionOfByte(cursor.column));
+  screen.SetCursorShape(cursor.shape);
+  screen.SetCursorOn(TextScreen::VisibleShape(cursor.shape));
 
   while (pc_.KeyWaiting()) pc_.ReadKey();
   const platform::Keystroke key = pc_.ReadKey();
@@ -44,14 +37,14 @@ AwaitedKey KeyInput::AwaitKey(std::uint16_t shape, std::uint16_t page, std::uint
 
   screen.SetCursorShape(kHiddenShape);
   screen.SetCursorOn(false);
-  return {key.character, key.scan, shift};
+  return {key, shift};
 }
 
 std::string KeyInput::EditField(std::int16_t row, std::int16_t column, std::int16_t width) {
   const std::string fillers(width > 0 ? static_cast<std::size_t>(width) : 0, static_cast<char>(kFieldFiller));
   std::string text;
   auto start = [&] {
-    Cancelled = false;
+    Cancelled_ = false;
     text.clear();
     console_.Locate(row, column);
     console_.Print(fillers);
@@ -61,7 +54,7 @@ std::string KeyInput::EditField(std::int16_t row, std::int16_t column, std::int1
   start();
   for (;;) {
     const platform::Keystroke key = pc_.ReadKey();
-    if (key.scan == kScanLeft || key.scan == kScanDelete || key.character == kBackspace) {
+    if (key.scan == scan::Left || key.scan == scan::Delete || key.character == character::Backspace) {
       if (text.size() <= 1) {
         start();
         continue;
@@ -73,10 +66,10 @@ std::string KeyInput::EditField(std::int16_t row, std::int16_t column, std::int1
       console_.Locate(row, at);
       continue;
     }
-    if (key.character == 0) continue;
-    if (key.character == kEnter) return text;
-    if (key.character == kEscape) {
-      Cancelled = true;
+    if (key.character == character::None) continue;
+    if (key.character == character::Enter) return text;
+    if (key.character == character::Escape) {
+      Cancelled_ = true;
       text.clear();
       return text;
     }
@@ -92,15 +85,15 @@ std::string KeyInput::EditField(std::int16_t row, std::int16_t column, std::int1
 }
 
 std::string KeyInput::AskKey(std::string& allowedKeys) {
-  platform::TextScreen& screen = pc_.Screen();
+  TextScreen& screen = pc_.Screen();
   std::string answer;
   for (;;) {
-    if (!VisibleShape(screen.CursorShape())) screen.SetCursorShape(kNormalShape);
+    if (!TextScreen::VisibleShape(screen.CursorShape())) screen.SetCursorShape(kNormalShape);
     screen.SetCursorOn(true);
     const platform::Keystroke key = pc_.ReadKey();
     char typed = static_cast<char>(key.character);
-    if (key.character == kEscape) {
-      Cancelled = true;
+    if (key.character == character::Escape) {
+      Cancelled_ = true;
       answer.assign(1, typed);
       break;
     }

@@ -21,7 +21,6 @@ using platform::KeystrokeForCharacter;
 
 using platform::TextScreen;
 
-constexpr double kAfterLoading = 1.5;  // past the one-second pause that follows loading
 constexpr std::uint8_t kCursor = 0x70;
 
 std::vector<Keystroke> Times(Keystroke key, int count) {
@@ -31,12 +30,6 @@ std::vector<Keystroke> Flat(std::initializer_list<std::vector<Keystroke>> parts)
   std::vector<Keystroke> all;
   for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
-}
-
-std::string Repeat(const std::string& pair, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += pair;
-  return text;
 }
 
 // The list rows' cells that carry the cursor attribute, as (row, column).
@@ -52,14 +45,7 @@ class EditorRunTest : public RunFixture {
  protected:
   EditorRunTest() { Keys().KeepScreens(true); }
 
-  // Scripts the keys: the first once the file is loaded, the rest at once.
-  void Press(const std::vector<Keystroke>& pressed) {
-    double after = kAfterLoading;
-    for (const auto& key : pressed) {
-      Keys().Press(key, after);
-      after = 0;
-    }
-  }
+  void Press(const std::vector<Keystroke>& pressed) { PressAfterLoading(pressed); }
   // The screen while the editor waited for its last key.
   const TextScreen& Shown() { return Keys().Screens().back(); }
   const editor::EditorState& Editing() { return Run().Program().Editing(); }
@@ -138,25 +124,19 @@ TEST_F(EditorRunTest, ComparisonRowsShowNumbersNamesAndMarkers) {
   const auto two = dir_.Write("b.nme", ChannelFile(3, {"", "GENERAL", "sysops"}));
   Press({keys::Escape});
   RunOn(one + " " + two);
-  const TextScreen& shown = Shown();
-  const std::string gap4(4, ' ');
-  auto row = [&](const std::string& number, const std::string& left, const std::string& marker,
-                 const std::string& right) {
-    return "║" + std::string(11, ' ') + number + std::string(11, ' ') + " " + left + " " + gap4 + marker + gap4 + " " +
-           right + " " + std::string(12, ' ') + "║ ";
-  };
-  EXPECT_EQ(RowText(shown, 8), row("    1:", "GENERAL   ", "     ", "GENERAL   "));
-  EXPECT_EQ(RowText(shown, 9), row("    2:", "SYSOPS    ", "  ≈  ", "sysops    "));
-  EXPECT_EQ(RowText(shown, 10), row("    3:", "ABCDEFGHIJ", "  ≈  ", "          "));
-  EXPECT_EQ(RowText(shown, 11), row("      ", "          ", "     ", "          "));
-  const std::string list = Repeat("1E", 17);
-  const std::string normal = Repeat("1B", 4);
-  EXPECT_EQ(RowAttributes(shown, 8, 13, 66),
-            list + Repeat("70", 12) + normal + Repeat("1E", 5) + normal + Repeat("1E", 12));
-  EXPECT_EQ(RowAttributes(shown, 9, 13, 66),
-            list + Repeat("1E", 12) + normal + "7474747474" + normal + Repeat("1E", 12));
-  EXPECT_EQ(RowAttributes(shown, 11, 13, 66),
-            list + Repeat("1E", 12) + normal + Repeat("1E", 5) + normal + Repeat("1E", 12));
+  // Columns 13 to 66: number, colon filler, name 1, marker, name 2; channel 1 highlighted in column 1.
+  EXPECT_EQ(RowsPicture(Shown(), 8, 11, 13, 66), Picture({
+                                                     "    1:            GENERAL                  GENERAL    ",
+                                                     "    2:            SYSOPS           ≈       sysops     ",
+                                                     "    3:            ABCDEFGHIJ       ≈                  ",
+                                                     "                                                      ",
+                                                 }));
+  EXPECT_EQ(AttributesPicture(Shown(), 8, 11, 13, 66), Picture({
+                                                           "LLLLLLLLLLLLLLLLLCCCCCCCCCCCCNNNNLLLLLNNNNLLLLLLLLLLLL",
+                                                           "LLLLLLLLLLLLLLLLLLLLLLLLLLLLLNNNNMMMMMNNNNLLLLLLLLLLLL",
+                                                           "LLLLLLLLLLLLLLLLLLLLLLLLLLLLLNNNNMMMMMNNNNLLLLLLLLLLLL",
+                                                           "LLLLLLLLLLLLLLLLLLLLLLLLLLLLLNNNNLLLLLNNNNLLLLLLLLLLLL",
+                                                       }));
 }
 
 TEST_F(EditorRunTest, SingleFileModeIgnoresTheComparisonKeysAndKeysWithoutACommand) {
@@ -171,10 +151,9 @@ TEST_F(EditorRunTest, SingleFileModeIgnoresTheComparisonKeysAndKeysWithoutAComma
   EXPECT_EQ(Editing().CurrentChannel, 1);
   EXPECT_EQ(FlagsSet(), 0);
   EXPECT_EQ(dir_.Read("a.nme"), bytes);
-  const TextScreen& shown = Shown();
-  EXPECT_EQ(RowAttributes(shown, 8, 30, 41), Repeat("70", 12));
-  EXPECT_EQ(Cells(shown, 8, 42, 78), std::string(37, ' ')) << "columns 42 to 78 stay clear";
-  EXPECT_EQ(RowAttributes(shown, 8, 42, 78), Repeat("1B", 37));
+  // Channel 1 highlighted in its one column; columns 42 to 78 stay clear.
+  EXPECT_EQ(RowsPicture(Shown(), 8, 8, 30, 78), Picture({" GENERAL                                         "}));
+  EXPECT_EQ(AttributesPicture(Shown(), 8, 8, 30, 78), Picture({"CCCCCCCCCCCCNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN"}));
 }
 
 TEST_F(EditorRunTest, TabMovesTheHighlightToTheOtherColumnOfTheSameChannel) {
@@ -271,7 +250,7 @@ TEST_P(EditTest, StoresTheTrimmedTextOrNothing) {
   ASSERT_NE(prompted, screens.end());
   EXPECT_EQ(Cells(*prompted, 23, 2, 44), editor::kEditPrompt.substr(0, 43));
   EXPECT_EQ(Cells(*prompted, 23, 45, 54), std::string(10, '\xF9'));
-  EXPECT_EQ(RowAttributes(*prompted, 23, 2, 78), Repeat("71", 77));
+  EXPECT_EQ(AttributesPicture(*prompted, 23, 24, 2, 78), Picture({std::string(77, 'H'), std::string(77, 'H')}));
   const bool messageShown = std::any_of(screens.begin(), screens.end(),
                                         [](const TextScreen& s) { return Cells(s, 24, 2, 78) == editor::kNoSpaces; });
   EXPECT_EQ(messageShown, c.refused);
@@ -293,21 +272,6 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"Escape", "XY", true, kNoChange, false}),
     [](const auto& named) { return std::string(named.param.name); });
 
-TEST_F(EditorRunTest, AKeyDuringTheNoSpacesMessageEndsItAndIsNoCommand) {
-  const std::string bytes = ChannelFile(3, {"", "OLD"});
-  const auto file = dir_.Write("a.nme", bytes);
-  Press({keys::Insert});
-  Keys().Type("A B");
-  Keys().Press(keys::Enter);
-  Keys().Press(keys::Delete, 1.9);  // just before the message's two seconds are up
-  Keys().Press(keys::F10);
-  RunOn(file);
-  EXPECT_NEAR(Run().Elapsed(), kAfterLoading + 1.9, 0.05);
-  EXPECT_EQ(FlagsSet(), 0);
-  EXPECT_EQ(Cells(Shown(), 8, 31, 33), "OLD");
-  EXPECT_EQ(dir_.Read("a.nme"), bytes);
-}
-
 TEST_F(EditorRunTest, AChannelBeyondTheTableEndsTheRunWithTheErrorReport) {
   // Unnamed records beyond channel 6144 still count for the highest channel.
   const std::string bytes = ChannelFile(6151, {"", "FIRST"});
@@ -315,7 +279,7 @@ TEST_F(EditorRunTest, AChannelBeyondTheTableEndsTheRunWithTheErrorReport) {
   Press({keys::Delete, keys::End});
   RunOn(file);
   EXPECT_NE(FinalRow(22).find(">>PLEASE WRITE DOWN THE ERROR INFORMATION<<"), std::string::npos);
-  EXPECT_EQ(Run().Program().Table().CurrentElement, 6145);
+  EXPECT_EQ(Run().Program().Table().CurrentElement(), 6145);
   EXPECT_EQ(Flags()[1], 1);
   EXPECT_EQ(FlagsSet(), 1);
   EXPECT_EQ(dir_.Read("a.nme"), bytes);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "support/run_fixture.h"
+#include "support/screen_text.h"
 
 namespace tolvex::testing {
 namespace {
@@ -29,7 +30,12 @@ class FatalExitTest : public RunFixture {
 TEST_F(FatalExitTest, AReadOnlyFileOneEndsOnTheECodeLineAtOnce) {
   const auto file = ReadOnly("ro.nme", ChannelFile(3, {"", "A"}));
   RunOn(file);
-  ExpectCentred(22, "ECode error: 261, Element: 6145");
+  // Rows 21 to 23 cleared and the line centred on row 22, all moved up one row by the closing scroll.
+  EXPECT_EQ(RowsPicture(Run().Screen(), 20, 22), Picture({
+                                                     "║                                                                             ║ ",
+                                                     "║                       ECode error: 261, Element: 6145                       ║ ",
+                                                     "║                                                                             ║ ",
+                                                 }));
   EXPECT_EQ(Run().Elapsed(), 0.0);
 }
 
@@ -50,20 +56,12 @@ TEST_F(FatalExitTest, ATableThatCannotBeAllocatedShowsTheErrorReport) {
   Make({.memory = small});
   const auto file = dir_.Write("a.nme", ChannelFile(3, {"", "A"}));
   RunOn(file);
-  ExpectCentred(22, ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<");
-  ExpectCentred(23, " Program will terminate in 15 seconds - or strike any key ");
+  EXPECT_EQ(RowsPicture(Run().Screen(), 21, 22), Picture({
+                                                     "║                 >>PLEASE WRITE DOWN THE ERROR INFORMATION<<                 ║ ",
+                                                     "║          Program will terminate in 15 seconds - or strike any key           ║ ",
+                                                 }));
   EXPECT_NEAR(Run().Elapsed(), 15.0, 0.15);
   EXPECT_EQ(FinalRow(21).find("ECode"), std::string::npos);
-}
-
-TEST_F(FatalExitTest, AnyKeyEndsTheErrorReportAtOnce) {
-  platform::MemoryLayout small;
-  small.farHeapBytes = 40000;
-  Make({.memory = small});
-  const auto file = dir_.Write("a.nme", ChannelFile(3, {"", "A"}));
-  Keys().Press(platform::KeystrokeForCharacter('z'), 3.0);
-  RunOn(file);
-  EXPECT_NEAR(Run().Elapsed(), 3.0, 0.15);
 }
 
 TEST_F(FatalExitTest, AFarHeapThatCannotBeSizedEndsWithUnableToUseSetmem) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "control/fatal_screens.h"
 #include "support/faulty_file_system.h"
 #include "support/run_fixture.h"
 

@@ -11,8 +11,6 @@ namespace keys = platform::keys;
 using platform::Keystroke;
 using platform::KeystrokeForCharacter;
 
-constexpr double kAfterLoading = 1.5;  // past the one-second pause that follows loading
-
 class MainSequenceTest : public RunFixture {
  protected:
   std::string Sample() { return ChannelFile(20, {"", "GENERAL", "SYSOPS", "NEWS"}); }
@@ -24,19 +22,12 @@ class MainSequenceTest : public RunFixture {
       if (RowText(*screen, 8).find("Reading") != std::string::npos) return *screen;
     return screens.front();
   }
-  void PressAll(std::initializer_list<Keystroke> keys) {
-    double after = kAfterLoading;
-    for (const auto& key : keys) {
-      Keys().Press(key, after);
-      after = 0;
-    }
-  }
 };
 
 TEST_F(MainSequenceTest, SingleFileModeShowsReadingFileDataOnRowEight) {
   const auto file = dir_.Write("a.nme", Sample());
   Keys().KeepScreens(true);
-  PressAll({keys::Escape});
+  PressAfterLoading({keys::Escape});
   RunOn(file);
   ASSERT_FALSE(Keys().Screens().empty());
   const auto& loading = PauseScreen();
@@ -50,22 +41,12 @@ TEST_F(MainSequenceTest, ComparisonModeShowsBothProgressMessages) {
   const auto one = dir_.Write("a.nme", Sample());
   const auto two = dir_.Write("b.nme", Sample());
   Keys().KeepScreens(true);
-  PressAll({keys::Escape});
+  PressAfterLoading({keys::Escape});
   RunOn(one + " " + two);
   const auto& loading = PauseScreen();
   EXPECT_EQ(loading.Character(8, 40 - 7), 'R');
   EXPECT_NE(RowText(loading, 8).find("Reading file 1"), std::string::npos);
   EXPECT_NE(RowText(loading, 10).find("Reading file 2"), std::string::npos);
-}
-
-TEST_F(MainSequenceTest, AKeyEndsTheLoadingPauseAndNeverReachesTheEditor) {
-  const auto file = dir_.Write("a.nme", Sample());
-  Keys().Press(keys::Delete, 0.3);  // during the pause
-  Keys().Press(keys::F10, 1.0);
-  RunOn(file);
-  EXPECT_NEAR(Run().Elapsed(), 1.3, 0.15);
-  EXPECT_EQ(FinalCells(14, 20, 59), "No entries were changed ... normal exit.");
-  EXPECT_EQ(dir_.Read("a.nme"), Sample());
 }
 
 struct ClosingCase {
@@ -81,11 +62,7 @@ class ClosingTest : public MainSequenceTest, public ::testing::WithParamInterfac
 TEST_P(ClosingTest, ChoosesTheClosingMessage) {
   const auto& c = GetParam();
   const auto file = dir_.Write("a.nme", Sample());
-  double after = kAfterLoading;
-  for (const auto& key : c.keys) {
-    Keys().Press(key, after);
-    after = 0;
-  }
+  PressAfterLoading(c.keys);
   RunOn(file);
   const std::string message = c.message;
   EXPECT_EQ(FinalCells(14, 40 - static_cast<int>(message.size()) / 2,

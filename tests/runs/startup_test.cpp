@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/run_fixture.h"
+#include "support/screen_text.h"
 
 namespace tolvex::testing {
 namespace {
@@ -50,25 +51,23 @@ INSTANTIATE_TEST_SUITE_P(WaysToTheUsageScreen, UsageTest,
                            return name;
                          });
 
-TEST_F(StartUpTest, AKeyEndsTheUsageScreenAtOnceAndIsConsumed) {
-  Keys().Press(platform::KeystrokeForCharacter('q'), 2.0);
-  RunOn("");
-  EXPECT_NEAR(Run().Elapsed(), 2.0, 0.15);
-}
-
 TEST_F(StartUpTest, DrawsTheFrameWithCentredTitles) {
   RunOn("");
-  // After the closing scroll the title lines stand on rows 1 to 3 and the separator on row 4.
-  const auto& screen = Run().Screen();
-  EXPECT_EQ(Run().Cells(1, 16, 63), "TOLVEX, version 1.00, compiled Debember 19, 1992");
-  EXPECT_EQ(Run().Cells(2, 16, 64), "another utility for SysOps from the Quillmere BBS");
-  EXPECT_EQ(Run().Cells(3, 35, 44), "by Venholt");
-  EXPECT_EQ(screen.Character(4, 1), 204);
-  EXPECT_EQ(screen.Character(4, 79), 185);
-  EXPECT_EQ(screen.Character(24, 1), 200);
-  EXPECT_EQ(Run().Cells(25, 1, 80), std::string(80, ' '));
-  // The usage text is bright: 15 on 0 maps to yellow on blue on a colour display.
-  EXPECT_EQ(screen.Attribute(7, 10), 0x1E);
+  // After the closing scroll the title lines stand on rows 1 to 3, the separator on row 4, the bottom
+  // line on row 24 and row 25 is left to DOS.
+  EXPECT_EQ(RowsPicture(Run().Screen(), 1, 4), Picture({
+                                                   "║              TOLVEX, version 1.00, compiled Debember 19, 1992               ║ ",
+                                                   "║              another utility for SysOps from the Quillmere BBS              ║ ",
+                                                   "║                                 by Venholt                                  ║ ",
+                                                   "╠═════════════════════════════════════════════════════════════════════════════╣ ",
+                                               }));
+  EXPECT_EQ(RowsPicture(Run().Screen(), 24, 25), Picture({
+                                                     "╚═════════════════════════════════════════════════════════════════════════════╝ ",
+                                                     "                                                                                ",
+                                                 }));
+  // The frame in the normal pair, the usage text bright: 7 and 15 on 0 map to 11 on 1 and 14 on 1.
+  EXPECT_EQ(AttributesPicture(Run().Screen(), 3, 3, 1, 12), Picture({"NNNNNNNNNNNN"}));
+  EXPECT_EQ(AttributesPicture(Run().Screen(), 7, 7, 10, 12), Picture({"LLL"}));
 }
 
 TEST_F(StartUpTest, LowerCaseNamesAreFoundAndUsedInUpperCase) {

@@ -79,6 +79,17 @@ int FaultyFileSystem::Reserve(int fd, off_t offset, std::size_t count) {
   return inner_.Reserve(fd, offset, count);
 }
 
+int FaultyFileSystem::Create(const std::string& path, unsigned permissions) {
+  if (const auto fault = Next(HostCall::Open); fault && fault->error != 0) return -fault->error;
+  return inner_.Create(path, permissions);
+}
+
+int FaultyFileSystem::SetTimes(int fd, const platform::HostTime& accessed, const platform::HostTime& modified) {
+  return inner_.SetTimes(fd, accessed, modified);
+}
+
+int FaultyFileSystem::Remove(const std::string& path) { return inner_.Remove(path); }
+
 int FaultyFileSystem::Sync(int fd) {
   if (const auto fault = Next(HostCall::Sync); fault && fault->error != 0) return -fault->error;
   return inner_.Sync(fd);

@@ -11,7 +11,7 @@
 
 namespace tolvex::testing {
 
-// A positioned read or write counts as a read or a write.
+// A positioned read or write counts as a read or a write, creating a file as an open.
 enum class HostCall { Open, Read, Write, Seek, Sync, Close, Reserve, Truncate };
 
 class FaultyFileSystem final : public platform::HostFileSystem {
@@ -37,6 +37,9 @@ class FaultyFileSystem final : public platform::HostFileSystem {
   off_t Seek(int fd, off_t offset, int whence) override;
   int Sync(int fd) override;
   int Reserve(int fd, off_t offset, std::size_t count) override;
+  int Create(const std::string& path, unsigned permissions) override;
+  int SetTimes(int fd, const platform::HostTime& accessed, const platform::HostTime& modified) override;
+  int Remove(const std::string& path) override;
   int FileStat(int fd, platform::HostStat& out) override;
   int PathStat(const std::string& path, platform::HostStat& out) override;
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;

@@ -2,6 +2,7 @@
 // A whole run on the virtual PC with its own directory of real files.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,9 @@
 #include "support/virtual_run.h"
 
 namespace tolvex::testing {
+
+// Past the one-second pause that follows loading.
+inline constexpr double kAfterLoading = 1.5;
 
 class RunFixture : public ::testing::Test {
  protected:
@@ -25,6 +29,18 @@ class RunFixture : public ::testing::Test {
   void RunOn(const std::string& tail) {
     ASSERT_EQ(Run().Run(tail), 0);
     EXPECT_EQ(Keys().KeysLeft(), 0u) << "keys left over in the script";
+  }
+  // Scripts keys: the first once the files are loaded (past the one-second pause), the rest at once.
+  void PressAfterLoading(std::initializer_list<platform::Keystroke> keys) {
+    PressAfterLoading<std::initializer_list<platform::Keystroke>>(keys);
+  }
+  template <typename Keystrokes>
+  void PressAfterLoading(const Keystrokes& keys) {
+    double after = kAfterLoading;
+    for (const auto& key : keys) {
+      Keys().Press(key, after);
+      after = 0;
+    }
   }
   // Shutdown scrolls the screen up one line: what stood on row r is on row r - 1 afterwards.
   std::string FinalRow(int row) { return Run().Row(row - 1); }

@@ -6,12 +6,18 @@
 
 namespace tolvex::testing {
 
-std::string RowText(const platform::TextScreen& screen, int row) {
+namespace {
+
+std::string Glyphs(const platform::TextScreen& screen, int row, int first, int last) {
   std::string text;
-  for (int column = 1; column <= platform::kColumns; ++column)
+  for (int column = first; column <= last; ++column)
     text += platform::Utf8(platform::Cp437ToUnicode(screen.Character(row, column)));
   return text;
 }
+
+}  // namespace
+
+std::string RowText(const platform::TextScreen& screen, int row) { return Glyphs(screen, row, 1, platform::kColumns); }
 
 std::string ScreenText(const platform::TextScreen& screen) {
   std::string text;
@@ -33,6 +39,45 @@ std::string RowAttributes(const platform::TextScreen& screen, int row, int first
     text += pair;
   }
   return text;
+}
+
+char AttributeLetter(std::uint8_t attribute) {
+  switch (attribute) {
+    case 0x1E: return 'L';
+    case 0x70: return 'C';
+    case 0x74: return 'M';
+    case 0x71: return 'H';
+    case 0x1B: return 'N';
+    case 0x07: return 'n';
+    case 0x0F: return 'b';
+    default: return '?';
+  }
+}
+
+std::string RowsPicture(const platform::TextScreen& screen, int first, int last, int firstColumn, int lastColumn) {
+  std::string picture;
+  for (int row = first; row <= last; ++row) picture += Glyphs(screen, row, firstColumn, lastColumn) + '\n';
+  return picture;
+}
+
+std::string AttributesPicture(const platform::TextScreen& screen, int first, int last, int firstColumn,
+                              int lastColumn) {
+  std::string picture;
+  for (int row = first; row <= last; ++row) {
+    for (int column = firstColumn; column <= lastColumn; ++column)
+      picture += AttributeLetter(screen.Attribute(row, column));
+    picture += '\n';
+  }
+  return picture;
+}
+
+std::string Picture(std::initializer_list<std::string_view> lines) {
+  std::string picture;
+  for (const std::string_view line : lines) {
+    picture += line;
+    picture += '\n';
+  }
+  return picture;
 }
 
 }  // namespace tolvex::testing

@@ -1,7 +1,11 @@
 #pragma once
 // The PC's screen read back for assertions: rows as text (code page 437 glyphs as UTF-8, character 0 as a
-// blank), raw code page cells, and attributes as hexadecimal pairs.
+// blank), raw code page cells, attributes as hexadecimal pairs, and pictures of rows and attributes to
+// compare with a picture written in the test.
+#include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "platform/pc/text_screen.h"
 
@@ -14,5 +18,27 @@ std::string Cells(const platform::TextScreen& screen, int row, int first, int la
 // The attributes of a row as hexadecimal pairs separated by nothing ("1E1E70...").
 std::string RowAttributes(const platform::TextScreen& screen, int row, int firstColumn = 1,
                           int lastColumn = platform::kColumns);
+
+// One letter per attribute, by the role it plays on the screen ('?' for any other):
+//   L 0x1E the list (yellow on blue), and the bright messages on a colour display
+//   C 0x70 the cursor        M 0x74 the marker      H 0x71 header, key help and prompt (blue on grey)
+//   N 0x1B the normal messages and the frame on a colour display (light cyan on blue)
+//   n 0x07 light grey on black (the frame and messages on a monochrome display, what DOS prints in)
+//   b 0x0F white on black (the bright messages on a monochrome display)
+char AttributeLetter(std::uint8_t attribute);
+
+// Rows first to last, columns firstColumn to lastColumn, a line each ended by a line feed: the glyphs
+// (RowsPicture) or the attributes' letters (AttributesPicture).
+std::string RowsPicture(const platform::TextScreen& screen, int first, int last, int firstColumn = 1,
+                        int lastColumn = platform::kColumns);
+std::string AttributesPicture(const platform::TextScreen& screen, int first, int last, int firstColumn = 1,
+                              int lastColumn = platform::kColumns);
+// `count` copies of a code page 437 character.
+inline std::string Repeat(int count, int character) {
+  return std::string(static_cast<std::size_t>(count), static_cast<char>(character));
+}
+
+// A picture written in a test: its lines, each ended by a line feed.
+std::string Picture(std::initializer_list<std::string_view> lines);
 
 }  // namespace tolvex::testing

@@ -34,7 +34,7 @@ class TableFixture : public ::testing::Test {
  protected:
   explicit TableFixture(platform::HostFileSystem* host = nullptr)
       : pc(front, host ? *host : posix), console(pc), store(pc.Memory()), files(pc.Files()),
-        table(store, files, pc.Heap(), console, run, exits, ECode) {
+        table(store, files, pc.Heap(), console, run, exits) {
     run.ChangeFlags.assign(6145, 0);
   }
 
@@ -52,10 +52,13 @@ class TableFixture : public ::testing::Test {
       table.LoadChannelFile(2);
     }
   }
-  std::string Entry(int channel) {
-    table.CurrentElement = static_cast<std::int16_t>(channel);
-    table.GetEntry();
-    return table.WorkEntry;
+  std::string Entry(int channel) { return table.Entry(static_cast<std::int16_t>(channel)); }
+  // Replaces file f's half of a channel's entry and flags it changed, as the editor does.
+  void Change(int channel, int file, const std::string& half) {
+    std::string entry = Entry(channel);
+    entry.replace(file == 1 ? 0 : 11, 11, half);
+    table.SetEntry(static_cast<std::int16_t>(channel), entry);
+    run.ChangeFlags[static_cast<std::size_t>(channel)] |= static_cast<std::int16_t>(file);
   }
   // Which exit a step takes ("" when it returns).
   template <typename Step>
@@ -77,7 +80,6 @@ class TableFixture : public ::testing::Test {
   channels::FileServices files;
   run::RunState run;
   ThrowingExits exits;
-  std::int16_t ECode = 0;
   channels::ChannelTable table;
 };
 

@@ -9,19 +9,7 @@ VirtualRun::VirtualRun(const Options& options)
 
 std::string VirtualRun::Cells(int row, int first, int last) const { return testing::Cells(Screen(), row, first, last); }
 
-std::string VirtualRun::EntryOf(std::int16_t channel) {
-  channels::ChannelTable& table = program_->Table();
-  const std::int16_t element = table.CurrentElement;
-  const std::string work = table.WorkEntry;
-  const std::int16_t code = program_->ECode;
-  table.CurrentElement = channel;
-  table.GetEntry();
-  std::string entry = table.WorkEntry;
-  table.CurrentElement = element;
-  table.WorkEntry = work;
-  program_->ECode = code;
-  return entry;
-}
+std::string VirtualRun::EntryOf(std::int16_t channel) { return program_->Table().StoredEntry(channel); }
 
 int VirtualRun::Run(std::string_view commandTail) { return program_->Run(commandTail); }
 

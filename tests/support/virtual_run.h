@@ -35,8 +35,7 @@ class VirtualRun {
 
   std::string Row(int row) const { return RowText(Screen(), row); }
   std::string Text() const { return ScreenText(Screen()); }
-  // The entry of a channel while the run is alive (from a wait), leaving the table's working state and the
-  // run's code as they were.
+  // The entry of a channel while the run is alive (from a wait), leaving the run's state as it was.
   std::string EntryOf(std::int16_t channel);
   // The code page 437 characters of columns first to last of a row.
   std::string Cells(int row, int first, int last) const;

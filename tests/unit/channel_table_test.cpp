@@ -3,13 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <ostream>
+#include <string_view>
 
 #include "support/faulty_file_system.h"
 #include "support/table_fixture.h"
-
-#include <cerrno>
 
 namespace tolvex::testing {
 namespace {
@@ -35,8 +37,8 @@ class LoadTest : public ChannelTableTest, public ::testing::WithParamInterface<L
 
 TEST_P(LoadTest, SetsTheHighestChannel) {
   Load(dir.Write("f.nme", GetParam().bytes));
-  EXPECT_EQ(table.HighestChannel, GetParam().highest);
-  EXPECT_EQ(table.LongestEntry, 22);
+  EXPECT_EQ(table.HighestChannel(), GetParam().highest);
+  EXPECT_EQ(table.LongestEntry(), 22);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadTest,
@@ -57,7 +59,7 @@ TEST_F(ChannelTableTest, LoadsNamesIntoFileOnesHalf) {
   EXPECT_EQ(Entry(2), Half("NINECHARS") + Half(""));
   EXPECT_EQ(Entry(3), Half("TENCHARSXY") + Half(""));
   EXPECT_EQ(Entry(4), std::string(22, '\0'));
-  EXPECT_EQ(table.CurrentElement, 4);
+  EXPECT_EQ(table.CurrentElement(), 4);
 }
 
 TEST_F(ChannelTableTest, ComparisonModeWithFilesOfDifferentLengths) {
@@ -67,7 +69,7 @@ TEST_F(ChannelTableTest, ComparisonModeWithFilesOfDifferentLengths) {
   left[7] = "LEFTONLY";
   right[150] = "RIGHTONLY";
   Load(dir.Write("a.nme", ChannelFile(100, left)), dir.Write("b.nme", ChannelFile(200, right)));
-  EXPECT_EQ(table.HighestChannel, 199);
+  EXPECT_EQ(table.HighestChannel(), 199);
   EXPECT_EQ(Entry(5), Half("BOTH") + Half("BOTH"));
   EXPECT_EQ(Entry(7), Half("LEFTONLY") + Half(""));
   EXPECT_EQ(Entry(150), Half("") + Half("RIGHTONLY"));
@@ -77,7 +79,7 @@ TEST_F(ChannelTableTest, ANamedRecordBeyondTheTableEndsTheLoad) {
   std::string bytes = ChannelFile(6146);
   bytes.replace(6145 * 11, 4, "LATE");
   EXPECT_EQ(ExitOf([&] { Load(dir.Write("f.nme", bytes)); }), "ErrorReport");
-  EXPECT_EQ(ECode, 8);
+  EXPECT_EQ(run.ECode, 8);
 }
 
 TEST_F(ChannelTableTest, UpdateWritesOnlyTheChangedHalvesAndLeavesEveryOtherByte) {
@@ -89,17 +91,9 @@ TEST_F(ChannelTableTest, UpdateWritesOnlyTheChangedHalvesAndLeavesEveryOtherByte
   std::string two = ChannelFile(10, {"", "B1", "B2"});
   Load(dir.Write("a.nme", one), dir.Write("b.nme", two));
 
-  table.CurrentElement = 2;
-  table.GetEntry();
-  table.WorkEntry.replace(0, 11, Half("NEW2"));
-  table.WorkEntry.replace(11, 11, Half("RIGHT2"));
-  table.PutEntry();
-  run.ChangeFlags[2] = 3;
-  table.CurrentElement = 150;
-  table.GetEntry();
-  table.WorkEntry.replace(0, 11, Half("FAR"));
-  table.PutEntry();
-  run.ChangeFlags[150] = 1;
+  Change(2, 1, Half("NEW2"));
+  Change(2, 2, Half("RIGHT2"));
+  Change(150, 1, Half("FAR"));
   run.ChangeFlags[6144] = 2;  // flagged but unchanged: still written
   table.UpdateChannelFiles();
   table.CloseChannelFile(1);
@@ -116,8 +110,8 @@ TEST_F(ChannelTableTest, UpdateWritesOnlyTheChangedHalvesAndLeavesEveryOtherByte
   expectedTwo.resize(67584, '\0');
   expectedTwo += std::string(11, '\0');
   EXPECT_EQ(dir.Read("b.nme"), expectedTwo);
-  EXPECT_EQ(table.FileHandle1, 0);
-  EXPECT_EQ(table.FileHandle2, 0);
+  EXPECT_FALSE(table.FileOpen(1));
+  EXPECT_FALSE(table.FileOpen(2));
 }
 
 TEST_F(ChannelTableTest, AReadOnlyFileCannotBeOpened) {
@@ -127,15 +121,15 @@ TEST_F(ChannelTableTest, AReadOnlyFileCannotBeOpened) {
   table.AllocateChannelTable();
   table.InitChannelTable();
   EXPECT_EQ(ExitOf([&] { table.OpenChannelFile(1); }), "ECode");
-  EXPECT_EQ(ECode, 261);
-  EXPECT_EQ(table.CurrentElement, 6145);
+  EXPECT_EQ(run.ECode, 261);
+  EXPECT_EQ(table.CurrentElement(), 6145);
 }
 
 TEST_F(ChannelTableTest, AHundredMegabytesOfZeroBytesLoad) {
   const auto path = (dir.Path() / "big.nme").string();
   std::filesystem::resize_file(std::filesystem::path(dir.Write("big.nme", "")), 100'000'000);
   Load(path);
-  EXPECT_EQ(table.HighestChannel, 32767);
+  EXPECT_EQ(table.HighestChannel(), 32767);
 }
 
 }  // namespace
@@ -154,63 +148,78 @@ class FaultyTableTest : private FaultyHost, public TableFixture {
   FaultyTableTest() : TableFixture(&faulty) {}
   using FaultyHost::faulty;
 
-  // Loads a file of 10 records and marks channels 1 to 3 changed.
+  // Loads a file of 10 records and changes channels 1 to 3 in it.
   std::string LoadAndChange() {
     const std::string bytes = ChannelFile(10, {"", "ONE", "TWO", "THREE"});
     Load(dir.Write("f.nme", bytes));
-    for (int channel = 1; channel <= 3; ++channel) {
-      table.CurrentElement = static_cast<std::int16_t>(channel);
-      table.GetEntry();
-      table.WorkEntry.replace(0, 11, Half("NEW" + std::to_string(channel)));
-      table.PutEntry();
-      run.ChangeFlags[static_cast<std::size_t>(channel)] = 1;
-    }
+    for (int channel = 1; channel <= 3; ++channel) Change(channel, 1, Half("NEW" + std::to_string(channel)));
     return bytes;
   }
 };
 
-TEST_F(FaultyTableTest, AReadFailureEndsTheLoadOnTheECodeLine) {
-  faulty.Fail(HostCall::Read, 1, EIO);
-  EXPECT_EQ(ExitOf([&] { Load(dir.Write("f.nme", ChannelFile(10, {"", "ONE"}))); }), "ECode");
-  EXPECT_EQ(ECode, 11);
-}
+// One host failure in the load, the update or the close: which exit it takes, the code and element the
+// fatal line shows, and how many of the three changed records the file holds afterwards.
+struct TableFault {
+  const char* name;
+  std::function<void(FaultyFileSystem&)> plant;
+  const char* stage;  // "load", "update" or "close"
+  std::int16_t code;
+  std::int16_t element;  // -1: not looked at
+  int recordsWritten;  // -1: the file is not looked at
+  friend void PrintTo(const TableFault& c, std::ostream* out) { *out << c.name; }
+};
 
-TEST_F(FaultyTableTest, AWriteFailureKeepsTheRecordsWrittenBeforeIt) {
-  const std::string bytes = LoadAndChange();
-  faulty.Fail(HostCall::Write, 2, EIO);
-  EXPECT_EQ(ExitOf([&] { table.UpdateChannelFiles(); }), "ECode");
-  EXPECT_EQ(ECode, 10);
-  EXPECT_EQ(table.CurrentElement, 2);
+class FaultyTableCaseTest : public FaultyTableTest, public ::testing::WithParamInterface<TableFault> {};
+
+TEST_P(FaultyTableCaseTest, EndsOnTheECodeLineWithWhatWasWrittenBefore) {
+  const TableFault& c = GetParam();
+  const std::string bytes = ChannelFile(10, {"", "ONE", "TWO", "THREE"});
+  std::string exit;
+  if (std::string_view(c.stage) == "load") {
+    c.plant(faulty);
+    exit = ExitOf([&] { Load(dir.Write("f.nme", bytes)); });
+  } else {
+    LoadAndChange();
+    if (std::string_view(c.stage) == "close") table.UpdateChannelFiles();
+    c.plant(faulty);
+    exit = ExitOf([&] {
+      if (std::string_view(c.stage) == "update") table.UpdateChannelFiles();
+      table.CloseChannelFile(1);
+    });
+    if (std::string_view(c.stage) == "close") {
+      EXPECT_FALSE(table.FileOpen(1)) << "counts as closed, so Shutdown does not close it again";
+    }
+  }
+  EXPECT_EQ(exit, "ECode");
+  EXPECT_EQ(run.ECode, c.code);
+  if (c.element >= 0) {
+    EXPECT_EQ(table.CurrentElement(), c.element);
+  }
+  if (c.recordsWritten < 0) return;
   std::string expected = bytes;
-  expected.replace(11, 11, Half("NEW1"));
+  for (int channel = 1; channel <= c.recordsWritten; ++channel)
+    expected.replace(static_cast<std::size_t>(channel) * 11, 11, Half("NEW" + std::to_string(channel)));
   EXPECT_EQ(dir.Read("f.nme"), expected);
 }
 
-TEST_F(FaultyTableTest, AShortWriteIsAFailureNotAnUpdate) {
-  const std::string bytes = LoadAndChange();
-  faulty.Short(HostCall::Write, 1, 5);
-  faulty.Fail(HostCall::Write, 2, ENOSPC, true);
-  EXPECT_EQ(ExitOf([&] { table.UpdateChannelFiles(); }), "ECode");
-  EXPECT_EQ(ECode, 295);
-  EXPECT_EQ(table.CurrentElement, 1);
-}
-
-TEST_F(FaultyTableTest, AFullDiskRefusesARecordBeforeAnyOfItsBytes) {
-  const std::string bytes = LoadAndChange();
-  faulty.Fail(HostCall::Reserve, 1, ENOSPC, true);
-  EXPECT_EQ(ExitOf([&] { table.UpdateChannelFiles(); }), "ECode");
-  EXPECT_EQ(ECode, 295);
-  EXPECT_EQ(dir.Read("f.nme"), bytes);
-}
-
-TEST_F(FaultyTableTest, AFailedFlushOnCloseEndsOnTheECodeLine) {
-  LoadAndChange();
-  table.UpdateChannelFiles();
-  faulty.Fail(HostCall::Sync, 1, EIO);
-  EXPECT_EQ(ExitOf([&] { table.CloseChannelFile(1); }), "ECode");
-  EXPECT_EQ(ECode, 10);
-  EXPECT_EQ(table.FileHandle1, 0) << "counts as closed, so Shutdown does not close it again";
-}
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FaultyTableCaseTest,
+    ::testing::Values(
+        TableFault{"AReadFailureEndsTheLoad", [](FaultyFileSystem& f) { f.Fail(HostCall::Read, 1, EIO); }, "load", 11,
+                   -1, 0},
+        TableFault{"AWriteFailureKeepsTheRecordsWrittenBeforeIt",
+                   [](FaultyFileSystem& f) { f.Fail(HostCall::Write, 2, EIO); }, "update", 10, 2, 1},
+        TableFault{"AShortWriteIsAFailureNotAnUpdate",
+                   [](FaultyFileSystem& f) {
+                     f.Short(HostCall::Write, 1, 5);
+                     f.Fail(HostCall::Write, 2, ENOSPC, true);
+                   },
+                   "update", 295, 1, -1},
+        TableFault{"AFullDiskRefusesARecordBeforeAnyOfItsBytes",
+                   [](FaultyFileSystem& f) { f.Fail(HostCall::Reserve, 1, ENOSPC, true); }, "update", 295, 1, 0},
+        TableFault{"AFailedFlushOnClose", [](FaultyFileSystem& f) { f.Fail(HostCall::Sync, 1, EIO); }, "close", 10,
+                   -1, 3}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace tolvex::testing

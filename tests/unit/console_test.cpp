@@ -10,6 +10,7 @@
 #include "platform/pc/keystroke.h"
 #include "platform/pc/pc.h"
 #include "platform/virtual/virtual_front.h"
+#include "support/screen_text.h"
 
 namespace tolvex::screen {
 namespace {
@@ -27,15 +28,11 @@ struct Machine {
   const platform::TextScreen& Screen() const { return pc.Screen(); }
   // Raw characters of columns first..last of a row.
   std::string Cells(int row, int first = 1, int last = platform::kColumns) const {
-    std::string text;
-    for (int column = first; column <= last; ++column) text += static_cast<char>(Screen().Character(row, column));
-    return text;
+    return testing::Cells(Screen(), row, first, last);
   }
 };
 
-std::string Repeat(int count, int character) {
-  return std::string(static_cast<std::size_t>(count), static_cast<char>(character));
-}
+using testing::Repeat;
 
 // ---- MakeAttribute ----------------------------------------------------------------------------------
 
@@ -75,14 +72,11 @@ TEST_P(SetColoursTest, MapsForTheDisplayAndMakesThePairCurrent) {
   for (const bool colour : {false, true}) {
     SCOPED_TRACE(colour ? "colour display" : "monochrome display");
     Machine m(25, colour);
-    m.console.WorkForeground = c.foreground;
-    m.console.WorkBackground = c.background;
-    m.console.SetColours();
+    m.console.SetColours({c.foreground, c.background});
     const std::int16_t fore = colour ? c.colourForeground : c.monoForeground;
     const std::int16_t back = colour ? c.colourBackground : c.monoBackground;
-    EXPECT_EQ(m.console.WorkForeground, fore);
-    EXPECT_EQ(m.console.WorkBackground, back);
-    EXPECT_EQ(m.console.AdapterSet != 0, colour);
+    EXPECT_EQ(m.console.WorkColours(), (ColourPair{fore, back}));
+    EXPECT_EQ(m.console.AdapterSet() != 0, colour);
     EXPECT_EQ(m.Screen().CurrentAttribute(), MakeAttribute(fore, back) & 0xFF);
   }
 }
@@ -100,7 +94,7 @@ TEST(QueryVideoTest, ReportsTheDisplayOfOurPc) {
   EXPECT_EQ(c.columns, 80);
   EXPECT_EQ(c.rows, 43);
   EXPECT_NE(c.adapterSet, 0);
-  EXPECT_EQ(colour.console.AdapterSet, c.adapterSet);
+  EXPECT_EQ(colour.console.AdapterSet(), c.adapterSet);
 
   Machine mono(25, false);
   const VideoInfo n = mono.console.QueryVideo();
@@ -126,10 +120,9 @@ TEST_P(ShowCentredTest, CutsTo76AndCentresAboutColumn40OnTheCursorRow) {
   for (int i = 0; i < c.length; ++i) text += static_cast<char>('A' + i % 26);
   const std::size_t shown = std::min<std::size_t>(text.size(), 76);
   m.console.Locate(7, 70);
-  m.console.MessageText = text;
-  m.console.ShowCentred();
+  m.console.ShowCentred(text);
 
-  EXPECT_EQ(m.console.MessageText, text.substr(0, shown));
+  EXPECT_EQ(m.console.MessageText(), text.substr(0, shown));
   const int printed = c.lastColumn - c.firstColumn + 1;
   EXPECT_EQ(m.Cells(7, 1, 80), Repeat(c.firstColumn - 1, ' ') + text.substr(0, shown) +
                                    Repeat(80 - c.firstColumn + 1 - printed, ' '));
@@ -157,7 +150,7 @@ TEST_P(DrawFrameTest, DrawsBorderTitlesAndSeparatorUnderTheLastTitle) {
   Machine m(c.rows, true);
   m.console.DrawFrame(c.titles);
 
-  EXPECT_EQ(m.console.ScreenRows, c.rows);
+  EXPECT_EQ(m.console.ScreenRows(), c.rows);
   EXPECT_EQ(m.Screen().WindowFirst(), 1);
   EXPECT_EQ(m.Screen().WindowLast(), c.rows);
   EXPECT_EQ(m.Cells(1), "\xC9" + Repeat(77, 205) + "\xBB ");
@@ -195,7 +188,7 @@ TEST(ClearRowsTest, BlanksInsideTheFrameOnlyAndNothingWhenFirstIsAfterLast) {
   m.console.Print(Repeat(79, 'x'));
   m.console.Locate(11, 2);
   m.console.Print(Repeat(79, 'y'));
-  m.console.SetColoursDirect(15, 4);
+  m.console.SetColoursDirect({15, 4});
 
   m.console.ClearRows(11, 10);
   EXPECT_EQ(m.Cells(10), "\xBA" + Repeat(79, 'x'));

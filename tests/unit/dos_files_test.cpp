@@ -61,7 +61,7 @@ class DosFilesTest : public ::testing::Test {
   }
   void SeekTo(std::uint16_t handle, std::uint32_t position) {
     std::uint32_t at = 0;
-    ASSERT_EQ(files.Seek(handle, 0, static_cast<std::int32_t>(position), at), kOk);
+    ASSERT_EQ(files.Seek(handle, platform::SeekOrigin::Start, static_cast<std::int32_t>(position), at), kOk);
   }
 };
 
@@ -92,22 +92,25 @@ TEST(PackDosTimeDateTest, PacksAndClampsToTheRangeDosShows) {
             (Words{(23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31}));
 }
 
-TEST_F(DosFilesTest, DosNamesResolveOnTheHost) {
+TEST_F(DosFilesTest, DosNamesResolveOnTheHostAndOpen) {
+  const auto hostPath = [&](const std::string& name) {
+    return platform::ResolveDosName(host, dir.Path().string(), platform::SplitDosName(name)).path;
+  };
   std::filesystem::create_directory(dir.Path() / "Bbs");
   const std::string file = dir.Write("Bbs/Channels.nme", "x");
   std::string upperRoot = dir.Path().string();
   for (char& c : upperRoot) c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (const std::string& name : std::vector<std::string>{"BBS\\CHANNELS.NME", "c:bbs/channels.NME", "C:" + upperRoot + "\\BBS\\CHANNELS.NME",
                                  upperRoot + "/bbs\\\\CHANNELS.NME", "D:.\\BBS\\..\\BBS\\CHANNELS.NME"}) {
-    EXPECT_EQ(std::filesystem::weakly_canonical(files.HostPath(name)), file) << name;
+    EXPECT_EQ(std::filesystem::weakly_canonical(hostPath(name)), file) << name;
     const std::uint16_t handle = OpenOk(name);
     EXPECT_EQ(files.Close(handle), kOk);
   }
   // An exact match wins; otherwise the first of the case-blind matches in byte order.
   dir.Write("ABC", "upper");
   dir.Write("abc", "lower");
-  EXPECT_EQ(files.HostPath("abc"), (dir.Path() / "abc").string());
-  EXPECT_EQ(files.HostPath("Abc"), (dir.Path() / "ABC").string());
+  EXPECT_EQ(hostPath("abc"), (dir.Path() / "abc").string());
+  EXPECT_EQ(hostPath("Abc"), (dir.Path() / "ABC").string());
 }
 
 struct OpenErrorCase {
@@ -194,7 +197,7 @@ TEST_F(DosFilesTest, HandleTableHoldsFifteenAndClosedHandlesAreInvalid) {
   for (const std::uint16_t h : {std::uint16_t{5}, std::uint16_t{0}, std::uint16_t{2}, std::uint16_t{20}}) {
     EXPECT_EQ(files.Read(h, {&byte, 1}, moved), Dos(dos_error::InvalidHandle));
     EXPECT_EQ(files.Write(h, {&byte, 1}, moved), Dos(dos_error::InvalidHandle));
-    EXPECT_EQ(files.Seek(h, 2, 0, position), Dos(dos_error::InvalidHandle));
+    EXPECT_EQ(files.Seek(h, platform::SeekOrigin::End, 0, position), Dos(dos_error::InvalidHandle));
     EXPECT_EQ(files.Close(h), Dos(dos_error::InvalidHandle));
   }
   close(other);
@@ -211,7 +214,7 @@ TEST_F(DosFilesTest, ReadsInPiecesToTheEnd) {
   SeekTo(handle, 1000);
   EXPECT_EQ(ReadText(handle, 11), "");
   std::uint32_t position = 0;
-  EXPECT_EQ(files.Seek(handle, 2, -4, position), kOk);
+  EXPECT_EQ(files.Seek(handle, platform::SeekOrigin::End, -4, position), kOk);
   EXPECT_EQ(position, 33u);
   EXPECT_EQ(ReadText(handle, 11), "xyzZ");
 }
@@ -286,7 +289,7 @@ TEST_P(HostFaultTest, ReachesTheCallerAsACode) {
   switch (c.call) {
     case HostCall::Read: status = files.Read(handle, buffer, moved); break;
     case HostCall::Write: status = files.Write(handle, buffer, moved); break;
-    case HostCall::Seek: status = files.Seek(handle, 2, 0, position); break;
+    case HostCall::Seek: status = files.Seek(handle, platform::SeekOrigin::End, 0, position); break;
     default: status = files.Close(handle); break;
   }
   EXPECT_EQ(status, c.expected);

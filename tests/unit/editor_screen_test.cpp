@@ -21,11 +21,6 @@ namespace keys = platform::keys;
 
 constexpr std::uint8_t kList = 0x1E, kCursor = 0x70, kMark = 0x74;
 
-std::string Repeat(const std::string& pair, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += pair;
-  return text;
-}
 
 class EditorScreenTest : public TableFixture {
  protected:
@@ -38,26 +33,28 @@ class EditorScreenTest : public TableFixture {
   }
 
   void Compare() { run.CompareMode = true; }
-  void Put(int channel, const std::string& entry) {
-    table.CurrentElement = static_cast<std::int16_t>(channel);
-    table.WorkEntry = entry;
-    table.PutEntry();
+  void Put(int channel, const std::string& entry) { table.SetEntry(static_cast<std::int16_t>(channel), entry); }
+  // Makes `channel` the highest, as a file of channel + 1 unnamed records does.
+  void Highest(int channel) {
+    run.FileName1 = dir.Write("highest.nme", ChannelFile(static_cast<std::size_t>(channel) + 1));
+    table.OpenChannelFile(1);
+    table.LoadChannelFile(1);
   }
   void Put(int channel, const std::string& one, const std::string& two) { Put(channel, Half(one) + Half(two)); }
   // Draws one row on the page that holds it, the way the list shows it.
   void DrawRow(int channel, bool highlighted) {
     state.PageTop = editor::PageTopOf(static_cast<std::int16_t>(channel));
-    table.CurrentElement = static_cast<std::int16_t>(channel);
-    table.GetEntry();
-    screen.DrawChannelRow(static_cast<std::int16_t>(channel), table.WorkEntry, highlighted);
+    screen.DrawChannelRow(static_cast<std::int16_t>(channel), table.Entry(static_cast<std::int16_t>(channel)),
+                          highlighted);
   }
   int RowOf(int channel) const { return 8 + channel - state.PageTop; }
-  std::string Cells(int row, int first, int last) const {
-    std::string cells;
-    for (int column = first; column <= last; ++column) cells += static_cast<char>(pc.Screen().Character(row, column));
-    return cells;
+  std::string Cells(int row, int first, int last) const { return testing::Cells(pc.Screen(), row, first, last); }
+  // The attributes' letters (AttributeLetter) of columns first to last of a row.
+  std::string Attrs(int row, int first, int last) const {
+    std::string letters = AttributesPicture(pc.Screen(), row, row, first, last);
+    letters.pop_back();
+    return letters;
   }
-  std::string Attrs(int row, int first, int last) const { return RowAttributes(pc.Screen(), row, first, last); }
   void Scribble(int row, int first, int last) {
     screen::WriteAt(pc.Screen(), std::string(static_cast<std::size_t>(last - first + 1), 'x'), 0,
                     static_cast<std::int16_t>(row), static_cast<std::int16_t>(first), 0x07);
@@ -93,31 +90,31 @@ TEST(TrimBlanksTest, RemovesOnlyOuterCharacter32) {
 }
 
 TEST_F(EditorScreenTest, ChannelNumberIsRightAlignedWithAGroupingComma) {
-  table.HighestChannel = 6144;
+  Highest(6144);
   const std::pair<int, const char*> cases[] = {{5, "    5:"}, {999, "  999:"}, {1000, "1,000:"}, {6144, "6,144:"}};
   for (const auto& [channel, cells] : cases) {
     DrawRow(channel, false);
     EXPECT_EQ(Cells(RowOf(channel), 13, 18), cells);
     EXPECT_EQ(Cells(RowOf(channel), 19, 29), std::string(11, ' '));
-    EXPECT_EQ(Attrs(RowOf(channel), 13, 41), Repeat("1E", 29));
+    EXPECT_EQ(Attrs(RowOf(channel), 13, 41), std::string(29, 'L'));
   }
 }
 
 TEST_F(EditorScreenTest, AHighlightedTenCharacterNameIsATwelveCellBar) {
-  table.HighestChannel = 3;
+  Highest(3);
   Put(3, "ABCDEFGHIJ", "");
   const int row = 10;
   Scribble(row, 42, 80);
   DrawRow(3, true);
   EXPECT_EQ(Cells(row, 30, 41), " ABCDEFGHIJ ");
-  EXPECT_EQ(Attrs(row, 29, 42), "1E" + Repeat("70", 12) + "07");
+  EXPECT_EQ(Attrs(row, 29, 42), "L" + std::string(12, 'C') + "n");
   // Single-file mode writes nothing beyond the first name.
   EXPECT_EQ(Cells(row, 42, 80), std::string(39, 'x'));
 }
 
 TEST_F(EditorScreenTest, TheEleventhCharacterOfAHalfIsNeverShown) {
   Compare();
-  table.HighestChannel = 1;
+  Highest(1);
   Put(1, std::string("ABCDEFGHIJZ") + std::string("ABCDEFGHIJY"));
   DrawRow(1, false);
   EXPECT_EQ(Cells(8, 30, 41), " ABCDEFGHIJ ");
@@ -136,11 +133,11 @@ class MarkerTest : public EditorScreenTest, public ::testing::WithParamInterface
 TEST_P(MarkerTest, MarksNamesThatDifferInTheirFirstTenCharacters) {
   const auto& c = GetParam();
   Compare();
-  table.HighestChannel = 2;
+  Highest(2);
   Put(2, c.one, c.two);
   DrawRow(2, false);
   EXPECT_EQ(Cells(9, 46, 50), c.marked ? "  \xF7  " : "     ");
-  EXPECT_EQ(Attrs(9, 46, 50), c.marked ? Repeat("74", 5) : Repeat("1E", 5));
+  EXPECT_EQ(Attrs(9, 46, 50), c.marked ? std::string(5, 'M') : std::string(5, 'L'));
   EXPECT_EQ(Cells(9, 56, 65), Half(c.two).substr(0, 10));
 }
 
@@ -155,18 +152,18 @@ INSTANTIATE_TEST_SUITE_P(Names, MarkerTest,
 
 TEST_F(EditorScreenTest, TheHighlightSitsInTheActiveColumn) {
   Compare();
-  table.HighestChannel = 1;
+  Highest(1);
   Put(1, "LEFT", "RIGHT");
   state.ActiveColumn = 2;
   DrawRow(1, true);
-  EXPECT_EQ(Attrs(8, 30, 41), Repeat("1E", 12));
-  EXPECT_EQ(Attrs(8, 55, 66), Repeat("70", 12));
+  EXPECT_EQ(Attrs(8, 30, 41), std::string(12, 'L'));
+  EXPECT_EQ(Attrs(8, 55, 66), std::string(12, 'C'));
   EXPECT_EQ(Cells(8, 55, 66), std::string(" RIGHT") + std::string(5, '\0') + " ");
 }
 
 TEST_F(EditorScreenTest, RowsPastTheHighestChannelAreBlankAndNeverHighlighted) {
   Compare();
-  table.HighestChannel = 20;
+  Highest(20);
   for (int channel = 16; channel <= 20; ++channel) Put(channel, "NAME", "OTHER");
   // What stood there before must go, whatever the table holds beyond the highest channel.
   Put(21, "STALE", "STALE");
@@ -183,11 +180,11 @@ TEST_F(EditorScreenTest, RowsPastTheHighestChannelAreBlankAndNeverHighlighted) {
     EXPECT_EQ(Cells(row, 41, 41), " ");
     EXPECT_EQ(Cells(row, 46, 50), "     ");
     EXPECT_EQ(Cells(row, 55, 66), " " + std::string(10, '\0') + " ");
-    EXPECT_EQ(Attrs(row, 13, 41), Repeat("1E", 29));
-    EXPECT_EQ(Attrs(row, 46, 50), Repeat("1E", 5));
-    EXPECT_EQ(Attrs(row, 55, 66), Repeat("1E", 12));
+    EXPECT_EQ(Attrs(row, 13, 41), std::string(29, 'L'));
+    EXPECT_EQ(Attrs(row, 46, 50), std::string(5, 'L'));
+    EXPECT_EQ(Attrs(row, 55, 66), std::string(12, 'L'));
   }
-  EXPECT_EQ(Attrs(10, 30, 41), Repeat("70", 12));
+  EXPECT_EQ(Attrs(10, 30, 41), std::string(12, 'C'));
   EXPECT_EQ(HighlightedCells(), 12);
   EXPECT_EQ(state.CurrentChannel, 18);
 }
@@ -207,12 +204,11 @@ TEST_F(EditorScreenTest, TheComparisonFrameShowsBothFilesAndLeavesTheNormalColou
   EXPECT_EQ(Cells(7, 54, 67), "01-02-93 08:05");
   EXPECT_EQ(Cells(23, 2, 78), " Scroll with \x18 \x19 [PgUp] [PgDn] [HOME] [END]     [F10] = exit  [ESC] = ABORT  ");
   EXPECT_EQ(Cells(24, 2, 78), "  [TAB] = chg col   \x1B \x1A = Copy Entry   [INS] = Edit    [DEL] = remove entry  ");
-  for (int row : {6, 7, 23, 24}) EXPECT_EQ(Attrs(row, 2, 78), Repeat("71", 77)) << row;
+  for (int row : {6, 7, 23, 24}) EXPECT_EQ(Attrs(row, 2, 78), std::string(77, 'H')) << row;
   EXPECT_EQ(Cells(6, 1, 1) + Cells(6, 79, 80), std::string(3, '\0')) << "the frame's columns are left alone";
   // The normal pair, mapped for the colour display.
   EXPECT_EQ(pc.Screen().CurrentAttribute(), 0x1B);
-  EXPECT_EQ(console.WorkForeground, 11);
-  EXPECT_EQ(console.WorkBackground, 1);
+  EXPECT_EQ(console.WorkColours(), (tolvex::screen::ColourPair{11, 1}));
 }
 
 TEST_F(EditorScreenTest, TheSingleFileFrameShowsOnlyTheFirstFile) {
@@ -256,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, LongDisplayNameTest,
 // Commands on entries that only the table can hold: loading always clears the 11th character.
 TEST_F(EditorScreenTest, CopyMovesTenCharactersAndKeepsTheEleventhOfTheReceivingHalf) {
   Compare();
-  table.HighestChannel = 2;
+  Highest(2);
   Put(1, std::string("ABCDEFGHIJx") + std::string("KLMNOPQRSTy"));
   Put(2, std::string("ABCDEFGHIJx") + std::string("KLMNOPQRSTy"));
   Press({keys::Tab, keys::Left, keys::Down, keys::Right, keys::Escape});
@@ -270,7 +266,7 @@ TEST_F(EditorScreenTest, CopyMovesTenCharactersAndKeepsTheEleventhOfTheReceiving
 }
 
 TEST_F(EditorScreenTest, UpAndDownRedrawOnlyTheTwoRowsConcernedFromTheTable) {
-  table.HighestChannel = 20;
+  Highest(20);
   for (int channel = 1; channel <= 20; ++channel) Put(channel, "OLD", "");
   Press({keys::Down, keys::Down, keys::Up, keys::Escape});
   // Before each of the three moves: scribble over the list and rename every channel in the table.
@@ -285,13 +281,13 @@ TEST_F(EditorScreenTest, UpAndDownRedrawOnlyTheTwoRowsConcernedFromTheTable) {
   // Up from 3 to 2 redrew the rows of 3 and 2 with what the table held before the last key.
   EXPECT_EQ(Cells(9, 13, 41), std::string("    2:") + std::string(11, ' ') + " NEW3" + std::string(6, '\0') + " ");
   EXPECT_EQ(Cells(10, 13, 41), std::string("    3:") + std::string(11, ' ') + " NEW3" + std::string(6, '\0') + " ");
-  EXPECT_EQ(Attrs(9, 30, 41), Repeat("70", 12));
-  EXPECT_EQ(Attrs(10, 30, 41), Repeat("1E", 12));
+  EXPECT_EQ(Attrs(9, 30, 41), std::string(12, 'C'));
+  EXPECT_EQ(Attrs(10, 30, 41), std::string(12, 'L'));
   for (int row : {8, 11, 22}) EXPECT_EQ(Cells(row, 13, 41), std::string(29, 'x')) << row;
 }
 
 TEST_F(EditorScreenTest, LeavingThePageRedrawsItWhole) {
-  table.HighestChannel = 20;
+  Highest(20);
   Press({keys::PageDown, keys::Up, keys::Escape});  // 16, then 15 on the first page
   front.beforeWait = [&](std::optional<double>) {
     if (front.Presents() == 2)
@@ -302,11 +298,11 @@ TEST_F(EditorScreenTest, LeavingThePageRedrawsItWhole) {
   EXPECT_EQ(state.PageTop, 1);
   for (int row = 8; row <= 22; ++row)
     EXPECT_EQ(Cells(row, 13, 17), (row < 17 ? "    " : "   ") + std::to_string(row - 7));
-  EXPECT_EQ(Attrs(22, 30, 41), Repeat("70", 12));
+  EXPECT_EQ(Attrs(22, 30, 41), std::string(12, 'C'));
 }
 
 TEST_F(EditorScreenTest, AChannelAboveTheTableEndsTheRunBeforeAnyFlagIsSet) {
-  table.HighestChannel = 6150;  // unnamed records beyond 6144
+  Highest(6150);  // unnamed records beyond 6144
   Press({keys::End});
   try {
     editor.RunEditor();
@@ -314,7 +310,7 @@ TEST_F(EditorScreenTest, AChannelAboveTheTableEndsTheRunBeforeAnyFlagIsSet) {
   } catch (const ExitTaken& taken) {
     EXPECT_EQ(taken.exit, "ErrorReport");
   }
-  EXPECT_EQ(table.CurrentElement, 6145);
+  EXPECT_EQ(table.CurrentElement(), 6145);
   for (std::int16_t flag : run.ChangeFlags) ASSERT_EQ(flag, 0);
 }
 

@@ -19,6 +19,13 @@
 namespace tolvex::testing {
 namespace {
 
+// The modes and codes as the numbers a caller passes, bad ones included.
+template <typename Code>
+Code As(int number) {
+  return static_cast<Code>(number);
+}
+
+
 void SetLocalModified(const std::string& path, int year, int month, int day, int hour, int minute, int second) {
   std::tm local{};
   local.tm_year = year - 1900;
@@ -45,17 +52,17 @@ class FileServicesTest : public ::testing::Test {
   std::int16_t Open(const std::string& name, std::int16_t access = 2) {
     std::int16_t handle = 0;
     ECode = 0;
-    files.FileOpenClose(2, name + '\0', access, 0, handle, ECode);
+    files.FileOpenClose(As<channels::OpenMode>(2), name + '\0', As<channels::Access>(access), channels::kNoAttribute, handle, ECode);
     return handle;
   }
   std::int16_t Close(std::int16_t handle) {
-    files.FileOpenClose(0, "", 2, 0, handle, ECode);
+    files.FileOpenClose(As<channels::OpenMode>(0), "", As<channels::Access>(2), channels::kNoAttribute, handle, ECode);
     return ECode;
   }
   // FileTransfer of `count` bytes; the text moved, and the code in ECode.
   std::string Transfer(std::int16_t handle, std::int16_t mode, std::int32_t position, std::string bytes,
                        std::int16_t& count) {
-    files.FileTransfer(handle, mode, position, bytes, count, ECode);
+    files.FileTransfer(handle, As<channels::TransferMode>(mode), position, bytes, count, ECode);
     return bytes.substr(0, static_cast<std::size_t>(std::max<std::int16_t>(count, 0)));
   }
   std::string Read(std::int16_t handle, std::int32_t position, std::int16_t count = 11) {
@@ -81,7 +88,7 @@ TEST_F(FileServicesTest, FindEntryGivesTheTimeAndDateTexts) {
     std::int16_t attribute = 32;
     std::string time = "  :  :  ", date = "  /  /  ", found(13, ' ');
     std::int32_t size = 0;
-    files.FindEntry(attribute, time, date, size, "CHANNELS.NME\0", found, 1, ECode);
+    files.FindEntry(attribute, time, date, size, "CHANNELS.NME\0", found, As<channels::FindMode>(1), ECode);
     ASSERT_EQ(ECode, 0);
     EXPECT_EQ(time, c.time);
     EXPECT_EQ(date, c.date);
@@ -96,7 +103,7 @@ TEST_F(FileServicesTest, FindEntryWritesOnlyItsPositions) {
   std::int16_t attribute = 32;
   std::string time = "ab#cd#efTAIL", date = "  -  -  ", found = std::string(13, ' ') + "REST";
   std::int32_t size = -1;
-  files.FindEntry(attribute, time, date, size, "*.*\0", found, 1, ECode);
+  files.FindEntry(attribute, time, date, size, "*.*\0", found, As<channels::FindMode>(1), ECode);
   ASSERT_EQ(ECode, 0);
   EXPECT_EQ(time, "09#05#08TAIL");
   EXPECT_EQ(date, "03-07-92");
@@ -120,13 +127,13 @@ TEST_P(FindCodeTest, FailuresLeaveTheResultsAlone) {
   std::int16_t attribute = 32;
   std::string time = "  :  :  ", date = "  /  /  ", found(13, ' ');
   std::int32_t size = 0;
-  if (GetParam().mode == 2) files.FindEntry(attribute, time, date, size, "ONLY.NME\0", found, 1, ECode);
+  if (GetParam().mode == 2) files.FindEntry(attribute, time, date, size, "ONLY.NME\0", found, As<channels::FindMode>(1), ECode);
   attribute = 32;
   time = "  :  :  ";
   date = "  /  /  ";
   found.assign(13, ' ');
   size = 0;
-  files.FindEntry(attribute, time, date, size, std::string(GetParam().pattern) + '\0', found, GetParam().mode, ECode);
+  files.FindEntry(attribute, time, date, size, std::string(GetParam().pattern) + '\0', found, As<channels::FindMode>(GetParam().mode), ECode);
   EXPECT_EQ(ECode, GetParam().expected);
   EXPECT_EQ(attribute, 32);
   EXPECT_EQ(time, "  :  :  ");
@@ -148,10 +155,10 @@ TEST_F(FileServicesTest, ReadOnlyFileIsRefusedForWritingEvenToRoot) {
   dir.Write("locked.nme", "x");
   std::filesystem::permissions(dir.Path() / "locked.nme", std::filesystem::perms::owner_read);
   std::int16_t handle = 42;
-  files.FileOpenClose(2, "LOCKED.NME\0", 2, 0, handle, ECode);
+  files.FileOpenClose(As<channels::OpenMode>(2), "LOCKED.NME\0", As<channels::Access>(2), channels::kNoAttribute, handle, ECode);
   EXPECT_EQ(ECode, 261);
   EXPECT_EQ(handle, 42);
-  files.FileOpenClose(2, "LOCKED.NME\0", 0x0100, 0, handle, ECode);  // only the low byte is the access code
+  files.FileOpenClose(As<channels::OpenMode>(2), "LOCKED.NME\0", As<channels::Access>(0x0100), channels::kNoAttribute, handle, ECode);  // only the low byte is the access code
   EXPECT_EQ(ECode, 0);
   EXPECT_EQ(handle, 5);
   EXPECT_EQ(dos.OpenCount(), 1u);
@@ -161,21 +168,21 @@ TEST_F(FileServicesTest, OpenAndCloseCodes) {
   dir.Write("f.nme", "x");
   ASSERT_EQ(mkfifo((dir.Path() / "pipe.nme").c_str(), 0666), 0);
   std::int16_t handle = 42;
-  files.FileOpenClose(5, "F.NME\0", 2, 0, handle, ECode);
+  files.FileOpenClose(As<channels::OpenMode>(5), "F.NME\0", As<channels::Access>(2), channels::kNoAttribute, handle, ECode);
   EXPECT_EQ(ECode, 1);
-  files.FileOpenClose(2, "F.NME\0", 3, 0, handle, ECode);
+  files.FileOpenClose(As<channels::OpenMode>(2), "F.NME\0", As<channels::Access>(3), channels::kNoAttribute, handle, ECode);
   EXPECT_EQ(ECode, 268);
-  files.FileOpenClose(2, "PIPE.NME\0", 2, 0, handle, ECode);
+  files.FileOpenClose(As<channels::OpenMode>(2), "PIPE.NME\0", As<channels::Access>(2), channels::kNoAttribute, handle, ECode);
   EXPECT_EQ(ECode, 261);
-  files.FileOpenClose(2, "NOPE.NME\0", 2, 0, handle, ECode);
+  files.FileOpenClose(As<channels::OpenMode>(2), "NOPE.NME\0", As<channels::Access>(2), channels::kNoAttribute, handle, ECode);
   EXPECT_EQ(ECode, 258);
   // The name ends at its zero character.
-  files.FileOpenClose(0, std::string("F.NME\0GARBAGE", 13), 2, 0, handle, ECode);
+  files.FileOpenClose(As<channels::OpenMode>(0), std::string("F.NME\0GARBAGE", 13), As<channels::Access>(2), channels::kNoAttribute, handle, ECode);
   EXPECT_EQ(ECode, 0);
   EXPECT_EQ(handle, 5);
 
   // An empty name closes, whatever the mode; the handle variable keeps its value.
-  files.FileOpenClose(9, "", 2, 0, handle, ECode);
+  files.FileOpenClose(As<channels::OpenMode>(9), "", As<channels::Access>(2), channels::kNoAttribute, handle, ECode);
   EXPECT_EQ(ECode, 0);
   EXPECT_EQ(handle, 5);
   EXPECT_EQ(dos.OpenCount(), 0u);

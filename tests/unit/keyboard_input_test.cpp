@@ -10,6 +10,7 @@
 #include "platform/pc/keystroke.h"
 #include "platform/pc/pc.h"
 #include "platform/virtual/virtual_front.h"
+#include "support/screen_text.h"
 
 namespace tolvex::screen {
 namespace {
@@ -49,11 +50,7 @@ struct Machine {
   KeyInput input;
 
   const platform::TextScreen& Screen() const { return pc.Screen(); }
-  std::string Cells(int row, int first, int last) const {
-    std::string text;
-    for (int column = first; column <= last; ++column) text += static_cast<char>(Screen().Character(row, column));
-    return text;
-  }
+  std::string Cells(int row, int first, int last) const { return testing::Cells(Screen(), row, first, last); }
   void Script(const std::vector<Keystroke>& keystrokes) {
     for (const auto& key : keystrokes) front.inner.Press(key);
   }
@@ -98,12 +95,16 @@ TEST_P(EditFieldTest, FollowsTheKeys) {
   const auto& c = GetParam();
   constexpr int kRow = 23, kColumn = 45;
   Machine m;
-  m.console.SetColoursDirect(14, 1);
-  m.input.Cancelled = true;
+  // A prompt left with ESC before: the field starts with Cancelled false all the same.
+  m.front.inner.Press(keys::Escape);
+  std::string any;
+  m.input.AskKey(any);
+  ASSERT_TRUE(m.input.Cancelled());
+  m.console.SetColoursDirect({14, 1});
   m.Script(c.keys);
 
   EXPECT_EQ(m.input.EditField(kRow, kColumn, c.width), c.text);
-  EXPECT_EQ(m.input.Cancelled, c.cancelled);
+  EXPECT_EQ(m.input.Cancelled(), c.cancelled);
   const int last = kColumn + static_cast<int>(c.field.size()) - 1;
   EXPECT_EQ(m.Cells(kRow, kColumn, last), Field(c.field));
   EXPECT_EQ(m.Cells(kRow, kColumn - 1, kColumn - 1), " ");
@@ -170,7 +171,7 @@ TEST_P(AskKeyTest, AnswersWithAnAllowedKey) {
   std::string allowed = c.allowed;
 
   EXPECT_EQ(m.input.AskKey(allowed), c.answer);
-  EXPECT_EQ(m.input.Cancelled, c.cancelled);
+  EXPECT_EQ(m.input.Cancelled(), c.cancelled);
   EXPECT_EQ(allowed, c.allowedAfter);
   EXPECT_EQ(m.Cells(20, 60, 61), std::string(1, c.shown == 0 ? ' ' : c.shown) + " ");
   EXPECT_EQ(m.Screen().CursorColumn(), c.shown == 0 ? 60 : 61);
@@ -206,8 +207,8 @@ TEST(ReadKeyTest, ReadsTypedAheadKeysInOrder) {
   Machine m;
   m.front.inner.Press(Keystroke{'a', 30}, 0, /*typedAhead=*/true);
   m.front.inner.Press(keys::Up, 0, /*typedAhead=*/true);
-  const Key first = m.input.ReadKey();
-  const Key second = m.input.ReadKey();
+  const Keystroke first = m.input.ReadKey();
+  const Keystroke second = m.input.ReadKey();
   EXPECT_EQ(first.character, 'a');
   EXPECT_EQ(first.scan, 30);
   EXPECT_EQ(second.character, 0);
@@ -219,9 +220,8 @@ TEST(AwaitKeyTest, DropsTypedAheadKeysAndReturnsTheNextKeyPressed) {
   m.front.inner.Press(Keystroke{'a', 30}, 0, /*typedAhead=*/true);
   m.front.inner.Press(Keystroke{'s', 31}, 0, /*typedAhead=*/true);
   m.front.inner.Press(keys::Down, 1.5);
-  const AwaitedKey key = m.input.AwaitKey(0x0607, 0, 10, 20);
-  EXPECT_EQ(key.character, 0);
-  EXPECT_EQ(key.scan, platform::scan::Down);
+  const AwaitedKey key = m.input.AwaitKey({0x0607, 0, 10, 20});
+  EXPECT_EQ(key.key, keys::Down);
   EXPECT_EQ(key.shift, 0);
   EXPECT_DOUBLE_EQ(m.front.inner.Now(), 1.5);
 }
@@ -240,8 +240,8 @@ TEST_P(AwaitKeyCursorTest, ParksTheCursorWhileWaitingAndHidesItAfter) {
   Machine m;
   m.console.Locate(3, 4);
   m.front.inner.Press(keys::Escape);
-  const AwaitedKey key = m.input.AwaitKey(c.shape, c.page, c.row, c.column);
-  EXPECT_EQ(key.character, 27);
+  const AwaitedKey key = m.input.AwaitKey({c.shape, c.page, c.row, c.column});
+  EXPECT_EQ(key.key.character, 27);
   ASSERT_EQ(m.front.cursors.size(), 1u);
   EXPECT_EQ(m.front.cursors[0].visible, c.seenWhileWaiting);
   EXPECT_EQ(m.front.cursors[0].row, c.cursorRow);

@@ -48,7 +48,7 @@ class RecordStoreTest : public ::testing::Test {
 
   std::int16_t Control(std::int16_t mode, std::int16_t number, std::int32_t& size, std::int16_t count) {
     std::int16_t code = -99;
-    store.StoreControl(mode, number, size, count, code);
+    store.StoreControl(static_cast<channels::StoreMode>(mode), number, size, count, code);
     return code;
   }
   std::int16_t Allocate(std::int32_t size, std::int16_t count, std::int16_t number = 1) {
@@ -311,7 +311,7 @@ TEST(RecordStoreChannelTableTest, HoldsTheWholeTableInTheMemoryTheProgramGets) {
   RecordStore store(memory);
   std::int32_t size = 442368;
   std::int16_t code = -99;
-  store.StoreControl(1, 1, size, 6144, code);
+  store.StoreControl(channels::StoreMode::Allocate, 1, size, 6144, code);
   ASSERT_EQ(code, 0);
   EXPECT_EQ(size, 6 * 65525 + 18160 - 10);
 
@@ -335,7 +335,7 @@ TEST(RecordStoreChannelTableTest, HoldsTheWholeTableInTheMemoryTheProgramGets) {
     ASSERT_EQ(value, entry(e, 3)) << "element " << e;
     ASSERT_EQ(length, 22);
   }
-  store.StoreControl(3, 1, size, 0, code);
+  store.StoreControl(channels::StoreMode::Free, 1, size, 0, code);
   EXPECT_EQ(code, 0);
 }
 

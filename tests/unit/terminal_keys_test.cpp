@@ -1,5 +1,5 @@
-// The terminal's keys as PC keystrokes: curses key names, escape sequences taught to curses, typed
-// characters, and the batches in which they arrive.
+// The terminal's keys as PC keystrokes: the key tables, curses key names, escape sequences taught to
+// curses, typed characters, and the batches in which curses delivers them.
 #include "platform/terminal/terminal_keys.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"accented_letter_in_the_code_page", From::Character, "", U'\u00E9', Key(130, 0)},
         KeyCase{"box_glyph_in_the_code_page", From::Character, "", U'\u2550', Key(205, 0)},
         KeyCase{"euro_sign_not_in_the_code_page", From::Character, "", U'\u20AC', std::nullopt},
+        // Glyphs of control codes are not those controls: the arrow of 27 would be ESC, the note of 13 ENTER.
+        KeyCase{"arrow_glyph_is_not_escape", From::Character, "", U'\u2190', std::nullopt},
+        KeyCase{"note_glyph_is_not_enter", From::Character, "", U'\u266A', std::nullopt},
+        KeyCase{"smiley_glyph_is_not_ctrl_a", From::Character, "", U'\u263A', std::nullopt},
         KeyCase{"emoji_not_in_the_code_page", From::Character, "", U'\U0001F600', std::nullopt}),
     [](const auto& param) { return std::string(param.param.label); });
 
@@ -121,6 +125,28 @@ TEST(KeyTable, EverySequenceBeginsWithEscapeAndIsListedOnce) {
     EXPECT_EQ(known[i].sequence[0], '\033');
     for (std::size_t j = i + 1; j < known.size(); ++j) EXPECT_NE(known[i].sequence, known[j].sequence);
   }
+}
+
+TEST(KeyTable, EveryTerminfoNameIsListedOnceAndGivesAPcKey) {
+  const auto names = TerminfoKeyNames();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_TRUE(PcKeyFor(names[i].key).has_value()) << names[i].name;
+    for (std::size_t j = i + 1; j < names.size(); ++j) EXPECT_NE(names[i].name, names[j].name);
+  }
+}
+
+TEST(KeyTable, ModifiersGiveThePcCodesOfTheirCombinations) {
+  using K = TerminalKey;
+  constexpr std::uint8_t kAlt = 0x08;
+  EXPECT_EQ(PcKeyFor(WithModifiers(K::Left, modifier::Shift)), Key(0, 75, kShift));
+  EXPECT_EQ(PcKeyFor(WithModifiers(K::Up, modifier::Ctrl)), Key(0, 141, kCtrl));
+  EXPECT_EQ(PcKeyFor(WithModifiers(K::Up, modifier::Ctrl | modifier::Alt)), Key(0, 152, kCtrl | kAlt));
+  EXPECT_EQ(PcKeyFor(WithModifiers(K::F10, modifier::Shift)), Key(0, 93, kShift));
+  EXPECT_EQ(PcKeyFor(K::Keypad4), Key('4', 75));
+  EXPECT_EQ(PcKeyFor(WithModifiers(K::Keypad4, modifier::Shift)), Key(0, 75, kShift));
+  EXPECT_EQ(PcKeyFor(WithModifiers(K::Keypad4, modifier::Alt)), std::nullopt);  // the PC composes a code
+  EXPECT_EQ(BaseKey(K::CtrlPageUp), K::PageUp);
+  EXPECT_EQ(ModifiersOf(K::CtrlPageUp), modifier::Ctrl);
 }
 
 // Batches: what one read brought.

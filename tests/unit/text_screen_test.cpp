@@ -21,7 +21,7 @@ std::string Cells(const TextScreen& screen, int row, int first = 1, int last = k
   return testing::Cells(screen, row, first, last);
 }
 
-std::string Repeat(int count, char c) { return std::string(static_cast<std::size_t>(count), c); }
+using testing::Repeat;
 
 // ---- TextScreen --------------------------------------------------------------------------------------
 
@@ -198,10 +198,9 @@ TEST(VirtualFrontTest, WaitTicksMovesTheTickCountOnExactlyOrStopsAtAKey) {
   EXPECT_DOUBLE_EQ(m.front.Now(), 1.0);
 }
 
-TEST(VirtualFrontTest, TimeOfDayIsInWholeTicks) {
+TEST(VirtualFrontTest, TheClockCountsWholeTicks) {
   Machine m(25, true, 100.0);
   EXPECT_EQ(m.pc.Ticks(), 1820u);  // 100 s at 18.2065 ticks a second
-  EXPECT_DOUBLE_EQ(m.pc.TimeOfDay(), 1820 / Pc::kTicksPerSecond);
 }
 
 TEST(VirtualFrontTest, TonesHangUpsAndTypedText) {

@@ -111,10 +111,6 @@ std::size_t DosFiles::OpenCount() const {
   return static_cast<std::size_t>(std::count_if(handles_.begin(), handles_.end(), [](const auto& f) { return f != nullptr; }));
 }
 
-std::string DosFiles::HostPath(std::string_view dosName) const {
-  return ResolveDosName(host_, currentDirectory_, SplitDosName(dosName)).path;
-}
-
 DosStatus DosFiles::Open(std::string_view dosName, std::uint8_t access, std::uint16_t& handle) {
   if (access > 2) return Refused(dos_error::InvalidAccess);
   const auto slot = std::find(handles_.begin(), handles_.end(), nullptr);
@@ -265,17 +261,17 @@ DosStatus DosFiles::Write(std::uint16_t handle, std::span<const std::uint8_t> bu
   return {};
 }
 
-DosStatus DosFiles::Seek(std::uint16_t handle, int origin, std::int32_t offset, std::uint32_t& position) {
+DosStatus DosFiles::Seek(std::uint16_t handle, SeekOrigin origin, std::int32_t offset, std::uint32_t& position) {
   OpenFile* file = Lookup(handle);
   if (!file) return Refused(dos_error::InvalidHandle);
   // The DOS file pointer is a 32-bit number: moving it wraps, and reading there finds the end of the file.
   const auto distance = static_cast<std::uint32_t>(offset);
   std::uint32_t moved = 0;
-  if (origin == 0) {
+  if (origin == SeekOrigin::Start) {
     moved = distance;
-  } else if (origin == 1) {
+  } else if (origin == SeekOrigin::Current) {
     moved = file->position + distance;
-  } else if (origin == 2) {
+  } else if (origin == SeekOrigin::End) {
     off_t end = 0;
     do end = host_.Seek(file->fd, 0, SEEK_END);
     while (end == -EINTR);

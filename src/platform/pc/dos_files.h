@@ -45,6 +45,9 @@ namespace attribute {
 inline constexpr std::uint8_t ReadOnly = 0x01, Hidden = 0x02, System = 0x04, Directory = 0x10, Archive = 0x20;
 }
 
+// Where DOS's move of the file pointer counts from, by DOS's numbers.
+enum class SeekOrigin : std::uint8_t { Start = 0, Current = 1, End = 2 };
+
 // A directory entry as find first and find next return it.
 struct DirEntry {
   std::array<char, 13> name{};  // the name, a zero byte, zero bytes after it
@@ -75,17 +78,14 @@ class DosFiles {
   DosStatus Read(std::uint16_t handle, std::span<std::uint8_t> buffer, std::uint16_t& moved);
   // A write that the disk cannot take whole succeeds with the smaller count, as DOS does.
   DosStatus Write(std::uint16_t handle, std::span<const std::uint8_t> buffer, std::uint16_t& moved);
-  // Origin 0: from the start, 1: from the present position, 2: from the end. `position` receives the
-  // new position.
-  DosStatus Seek(std::uint16_t handle, int origin, std::int32_t offset, std::uint32_t& position);
+  // `position` receives the new position.
+  DosStatus Seek(std::uint16_t handle, SeekOrigin origin, std::int32_t offset, std::uint32_t& position);
 
   // Regular files are always candidates, directories only with attribute 0x10, names beginning with a
   // dot (hidden) only with 0x02; FIFOs, devices and sockets never.
   DosStatus FindFirst(std::string_view pattern, std::uint8_t searchAttribute, DirEntry& entry);
   DosStatus FindNext(DirEntry& entry);
 
-  // The host path a DOS name resolves to (components matched as described above).
-  std::string HostPath(std::string_view dosName) const;
   // How many handles are open.
   std::size_t OpenCount() const;
 

@@ -23,6 +23,16 @@ void Fill(const struct stat& st, HostStat& out) {
   out.modified = static_cast<std::int64_t>(st.st_mtime);
   out.device = static_cast<std::uint64_t>(st.st_dev);
   out.inode = static_cast<std::uint64_t>(st.st_ino);
+  out.permissions = static_cast<unsigned>(st.st_mode & 07777);
+  out.accessedAt = {static_cast<std::int64_t>(st.st_atim.tv_sec), st.st_atim.tv_nsec};
+  out.modifiedAt = {static_cast<std::int64_t>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec};
+}
+
+timespec TimespecOf(const HostTime& time) {
+  timespec out{};
+  out.tv_sec = static_cast<time_t>(time.seconds);
+  out.tv_nsec = time.nanoseconds;
+  return out;
 }
 
 struct DirCloser {
@@ -86,6 +96,19 @@ int PosixFileSystem::Reserve(int fd, off_t offset, std::size_t count) {
   return 0;
 #endif
 }
+
+int PosixFileSystem::Create(const std::string& path, unsigned permissions) {
+  const int fd =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(permissions));
+  return fd >= 0 ? fd : Failed();
+}
+
+int PosixFileSystem::SetTimes(int fd, const HostTime& accessed, const HostTime& modified) {
+  const timespec times[2] = {TimespecOf(accessed), TimespecOf(modified)};
+  return futimens(fd, times) == 0 ? 0 : Failed();
+}
+
+int PosixFileSystem::Remove(const std::string& path) { return unlink(path.c_str()) == 0 ? 0 : Failed(); }
 
 int PosixFileSystem::FileStat(int fd, HostStat& out) {
   struct stat st {};

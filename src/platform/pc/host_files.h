@@ -3,12 +3,19 @@
 // non-negative result or the negated errno; none throws. EINTR is the caller's to retry.
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace tolvex::platform {
+
+// A point in time as the host keeps it for a file.
+struct HostTime {
+  std::int64_t seconds = 0;  // since the epoch
+  long nanoseconds = 0;
+};
 
 struct HostStat {
   bool regular = false;
@@ -19,6 +26,8 @@ struct HostStat {
   // Which file this is: two names designate one file exactly when both numbers agree.
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  unsigned permissions = 0;  // the permission bits, as chmod takes them
+  HostTime accessedAt, modifiedAt;  // last access and last modification, to the nanosecond
 };
 
 struct HostLocalTime {
@@ -45,6 +54,13 @@ class HostFileSystem {
   // Makes sure the disk has room for `count` bytes at `offset` without changing the file's size, so a write
   // there cannot stop half-way for want of space. Hosts that cannot tell answer 0.
   virtual int Reserve(int /*fd*/, off_t /*offset*/, std::size_t /*count*/) { return 0; }
+  // Makes a new file under `path` for writing with these permission bits; refuses (-EEXIST) when the name is
+  // taken, by anything, a link included. fd or -errno.
+  virtual int Create(const std::string& /*path*/, unsigned /*permissions*/) { return -ENOSYS; }
+  // Gives the open file these access and modification times.
+  virtual int SetTimes(int /*fd*/, const HostTime& /*accessed*/, const HostTime& /*modified*/) { return -ENOSYS; }
+  // Takes the name away (the file itself goes when nothing else holds it).
+  virtual int Remove(const std::string& /*path*/) { return -ENOSYS; }
   virtual int FileStat(int fd, HostStat& out) = 0;
   virtual int PathStat(const std::string& path, HostStat& out) = 0;  // follows links
   // The directory's names without "." and "..", in no particular order.
@@ -66,6 +82,9 @@ class PosixFileSystem final : public HostFileSystem {
   off_t Seek(int fd, off_t offset, int whence) override;
   int Sync(int fd) override;
   int Reserve(int fd, off_t offset, std::size_t count) override;
+  int Create(const std::string& path, unsigned permissions) override;
+  int SetTimes(int fd, const HostTime& accessed, const HostTime& modified) override;
+  int Remove(const std::string& path) override;
   int FileStat(int fd, HostStat& out) override;
   int PathStat(const std::string& path, HostStat& out) override;
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;

@@ -1,5 +1,5 @@
 #pragma once
-// The BIOS keyboard: a type-ahead buffer of keystrokes, the shift-state byte, the enhanced-keyboard flag.
+// The BIOS keyboard: a type-ahead buffer of keystrokes and the shift-state byte.
 // Fronts push keystrokes in; the PC's key services take them out.
 #include <cstddef>
 #include <cstdint>
@@ -21,13 +21,10 @@ class Keyboard {
 
   std::uint8_t ShiftState() const { return shiftState_; }
   void SetShiftState(std::uint8_t state) { shiftState_ = state; }
-  bool Enhanced() const { return enhanced_; }
-  void SetEnhanced(bool enhanced) { enhanced_ = enhanced; }
 
  private:
   std::deque<Keystroke> buffer_;
   std::uint8_t shiftState_ = 0;
-  bool enhanced_ = true;
 };
 
 }  // namespace tolvex::platform

@@ -11,6 +11,11 @@ struct Keystroke {
   friend bool operator==(const Keystroke&, const Keystroke&) = default;
 };
 
+// Character codes of the keys that have one and that the program tests for.
+namespace character {
+inline constexpr std::uint8_t None = 0, Backspace = 8, Tab = 9, Enter = 13, Escape = 27;
+}  // namespace character
+
 // Scan codes of the keys without a character that the program reacts to.
 namespace scan {
 inline constexpr std::uint8_t Escape = 1, Backspace = 14, Tab = 15, Enter = 28, Space = 57;
@@ -22,8 +27,8 @@ inline constexpr std::uint8_t CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, Ct
 }  // namespace scan
 
 namespace keys {
-inline constexpr Keystroke Escape{27, scan::Escape}, Enter{13, scan::Enter}, Backspace{8, scan::Backspace},
-    Tab{9, scan::Tab}, ShiftTab{0, scan::Tab}, F10{0, scan::F10}, Home{0, scan::Home}, Up{0, scan::Up},
+inline constexpr Keystroke Escape{character::Escape, scan::Escape}, Enter{character::Enter, scan::Enter},
+    Backspace{character::Backspace, scan::Backspace}, Tab{character::Tab, scan::Tab}, ShiftTab{0, scan::Tab}, F10{0, scan::F10}, Home{0, scan::Home}, Up{0, scan::Up},
     PageUp{0, scan::PageUp}, Left{0, scan::Left}, Right{0, scan::Right}, End{0, scan::End}, Down{0, scan::Down},
     PageDown{0, scan::PageDown}, Insert{0, scan::Insert}, Delete{0, scan::Delete},
     CtrlLeft{0, scan::CtrlLeft}, CtrlRight{0, scan::CtrlRight}, CtrlEnd{0, scan::CtrlEnd},

@@ -30,8 +30,6 @@ std::uint32_t Pc::Ticks() {
   return static_cast<std::uint32_t>(ticks % kTicksPerDay);
 }
 
-double Pc::TimeOfDay() { return Ticks() / kTicksPerSecond; }
-
 bool Pc::WaitTicks(std::uint32_t ticks) {
   // The wait ends on the tick boundary itself, so a tick count read afterwards has moved on by `ticks`.
   const double start = front_.TimeOfDayAtStart() + front_.Monotonic();

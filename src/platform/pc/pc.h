@@ -25,17 +25,14 @@ class Pc {
   DosMemory& Memory() { return memory_; }
   FarHeap& Heap() { return heap_; }
   DosFiles& Files() { return files_; }
-  Front& Display() { return front_; }
 
   // Keyboard services. KeyWaiting never waits; ReadKey shows the screen and waits for a keystroke.
   bool KeyWaiting();
   Keystroke ReadKey();
   std::uint8_t ShiftState() const { return keyboard_.ShiftState(); }
-  bool EnhancedKeyboard() const { return keyboard_.Enhanced(); }
 
-  // Clock: timer ticks since midnight, and the time of day in seconds as the PC reports it (whole ticks).
+  // Clock: timer ticks since midnight.
   std::uint32_t Ticks();
-  double TimeOfDay();
   // Shows the screen and waits until `ticks` timer ticks have passed or a keystroke is waiting, without
   // using the processor. Returns true when a keystroke ended the wait.
   bool WaitTicks(std::uint32_t ticks);

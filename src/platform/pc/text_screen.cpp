@@ -34,10 +34,7 @@ void TextScreen::SetCursor(int row, int column) {
 }
 
 bool TextScreen::CursorSeen() const {
-  const int start = cursorShape_ >> 8;
-  const int end = cursorShape_ & 0xFF;
-  const bool visibleShape = (start & 0x20) == 0 && start <= end;
-  return cursorOn_ && visibleShape && cursorRow_ >= 1 && cursorRow_ <= rows_ && cursorColumn_ >= 1 &&
+  return cursorOn_ && VisibleShape(cursorShape_) && cursorRow_ >= 1 && cursorRow_ <= rows_ && cursorColumn_ >= 1 &&
          cursorColumn_ <= kColumns;
 }
 

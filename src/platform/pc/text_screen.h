@@ -37,6 +37,13 @@ class TextScreen {
 
   // Cursor: position, shape (high byte start line, low byte end line) and whether it is switched on.
   // The cursor is seen only when it is on, its shape is a visible one and it stands on the screen.
+  // A shape is visible, as the BIOS shows it, when its start line has bit 5 clear and lies above or on
+  // its end line.
+  static constexpr bool VisibleShape(std::uint16_t shape) {
+    const int start = shape >> 8;
+    const int end = shape & 0xFF;
+    return (start & 0x20) == 0 && start <= end;
+  }
   void SetCursor(int row, int column);
   int CursorRow() const { return cursorRow_; }
   int CursorColumn() const { return cursorColumn_; }

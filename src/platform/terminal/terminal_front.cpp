@@ -28,11 +28,11 @@ DisplayKind DisplayOf(const TerminalProfile& profile) {
   return profile.colours >= 16 ? DisplayKind::Colour16 : DisplayKind::Colour8;
 }
 
-KeyReaderOptions KeyOptions(const TerminalDescription& description, bool utf8) {
-  KeyReaderOptions options;
+KeyDecoderOptions KeyOptions(const TerminalDescription& description, bool utf8) {
+  KeyDecoderOptions options;
   options.utf8 = utf8;
-  for (const DescribedKeyName& named : DescribedKeyNames())
-    if (std::string sequence = description.RawString(named.name); !sequence.empty())
+  for (const TerminfoKey& named : TerminfoKeyNames())
+    if (std::string sequence = description.RawString(std::string(named.name).c_str()); !sequence.empty())
       options.described.emplace_back(std::move(sequence), named.key);
   if (!utf8) {
     // The locale's own meaning of each byte above 127, where it has one.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/pc/front.h"
-#include "platform/terminal/key_reader.h"
+#include "platform/terminal/key_decoder.h"
 #include "platform/terminal/screen_renderer.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_description.h"
@@ -71,7 +71,7 @@ class TerminalFront final : public Front {
   bool linuxConsole_ = false;
   DisplayKind display_ = DisplayKind::Monochrome;
   ScreenRenderer renderer_;
-  KeyReader keys_;
+  KeyDecoder keys_;
   double escapeDelay_ = 0.025;
   std::optional<double> escapeDeadline_;
   std::vector<PcKey> arrived_;

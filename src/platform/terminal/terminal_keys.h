@@ -1,6 +1,7 @@
 #pragma once
-// What the terminal hands over, turned into PC keystrokes. Pure data and functions: the curses side only
-// names what arrived (a curses key name, a character or a sequence of our own) and calls these.
+// The keys a terminal reports, as data, and the PC keystrokes they stand for. Pure data and functions:
+// the key decoder (key_decoder.h) turns the terminal's bytes into these; the curses path below names what
+// curses delivered and calls them.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -11,13 +12,64 @@
 
 namespace tolvex::platform {
 
-// The keys without a character of their own that the terminal can report.
-enum class TerminalKey : std::uint8_t {
+// Modifiers a terminal reports with a key, kept in the bits above the key itself.
+namespace modifier {
+inline constexpr std::uint16_t Shift = 0x100, Alt = 0x200, Ctrl = 0x400;
+inline constexpr std::uint16_t All = Shift | Alt | Ctrl;
+}  // namespace modifier
+
+// A key without a character of its own, with the modifiers held with it (see WithModifiers). The keypad
+// keys are those of application keypad mode, each carrying its digit or sign as the PC's keypad does
+// with Num Lock on; Centre is the keypad's 5 with Num Lock off.
+enum class TerminalKey : std::uint16_t {
   Enter, Backspace, BackTab,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  Home, Up, PageUp, Left, Right, End, Down, PageDown, Insert, Delete,
-  CtrlLeft, CtrlRight, CtrlEnd, CtrlPageDown, CtrlHome, CtrlPageUp,
+  Home, Up, PageUp, Left, Centre, Right, End, Down, PageDown, Insert, Delete,
+  Keypad0, Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9,
+  KeypadPoint, KeypadEnter, KeypadPlus, KeypadMinus, KeypadStar, KeypadSlash, KeypadEquals,
+  // The Ctrl forms the editor has commands for.
+  CtrlLeft = modifier::Ctrl | Left, CtrlRight = modifier::Ctrl | Right, CtrlEnd = modifier::Ctrl | End,
+  CtrlPageDown = modifier::Ctrl | PageDown, CtrlHome = modifier::Ctrl | Home, CtrlPageUp = modifier::Ctrl | PageUp,
 };
+
+constexpr TerminalKey WithModifiers(TerminalKey key, std::uint16_t modifiers) {
+  return static_cast<TerminalKey>(static_cast<std::uint16_t>(key) | (modifiers & modifier::All));
+}
+constexpr TerminalKey BaseKey(TerminalKey key) {
+  return static_cast<TerminalKey>(static_cast<std::uint16_t>(key) & ~modifier::All);
+}
+constexpr std::uint16_t ModifiersOf(TerminalKey key) {
+  return static_cast<std::uint16_t>(static_cast<std::uint16_t>(key) & modifier::All);
+}
+
+// The terminal-description capabilities whose strings are key sequences we take, with their keys. Where
+// two name the same sequence, the first one listed stands.
+struct TerminfoKey {
+  std::string_view name;
+  TerminalKey key;
+};
+std::span<const TerminfoKey> TerminfoKeyNames();
+
+// A PC keystroke with the shift state the PC reports with it (bit 1 left Shift, bit 2 Ctrl, bit 3 Alt).
+struct PcKey {
+  Keystroke key;
+  std::uint8_t shiftState = 0;
+  friend bool operator==(const PcKey&, const PcKey&) = default;
+};
+
+// The keystroke a PC with an enhanced keyboard reports for the key; none where it reports nothing (the
+// keypad's digits with Alt, which the PC takes for a character code being typed).
+std::optional<PcKey> PcKeyFor(TerminalKey key);
+// A typed character: ASCII and control characters as a PC keyboard gives them (line feed and DEL as
+// Enter and Backspace), others as their code page 437 code with scan code 0; none when the code page
+// lacks the character, or holds it only as the glyph of a control code (the arrow of code 27 would
+// otherwise be the ESC key, the note of code 13 ENTER).
+std::optional<PcKey> PcKeyForCharacter(char32_t character);
+// A typed character with Alt held (ESC before it): what the PC reports for Alt and that character's key;
+// none for keys that have no Alt form there (Alt with a control character or a character without a key).
+std::optional<PcKey> AltKeyForCharacter(char32_t character);
+
+// ---- The curses path, until the terminal front reads the terminal itself. ----
 
 // Escape sequences that terminals send for keys, taught to curses where its terminal description lacks
 // them (the Ctrl forms above all, which few descriptions carry).
@@ -36,19 +88,6 @@ std::span<const ExtendedKeyName> ExtendedKeyNames();
 
 // The key that curses names so ("KEY_LEFT", "KEY_F(1)", "kLFT5"); none for keys we do not take.
 std::optional<TerminalKey> KeyNamed(std::string_view cursesName);
-
-// A PC keystroke with the shift state the PC reports with it (bit 1 left Shift, bit 2 Ctrl, bit 3 Alt).
-struct PcKey {
-  Keystroke key;
-  std::uint8_t shiftState = 0;
-  friend bool operator==(const PcKey&, const PcKey&) = default;
-};
-
-PcKey PcKeyFor(TerminalKey key);
-// A typed character: ASCII and control characters as a PC keyboard gives them (line feed and DEL as
-// Enter and Backspace), others as their code page 437 code with scan code 0, none when the code page
-// lacks the character.
-std::optional<PcKey> PcKeyForCharacter(char32_t character);
 
 // One input as curses delivered it: a typed character or a key.
 struct TerminalInput {

@@ -1,0 +1,103 @@
+#include "nme/channel_file.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "channels/channel_record.h"
+#include "nme/failure.h"
+#include "nme/shown_text.h"
+#include "platform/pc/dos_names.h"
+#include "platform/pc/pc_text.h"
+
+namespace tolvex::nme {
+namespace {
+
+using channels::kLastChannel;
+using channels::kRecordBytes;
+
+constexpr std::uint64_t kShownBytes = static_cast<std::uint64_t>(kLastChannel + 1) * kRecordBytes;
+// Records beyond the editor's last channel are looked through this many at a time.
+constexpr std::size_t kScanBytes = 5958 * kRecordBytes;
+
+}  // namespace
+
+ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use) : given_(given), shown_(ShownHostText(given)) {
+  const platform::DosName name = platform::SplitDosName(platform::UpperCase(given));
+  if (name.components.empty()) throw Failure{shown_ + ": is not a file name"};
+  const platform::ResolvedName resolved = platform::ResolveDosName(io.files, io.currentDirectory, name);
+  path_ = resolved.path;
+  const bool writing = use == FileUse::Write;
+
+  // Looked at before it is opened, so that a device or a FIFO under the name is never opened at all.
+  const auto check = [&](const platform::HostStat& st) {
+    if (st.directory) throw Failure{shown_ + ": is a directory, not a channel file"};
+    if (!st.regular) throw Failure{shown_ + ": is not a regular file"};
+    if (writing && !st.anyWriteBit) throw Failure{shown_ + ": cannot be written: it is read-only"};
+  };
+  const int looked = Retried([&] { return io.files.PathStat(path_, stat_); });
+  if (looked == -ENOENT && resolved.directoryMissing)
+    throw Failure{shown_ + ": cannot be found: a directory on its way does not exist"};
+  if (looked == -ENOENT) throw Failure{shown_ + ": does not exist"};
+  if (looked < 0) throw Failure{shown_ + ": cannot be read: " + HostErrorText(-looked)};
+  check(stat_);
+
+  const int fd = Retried(
+      [&] { return io.files.Open(path_, writing ? platform::HostAccess::ReadWrite : platform::HostAccess::Read); });
+  if (fd < 0) {
+    throw Failure{shown_ + (writing ? ": cannot be written: " : ": cannot be read: ") + HostErrorText(-fd)};
+  }
+  file_ = HostFile(io.files, fd);
+  // The name may have changed under us between the look and the open.
+  if (const int stated = io.files.FileStat(fd, stat_); stated < 0)
+    throw Failure{shown_ + ": cannot be read: " + HostErrorText(-stated)};
+  check(stat_);
+  Read(io);
+}
+
+void ChannelFile::Read(Io& io) {
+  const auto fail = [&](ssize_t error) {
+    throw Failure{shown_ + ": cannot be read: " + HostErrorText(static_cast<int>(-error))};
+  };
+  // Only whole records: a final piece of fewer than 11 bytes is no record.
+  const std::uint64_t wanted = std::min(stat_.size, kShownBytes) / kRecordBytes * kRecordBytes;
+  records_.resize(static_cast<std::size_t>(wanted));
+  std::size_t got = 0;
+  while (got < records_.size()) {
+    const ssize_t n = Retried(
+        [&] { return io.files.ReadAt(Fd(), records_.data() + got, records_.size() - got, static_cast<off_t>(got)); });
+    if (n < 0) fail(n);
+    if (n == 0) break;  // shorter than it was a moment ago
+    got += static_cast<std::size_t>(n);
+  }
+  records_.resize(got / kRecordBytes * kRecordBytes);
+  highest_ = static_cast<int>(records_.size() / kRecordBytes) - 1;
+  if (stat_.size <= kShownBytes) return;
+
+  std::vector<char> chunk(kScanBytes);
+  std::uint64_t at = kShownBytes;
+  for (;;) {
+    const ssize_t n =
+        Retried([&] { return io.files.ReadAt(Fd(), chunk.data(), chunk.size(), static_cast<off_t>(at)); });
+    if (n < 0) fail(n);
+    const std::size_t whole = static_cast<std::size_t>(n) / kRecordBytes * kRecordBytes;
+    if (whole == 0) break;
+    for (std::size_t r = 0; r < whole; r += kRecordBytes)
+      if (chunk[r] != '\0') namedBeyond_ = static_cast<std::int64_t>((at + r) / kRecordBytes);
+    at += whole;
+  }
+}
+
+std::string_view ChannelFile::Record(int channel) const {
+  if (channel < 0 || channel > highest_) return {};
+  return std::string_view(records_).substr(static_cast<std::size_t>(channel) * kRecordBytes, kRecordBytes);
+}
+
+std::string ChannelFile::Name(int channel) const { return channels::RecordName(Record(channel)); }
+
+std::string BeyondNote(const ChannelFile& file) {
+  if (!file.NamedBeyond()) return {};
+  return file.Shown() + ": holds named channels beyond 6,144 (the last is channel " +
+         std::to_string(*file.NamedBeyond()) + "), which the editor cannot load; they are not shown";
+}
+
+}  // namespace tolvex::nme

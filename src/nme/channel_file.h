@@ -1,0 +1,55 @@
+#pragma once
+// One channel file as nme reads it: the name resolved as the editor resolves it (upper-cased, then matched
+// per directory, exact first), the file opened and checked, and its records up to channel 6144 read with one
+// read. What lies beyond that channel is only looked through for named records, so that a note can say so.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "nme/host_file.h"
+#include "nme/nme.h"
+
+namespace tolvex::nme {
+
+enum class FileUse { Read, Write };
+
+class ChannelFile {
+ public:
+  // Throws Failure, in plain words, when the file cannot be had for `use`.
+  ChannelFile(Io& io, std::string_view given, FileUse use);
+
+  const std::string& Shown() const { return shown_; }  // the name as given, fit for a terminal
+  const std::string& Given() const { return given_; }
+  const std::string& Path() const { return path_; }  // the host path it resolved to
+  int Fd() const { return file_.Fd(); }
+  HostFile& File() { return file_; }
+  const platform::HostStat& Stat() const { return stat_; }
+
+  // The highest channel that has a record, up to 6144; -1 when the file holds no whole record.
+  int Highest() const { return highest_; }
+  // The record of a channel up to Highest (11 bytes), or nothing beyond it.
+  std::string_view Record(int channel) const;
+  std::string Name(int channel) const;
+  // The highest named channel beyond 6144, when there is one.
+  std::optional<std::int64_t> NamedBeyond() const { return namedBeyond_; }
+  // The file's length when it was read.
+  std::uint64_t Length() const { return stat_.size; }
+
+ private:
+  void Read(Io& io);
+
+  std::string given_;
+  std::string shown_;
+  std::string path_;
+  HostFile file_;
+  platform::HostStat stat_;
+  std::string records_;  // the whole records up to channel 6144
+  int highest_ = -1;
+  std::optional<std::int64_t> namedBeyond_;
+};
+
+// The note for standard error when a file holds names the editor cannot load; empty when it holds none.
+std::string BeyondNote(const ChannelFile& file);
+
+}  // namespace tolvex::nme

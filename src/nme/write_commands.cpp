@@ -1,0 +1,75 @@
+#include "nme/write_commands.h"
+
+#include <vector>
+
+#include "channels/channel_record.h"
+#include "nme/backup.h"
+#include "nme/channel_diff.h"
+#include "nme/channel_file.h"
+#include "nme/listing.h"
+#include "nme/record_writer.h"
+#include "nme/signal_hold.h"
+
+namespace tolvex::nme {
+namespace {
+
+using channels::kRecordBytes;
+
+bool AllZero(std::string_view record) { return record.find_first_not_of('\0') == std::string_view::npos; }
+
+// The change that gives `channel` this record, unless the file holds it already. A channel beyond the end
+// of the file counts as unassigned, so leaving it unassigned writes nothing.
+void AddChange(std::vector<RecordChange>& changes, const ChannelFile& file, int channel, std::string record) {
+  const std::string_view there = file.Record(channel);
+  if (there.empty() ? AllZero(record) : there == record) return;
+  changes.push_back({channel, std::move(record)});
+}
+
+// The note when a record written beyond the end makes the piece of fewer than 11 bytes at the file's end
+// part of a record, which then may read as a name.
+void NoteEndPiece(Io& io, const ChannelFile& file, const std::vector<RecordChange>& changes) {
+  const std::uint64_t whole = static_cast<std::uint64_t>(file.Highest() + 1) * kRecordBytes;
+  if (file.Length() == whole || file.Length() > whole + kRecordBytes || changes.empty()) return;
+  if (changes.back().channel <= file.Highest() + 1) return;  // the piece itself is written over, or not reached
+  io.err << "nme: " << file.Shown() << ": the " << (file.Length() - whole)
+         << " bytes after its last record become part of channel " << (file.Highest() + 1) << "\n";
+}
+
+int Apply(Io& io, const Request& request, ChannelFile& file, const std::vector<RecordChange>& changes) {
+  if (request.dryRun) {
+    PairListing listing(false);
+    for (const RecordChange& change : changes) listing.Add(change.channel, file.Record(change.channel), change.record);
+    io.out << listing.Finish();
+    return kSuccess;
+  }
+  if (changes.empty()) return kSuccess;
+  CheckStillTheFile(io, file);
+  SignalHold hold(io.signals);
+  if (request.backup != Backup::None) MakeBackup(io, file, request.backup == Backup::Replace);
+  WriteRecords(io, file, changes);
+  const int signal = hold.Release();
+  NoteEndPiece(io, file, changes);
+  return signal == 0 ? kSuccess : 128 + signal;
+}
+
+FileUse UseOf(const Request& request) { return request.dryRun ? FileUse::Read : FileUse::Write; }
+
+}  // namespace
+
+int RunSetOrClear(Io& io, const Request& request) {
+  ChannelFile file(io, request.files[0], UseOf(request));
+  std::vector<RecordChange> changes;
+  AddChange(changes, file, request.channels.front(), channels::RecordOf(request.name));
+  return Apply(io, request, file, changes);
+}
+
+int RunCopy(Io& io, const Request& request) {
+  const ChannelFile from(io, request.files[0], FileUse::Read);
+  ChannelFile to(io, request.files[1], UseOf(request));
+  const std::vector<int> channelsToCopy = request.differing ? DifferingChannels(from, to) : request.channels;
+  std::vector<RecordChange> changes;
+  for (const int channel : channelsToCopy) AddChange(changes, to, channel, channels::RecordOf(from.Name(channel)));
+  return Apply(io, request, to, changes);
+}
+
+}  // namespace tolvex::nme

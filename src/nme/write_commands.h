@@ -1,0 +1,12 @@
+#pragma once
+// The commands that write: set, clear and copy. Each works out the records that change (a channel that
+// already holds the very 11 bytes is left alone), then shows them (--dry-run) or writes them.
+#include "nme/arguments.h"
+#include "nme/nme.h"
+
+namespace tolvex::nme {
+
+int RunSetOrClear(Io& io, const Request& request);
+int RunCopy(Io& io, const Request& request);
+
+}  // namespace tolvex::nme

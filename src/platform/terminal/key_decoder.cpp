@@ -1,0 +1,328 @@
+#include "platform/terminal/key_decoder.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace tolvex::platform {
+namespace {
+
+using K = TerminalKey;
+constexpr std::uint8_t kEscape = 0x1B;
+
+// The keys of the sequences terminals send, read by their shape rather than listed one by one:
+// CSI (ESC [) and SS3 (ESC O) with a final byte, numbered keys (ESC [ n ~), each with an xterm modifier
+// parameter where one is given.
+struct FinalKey {
+  std::uint8_t final;
+  TerminalKey key;
+};
+
+// ESC [ final, or ESC [ 1 ; m final.
+constexpr std::array<FinalKey, 17> kCsiFinals = {{
+    {'A', K::Up}, {'B', K::Down}, {'C', K::Right}, {'D', K::Left}, {'H', K::Home}, {'F', K::End},
+    // The keypad's 5 with Num Lock off: xterm, and the Linux console.
+    {'E', K::Centre}, {'G', K::Centre},
+    {'Z', K::BackTab},
+    {'P', K::F1}, {'Q', K::F2}, {'R', K::F3}, {'S', K::F4},
+    // rxvt's Shift+arrows.
+    {'a', WithModifiers(K::Up, modifier::Shift)}, {'b', WithModifiers(K::Down, modifier::Shift)},
+    {'c', WithModifiers(K::Right, modifier::Shift)}, {'d', WithModifiers(K::Left, modifier::Shift)},
+}};
+
+// ESC O final, or ESC O m final.
+constexpr std::array<FinalKey, 32> kSs3Finals = {{
+    {'A', K::Up}, {'B', K::Down}, {'C', K::Right}, {'D', K::Left}, {'H', K::Home}, {'F', K::End},
+    {'E', K::Centre},
+    {'P', K::F1}, {'Q', K::F2}, {'R', K::F3}, {'S', K::F4},
+    // rxvt's Ctrl+arrows.
+    {'a', WithModifiers(K::Up, modifier::Ctrl)}, {'b', WithModifiers(K::Down, modifier::Ctrl)},
+    {'c', K::CtrlRight}, {'d', K::CtrlLeft},
+    // The keypad in application mode; urxvt and st send the same for its arrows with Num Lock off.
+    {'p', K::Keypad0}, {'q', K::Keypad1}, {'r', K::Keypad2}, {'s', K::Keypad3}, {'t', K::Keypad4},
+    {'u', K::Keypad5}, {'v', K::Keypad6}, {'w', K::Keypad7}, {'x', K::Keypad8}, {'y', K::Keypad9},
+    {'n', K::KeypadPoint}, {'M', K::KeypadEnter}, {'k', K::KeypadPlus}, {'m', K::KeypadMinus},
+    {'j', K::KeypadStar}, {'o', K::KeypadSlash}, {'X', K::KeypadEquals},
+}};
+
+// The Linux console's ESC [ [ final.
+constexpr std::array<FinalKey, 5> kLinuxFinals = {{
+    {'A', K::F1}, {'B', K::F2}, {'C', K::F3}, {'D', K::F4}, {'E', K::F5},
+}};
+
+// ESC [ n ~ (vt220), ESC [ n ; m ~ (xterm); rxvt ends Shift forms with $, Ctrl forms with ^, both with @.
+struct NumberedKey {
+  int number;
+  TerminalKey key;
+};
+constexpr std::array<NumberedKey, 20> kNumberedKeys = {{
+    {1, K::Home}, {2, K::Insert}, {3, K::Delete}, {4, K::End}, {5, K::PageUp}, {6, K::PageDown},
+    {7, K::Home}, {8, K::End},
+    {11, K::F1}, {12, K::F2}, {13, K::F3}, {14, K::F4}, {15, K::F5}, {17, K::F6}, {18, K::F7},
+    {19, K::F8}, {20, K::F9}, {21, K::F10}, {23, K::F11}, {24, K::F12},
+}};
+struct NumberedFinal {
+  std::uint8_t final;
+  std::uint16_t modifiers;
+};
+constexpr std::array<NumberedFinal, 4> kNumberedFinals = {{
+    {'~', 0}, {'$', modifier::Shift}, {'^', modifier::Ctrl}, {'@', modifier::Ctrl | modifier::Shift},
+}};
+
+// Sequences of a shape the reading above gives another meaning: st's editing keys outside keypad
+// transmit mode, which it sends as the editing functions of the standard.
+struct OwnSequence {
+  std::string_view sequence;
+  TerminalKey key;
+};
+constexpr std::array<OwnSequence, 9> kOwnSequences = {{
+    {"\033[P", K::Delete}, {"\033[4h", K::Insert}, {"\033[M", WithModifiers(K::Delete, modifier::Ctrl)},
+    {"\033[L", WithModifiers(K::Insert, modifier::Ctrl)}, {"\033[J", K::CtrlEnd},
+    {"\033[K", WithModifiers(K::End, modifier::Shift)}, {"\033[2J", WithModifiers(K::Home, modifier::Shift)},
+    {"\033[2K", WithModifiers(K::Delete, modifier::Shift)}, {"\033[4l", WithModifiers(K::Insert, modifier::Shift)},
+}};
+
+template <typename Table>
+std::optional<TerminalKey> FinalIn(const Table& table, std::uint8_t final) {
+  for (const FinalKey& entry : table)
+    if (entry.final == final) return entry.key;
+  return std::nullopt;
+}
+
+// Up to two numeric parameters; -1 stands for one left out. None for anything else (private markers,
+// sub-parameters, intermediates): sequences we do not take.
+struct Parameters {
+  int count = 0;
+  std::array<int, 2> values{-1, -1};
+};
+std::optional<Parameters> ParametersOf(std::span<const std::uint8_t> bytes) {
+  Parameters out;
+  if (bytes.empty()) return out;
+  out.count = 1;
+  for (const std::uint8_t b : bytes) {
+    if (b == ';') {
+      if (++out.count > 2) return std::nullopt;
+      continue;
+    }
+    if (b < '0' || b > '9') return std::nullopt;
+    int& value = out.values[static_cast<std::size_t>(out.count - 1)];
+    value = std::min((value < 0 ? 0 : value) * 10 + (b - '0'), 10000);
+  }
+  return out;
+}
+
+// xterm's modifier parameter: 1 plus Shift 1, Alt 2, Ctrl 4, Meta 8 (taken as Alt).
+std::optional<std::uint16_t> ModifiersOfParameter(int m) {
+  if (m == -1 || m == 1) return std::uint16_t{0};
+  if (m < 1 || m > 16) return std::nullopt;
+  const int bits = m - 1;
+  return static_cast<std::uint16_t>(((bits & 1) != 0 ? modifier::Shift : 0) |
+                                    ((bits & 10) != 0 ? modifier::Alt : 0) | ((bits & 4) != 0 ? modifier::Ctrl : 0));
+}
+
+std::optional<TerminalKey> Modified(std::optional<TerminalKey> key, int m) {
+  const auto modifiers = ModifiersOfParameter(m);
+  if (!key || !modifiers) return std::nullopt;
+  return WithModifiers(*key, *modifiers);
+}
+
+std::optional<TerminalKey> ControlSequenceKey(std::span<const std::uint8_t> parameterBytes, std::uint8_t final) {
+  const auto parameters = ParametersOf(parameterBytes);
+  if (!parameters) return std::nullopt;
+  const int count = parameters->count;
+  const int first = parameters->values[0];
+  const int second = parameters->values[1];
+  for (const NumberedFinal& numbered : kNumberedFinals) {
+    if (numbered.final != final) continue;
+    if (count == 0 || first < 0) return std::nullopt;
+    const auto found = std::find_if(kNumberedKeys.begin(), kNumberedKeys.end(),
+                                    [&](const NumberedKey& k) { return k.number == first; });
+    if (found == kNumberedKeys.end()) return std::nullopt;
+    return Modified(WithModifiers(found->key, numbered.modifiers), count == 2 ? second : -1);
+  }
+  // Plain, or with a first parameter of 1 before the modifier.
+  if (count > 0 && first != -1 && first != 1) return std::nullopt;
+  return Modified(FinalIn(kCsiFinals, final), count == 2 ? second : -1);
+}
+
+std::optional<TerminalKey> Ss3Key(std::span<const std::uint8_t> parameterBytes, std::uint8_t final) {
+  const auto parameters = ParametersOf(parameterBytes);
+  if (!parameters) return std::nullopt;
+  const int count = parameters->count;
+  const auto& values = parameters->values;
+  // Older terminals give the modifier alone (ESC O 5 D); xterm after a 1.
+  if (count == 2 && values[0] != -1 && values[0] != 1) return std::nullopt;
+  return Modified(FinalIn(kSs3Finals, final), count == 0 ? -1 : values[static_cast<std::size_t>(count - 1)]);
+}
+
+bool IsParameterByte(std::uint8_t b) { return b >= 0x20 && b <= 0x3F && b != '$'; }
+// rxvt ends its Shift forms with $, which the standard counts among the intermediates.
+bool IsFinalByte(std::uint8_t b) { return (b >= 0x40 && b <= 0x7E) || b == '$'; }
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(const KeyDecoderOptions& options)
+    : trie_(1), utf8_(options.utf8), highBytes_(options.highBytes) {
+  for (const auto& [sequence, key] : options.described) Describe(sequence, key);
+  for (const OwnSequence& own : kOwnSequences) Describe(std::string(own.sequence), own.key);
+}
+
+void KeyDecoder::Describe(const std::string& sequence, TerminalKey key) {
+  // Only sequences that begin with a control character: one beginning with a printable character or a
+  // byte of a character would keep that character from being typed, a lone ESC from being the ESC key.
+  if (sequence.empty() || sequence.size() >= kLongestSequence || sequence == "\033") return;
+  const auto first = static_cast<std::uint8_t>(sequence[0]);
+  if (first >= 0x20 && first != 0x7F) return;
+  std::uint32_t node = 0;
+  for (const char c : sequence) {
+    const auto b = static_cast<std::uint8_t>(c);
+    auto& next = trie_[node].next;
+    auto at = std::lower_bound(next.begin(), next.end(), b, [](const auto& edge, std::uint8_t v) { return edge.first < v; });
+    if (at == next.end() || at->first != b) {
+      const auto created = static_cast<std::uint32_t>(trie_.size());
+      next.insert(at, {b, created});
+      trie_.emplace_back();
+      node = created;
+    } else {
+      node = at->second;
+    }
+  }
+  if (!trie_[node].key) trie_[node].key = key;  // the first naming stands
+}
+
+std::optional<KeyDecoder::Token> KeyDecoder::Decode(std::span<const std::uint8_t> bytes, bool settle) const {
+  // The exact sequences first: the longest one that the bytes begin with.
+  std::uint32_t node = 0;
+  std::size_t walked = 0;
+  std::optional<Token> exact;
+  for (; walked < bytes.size(); ++walked) {
+    const auto& next = trie_[node].next;
+    const auto at = std::lower_bound(next.begin(), next.end(), bytes[walked],
+                                     [](const auto& edge, std::uint8_t v) { return edge.first < v; });
+    if (at == next.end() || at->first != bytes[walked]) break;
+    node = at->second;
+    if (trie_[node].key) exact = Token{walked + 1, Token::Kind::Key, *trie_[node].key};
+  }
+  if (walked == bytes.size() && !trie_[node].next.empty() && !settle) return std::nullopt;
+  if (exact) return exact;
+
+  const std::uint8_t first = bytes[0];
+  if (first == kEscape) return DecodeEscape(bytes, settle);
+  if (first < 0x80) return Token{1, Token::Kind::Character, TerminalKey::Enter, first};
+  if (utf8_) return DecodeUtf8(bytes, settle);
+  // A single-byte set: what the locale makes of the byte, where that is a character above ASCII.
+  const char32_t character = highBytes_[first - 0x80u];
+  if (character < 0x80) return Token{1};
+  return Token{1, Token::Kind::Character, TerminalKey::Enter, character};
+}
+
+std::optional<KeyDecoder::Token> KeyDecoder::DecodeEscape(std::span<const std::uint8_t> bytes, bool settle) const {
+  // Only an ESC with nothing after it within the escape delay is the ESC key.
+  if (bytes.size() == 1) return settle ? std::optional<Token>(Token{1, Token::Kind::Character, K::Enter, 27}) : std::nullopt;
+  if (bytes[1] == '[' || bytes[1] == 'O') return DecodeSequence(bytes, settle);
+  // ESC before a key is that key with Alt, whatever the key (another ESC, rxvt's Alt+sequence).
+  auto inner = Decode(bytes.subspan(1), settle);
+  if (!inner) return std::nullopt;
+  inner->length += 1;
+  inner->alt = true;
+  return inner;
+}
+
+std::optional<KeyDecoder::Token> KeyDecoder::DecodeSequence(std::span<const std::uint8_t> bytes, bool settle) const {
+  const bool csi = bytes[1] == '[';
+  // ESC [ or ESC O with nothing after it: Alt+[ or Alt+O as typed.
+  const Token alone{2, Token::Kind::Character, K::Enter, bytes[1], true};
+  const auto dropped = [](std::size_t length) { return Token{length}; };
+  if (bytes.size() == 2) return settle ? std::optional<Token>(alone) : std::nullopt;
+
+  if (csi && bytes[2] == '[') {
+    if (bytes.size() == 3) return settle ? std::optional<Token>(dropped(3)) : std::nullopt;
+    if (bytes[3] < 0x20 || bytes[3] > 0x7E) return dropped(3);
+    const auto key = FinalIn(kLinuxFinals, bytes[3]);
+    return key ? Token{4, Token::Kind::Key, *key} : dropped(4);
+  }
+
+  std::size_t end = 2;
+  while (end < bytes.size() && IsParameterByte(bytes[end])) ++end;
+  if (end == bytes.size()) return settle ? std::optional<Token>(dropped(end)) : std::nullopt;
+  const std::uint8_t final = bytes[end];
+  // A byte that cannot belong to the sequence cuts it off; it is taken afresh.
+  if (!IsFinalByte(final)) return end == 2 ? alone : dropped(end);
+  const auto parameters = bytes.subspan(2, end - 2);
+  const auto key = csi ? ControlSequenceKey(parameters, final) : Ss3Key(parameters, final);
+  return key ? Token{end + 1, Token::Kind::Key, *key} : dropped(end + 1);
+}
+
+std::optional<KeyDecoder::Token> KeyDecoder::DecodeUtf8(std::span<const std::uint8_t> bytes, bool settle) const {
+  const std::uint8_t lead = bytes[0];
+  std::size_t length = 0;
+  char32_t character = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    character = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    character = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    character = lead & 0x07u;
+  } else {
+    return Token{1};  // a continuation byte, or a lead byte no character begins with
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i == bytes.size()) return settle ? std::optional<Token>(Token{i}) : std::nullopt;
+    // The second byte's range also rules out overlong forms, surrogates and code points beyond U+10FFFF.
+    std::uint8_t low = 0x80, high = 0xBF;
+    if (i == 1) {
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    }
+    // A byte that cannot go on drops what came before it and is taken afresh.
+    if (bytes[i] < low || bytes[i] > high) return Token{i};
+    character = character << 6 | (bytes[i] & 0x3Fu);
+  }
+  return Token{length, Token::Kind::Character, K::Enter, character};
+}
+
+void KeyDecoder::Settle(bool settle, std::vector<PcKey>& keys) {
+  std::size_t at = 0;
+  while (at < pending_.size()) {
+    const auto token = Decode(std::span<const std::uint8_t>(pending_).subspan(at), settle);
+    if (!token) break;
+    at += token->length;
+    std::optional<PcKey> key;
+    if (token->kind == Token::Kind::Key)
+      key = PcKeyFor(token->alt ? WithModifiers(token->key, modifier::Alt) : token->key);
+    else if (token->kind == Token::Kind::Character)
+      key = token->alt ? AltKeyForCharacter(token->character) : PcKeyForCharacter(token->character);
+    if (key) keys.push_back(*key);
+  }
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void KeyDecoder::Feed(std::span<const std::uint8_t> bytes, std::vector<PcKey>& keys) {
+  for (const std::uint8_t b : bytes) {
+    if (skipping_) {
+      if (IsParameterByte(b)) continue;
+      skipping_ = false;
+      if (IsFinalByte(b)) continue;
+    }
+    pending_.push_back(b);
+    Settle(false, keys);
+    if (pending_.size() < kLongestSequence) continue;
+    // Too long for any key: dropped. When it is a sequence's parameters, the rest of them up to its final
+    // byte go too, so that they do not arrive as typed characters.
+    const auto start = std::find_if(pending_.begin(), pending_.end(), [](std::uint8_t p) { return p != kEscape; });
+    skipping_ = start != pending_.begin() && start != pending_.end() && (*start == '[' || *start == 'O') &&
+                std::all_of(start + 1, pending_.end(), IsParameterByte);
+    pending_.clear();
+  }
+}
+
+void KeyDecoder::Flush(std::vector<PcKey>& keys) {
+  skipping_ = false;
+  Settle(true, keys);
+}
+
+}  // namespace tolvex::platform

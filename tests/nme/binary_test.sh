@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The real nme binary: its wiring to the host, the standard streams and the exit statuses; and a write past
+# `ulimit -f`, which must fail with an error (SIGXFSZ ignored) and leave the file as it was.
+# Usage: binary_test.sh PATH-TO-NME
+set -u
+nme="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+check() {  # check WHAT EXPECTED ACTUAL
+  if [ "$2" != "$3" ]; then
+    echo "FAIL: $1: expected [$2], got [$3]"
+    failures=$((failures + 1))
+  fi
+}
+record() { printf '%s' "$1"; head -c $((11 - ${#1})) /dev/zero; }
+
+{ record ""; record "GENERAL"; record "NEWS"; } > channels.nme
+{ record ""; record "GENERAL"; record "News"; record "LATE"; } > OTHER.NME
+
+check "version" "nme 1.0.0" "$("$nme" --version)"
+"$nme" >out 2>err; check "no arguments: status" 2 $?
+check "no arguments: usage on standard output" "usage: nme COMMAND ARGUMENTS [OPTIONS]" "$(head -n 1 out)"
+check "no arguments: nothing on standard error" "" "$(cat err)"
+"$nme" --help >/dev/null; check "help: status" 0 $?
+"$nme" frob 2>err; check "misuse: status" 2 $?
+check "misuse: one line" 1 "$(wc -l <err)"
+
+check "list" "$(printf '1\tGENERAL\n2\tNEWS')" "$("$nme" list CHANNELS.NME)"
+"$nme" diff channels.nme other.nme >out; check "diff: status when they differ" 1 $?
+check "diff: lines" "$(printf '2\tNEWS\tNews\n3\t\tLATE')" "$(cat out)"
+"$nme" diff -q channels.nme channels.nme; check "diff: status when the same" 0 $?
+"$nme" diff channels.nme missing.nme 2>err; check "diff: status on trouble" 2 $?
+check "diff: the trouble" "nme: missing.nme: does not exist" "$(cat err)"
+"$nme" find channels.nme sport; check "find: status when none" 1 $?
+
+"$nme" set channels.nme 2 Zürich; check "set: status" 0 $?
+check "set: the name back" "Zürich" "$("$nme" get channels.nme 2)"
+check "set: the record" "5a 81 72 69 63 68 00 00 00 00 00" "$(od -An -tx1 -j22 -N11 channels.nme | xargs)"
+check "set: the length" 33 "$(wc -c <channels.nme)"
+"$nme" copy --backup other.nme channels.nme --differing; check "copy: status" 0 $?
+"$nme" diff -q channels.nme other.nme; check "copy: the same afterwards" 0 $?
+check "copy: the backup" 33 "$(wc -c <channels.nme.BAK)"
+
+before="$(od -An -tx1 channels.nme)"
+(ulimit -f 8 && "$nme" set channels.nme 6144 LAST) 2>err
+check "beyond ulimit -f: status" 2 $?
+check "beyond ulimit -f: the trouble" \
+  "nme: channels.nme: channel 6144 cannot be written: the file would grow beyond the size allowed (ulimit -f); nothing of it was written" \
+  "$(cat err)"
+check "beyond ulimit -f: the file as it was" "$before" "$(od -An -tx1 channels.nme)"
+
+chmod a-w OTHER.NME
+"$nme" clear other.nme 3 2>err; check "read-only: status" 2 $?
+check "read-only: the trouble" "nme: other.nme: cannot be written: it is read-only" "$(cat err)"
+
+if [ "$failures" -gt 0 ]; then
+  echo "FAIL: $failures check(s)"
+  exit 1
+fi
+echo "PASS"

@@ -1,0 +1,73 @@
+// nme's command line: the usage, the version, and every kind of misuse told in one line with status 2.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "nme/usage.h"
+#include "nme_fixture.h"
+
+namespace tolvex::testing {
+namespace {
+
+TEST_F(NmeTest, UsageAndVersion) {
+  const std::string usage(nme::UsageText());
+  NmeRun run = Run({});
+  EXPECT_EQ(run.status, 2);  // no arguments is misuse, answered with the usage
+  EXPECT_EQ(run.out, usage);
+  EXPECT_EQ(run.err, "");
+  for (const std::vector<std::string>& help :
+       {std::vector<std::string>{"-h"}, {"--help"}, {"list", "--help"}, {"set", "X", "--help", "--bogus"}}) {
+    run = Run(help);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, usage);
+  }
+  run = Run({"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "nme 1.0.0\n");
+}
+
+TEST_F(NmeTest, MisuseIsOneLineAndStatusTwo) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string err;
+  } cases[] = {
+      {{"--all"}, "no command given (see nme --help)"},
+      {{"frob", "X"}, "\"frob\" is not a command of nme (see nme --help)"},
+      {{"list", "--bogus", "X"}, "\"--bogus\" is not an option of nme (see nme --help)"},
+      {{"list", "-5"}, "\"-5\" is not an option of nme (see nme --help)"},
+      {{"list", "X", "--exact"}, "list takes no --exact (see nme --help)"},
+      {{"get", "X", "1", "--json"}, "get takes no --json (see nme --help)"},
+      {{"diff", "X", "--backup=force", "Y"}, "diff takes no --backup=force (see nme --help)"},
+      {{"list"}, "list takes FILE (see nme --help)"},
+      {{"list", "X", "Y"}, "list takes FILE (see nme --help)"},
+      {{"diff", "X"}, "diff takes FILE1 FILE2 (see nme --help)"},
+      {{"set", "X", "1"}, "set takes FILE N NAME (see nme --help)"},
+      {{"copy", "X"}, "copy takes FROM TO [N...] (see nme --help)"},
+      {{"diff", "X", "Y", "-q", "--json"}, "diff takes either --json or -q, not both"},
+      {{"copy", "X", "Y"}, "copy takes the channels to copy, or --differing (see nme --help)"},
+      {{"copy", "X", "Y", "1", "--differing"}, "copy takes either channels or --differing, not both"},
+      {{"list", ""}, "list: an empty file name (see nme --help)"},
+      {{"list", "--", "--all"}, "--all: does not exist"},  // after --, an operand
+      {{"fr\x1b]0;x\x07"}, "\"fr\\x1b]0;x\\x07\" is not a command of nme (see nme --help)"},
+  };
+  for (const auto& c : cases) {
+    const NmeRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "nme: " + c.err + "\n");
+  }
+}
+
+TEST_F(NmeTest, AnOutputThatCannotBeWrittenIsTrouble) {
+  Put("CHANNELS.NME", ChannelFile(3, {"", "NEWS"}));
+  nme::StringOut out, err;
+  out.failing = true;
+  nme::Io io{watched, signals, out, err, dir.Path().string()};
+  const std::vector<std::string_view> arguments = {"list", "CHANNELS.NME"};
+  EXPECT_EQ(nme::Main(arguments, io), 2);
+  EXPECT_EQ(err.Text(), "nme: the output cannot be written\n");
+}
+
+}  // namespace
+}  // namespace tolvex::testing

@@ -1,0 +1,113 @@
+#pragma once
+// Whole runs of nme in-process: nme::Main over real files in a fresh directory (the current directory of
+// the run), through a host that fails on demand, with termination signals that a test can make arrive.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "nme/nme.h"
+#include "support/faulty_file_system.h"
+#include "support/temp_dir.h"
+
+namespace tolvex::testing {
+
+// Signals that arrive when the test says, and a record of whether they were held.
+class ScriptedSignals final : public platform::TerminationSignals {
+ public:
+  int arriving = 0;  // handed back by the next Release
+  bool held = false;
+  int holds = 0;
+  void Hold() override {
+    held = true;
+    ++holds;
+  }
+  int Release() override {
+    held = false;
+    return std::exchange(arriving, 0);
+  }
+};
+
+// The failing host with two more things a test may want: something done right after a file is opened,
+// and whether the signals were held at each positioned write.
+class WatchedHost final : public platform::HostFileSystem {
+ public:
+  WatchedHost(platform::HostFileSystem& inner, const ScriptedSignals& signals) : inner_(inner), signals_(signals) {}
+  std::function<void()> afterOpen;
+  std::vector<bool> heldAtWrite;
+
+  int Open(const std::string& path, platform::HostAccess access) override {
+    const int fd = inner_.Open(path, access);
+    if (fd >= 0 && afterOpen) std::exchange(afterOpen, nullptr)();
+    return fd;
+  }
+  ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) override {
+    heldAtWrite.push_back(signals_.held);
+    return inner_.WriteAt(fd, buffer, count, offset);
+  }
+  int Close(int fd) override { return inner_.Close(fd); }
+  ssize_t Read(int fd, void* buffer, std::size_t count) override { return inner_.Read(fd, buffer, count); }
+  ssize_t Write(int fd, const void* buffer, std::size_t count) override { return inner_.Write(fd, buffer, count); }
+  ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) override {
+    return inner_.ReadAt(fd, buffer, count, offset);
+  }
+  int Truncate(int fd, off_t length) override { return inner_.Truncate(fd, length); }
+  off_t Seek(int fd, off_t offset, int whence) override { return inner_.Seek(fd, offset, whence); }
+  int Sync(int fd) override { return inner_.Sync(fd); }
+  int Reserve(int fd, off_t offset, std::size_t count) override { return inner_.Reserve(fd, offset, count); }
+  int Create(const std::string& path, unsigned permissions) override { return inner_.Create(path, permissions); }
+  int SetTimes(int fd, const platform::HostTime& accessed, const platform::HostTime& modified) override {
+    return inner_.SetTimes(fd, accessed, modified);
+  }
+  int Remove(const std::string& path) override { return inner_.Remove(path); }
+  int FileStat(int fd, platform::HostStat& out) override { return inner_.FileStat(fd, out); }
+  int PathStat(const std::string& path, platform::HostStat& out) override { return inner_.PathStat(path, out); }
+  int ListDirectory(const std::string& path, std::vector<std::string>& names) override {
+    return inner_.ListDirectory(path, names);
+  }
+  platform::HostLocalTime LocalTime(std::int64_t seconds) override { return inner_.LocalTime(seconds); }
+  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
+
+ private:
+  platform::HostFileSystem& inner_;
+  const ScriptedSignals& signals_;
+};
+
+struct NmeRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class NmeTest : public ::testing::Test {
+ protected:
+  NmeRun Run(const std::vector<std::string>& arguments) {
+    std::vector<std::string_view> views(arguments.begin(), arguments.end());
+    nme::StringOut out, err;
+    nme::Io io{watched, signals, out, err, dir.Path().string()};
+    NmeRun run;
+    run.status = nme::Main(views, io);
+    run.out = out.Text();
+    run.err = err.Text();
+    return run;
+  }
+  std::string Put(std::string_view name, std::string_view bytes) { return dir.Write(name, bytes); }
+  std::string Bytes(std::string_view name) const { return dir.Read(name); }
+
+  TempDir dir;
+  FaultyFileSystem host;
+  ScriptedSignals signals;
+  WatchedHost watched{host, signals};
+};
+
+// A record of 11 bytes with this name.
+inline std::string Record(std::string_view name) {
+  std::string record(name.substr(0, 11));
+  record.resize(11, '\0');
+  return record;
+}
+
+}  // namespace tolvex::testing

@@ -1,0 +1,306 @@
+// nme set, clear and copy: exactly the records asked for are written, each as its 11 bytes, and when the
+// host refuses, no record is left torn and the message says what happened.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "nme_fixture.h"
+
+namespace tolvex::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// 40 records and 4 bytes that are no record.
+std::string FortyRecords() {
+  std::vector<std::string> names(40);
+  names[0] = "ZERO", names[1] = "GENERAL", names[3] = "NEWS", names[12] = "MUSIC", names[39] = "LAST";
+  return ChannelFile(40, names) + "\x01\x02\x03\x04";
+}
+
+// The bytes with record `channel` replaced (or added, zero bytes filling any gap).
+std::string WithRecord(std::string bytes, int channel, const std::string& record) {
+  const auto at = static_cast<std::size_t>(channel) * 11;
+  if (bytes.size() < at + 11) bytes.resize(at + 11, '\0');
+  bytes.replace(at, 11, record);
+  return bytes;
+}
+
+TEST_F(NmeTest, SetAndClearWriteExactlyOneRecordAndNothingElse) {
+  const struct {
+    std::vector<std::string> arguments;
+    int channel;
+    std::string record;
+  } cases[] = {
+      {{"set", "CHANNELS.NME", "12", "JAZZ"}, 12, Record("JAZZ")},
+      {{"set", "CHANNELS.NME", "2", "TENCHARSXY"}, 2, std::string("TENCHARSXY\0", 11)},
+      {{"set", "CHANNELS.NME", "5", "\u2554\u2550Z\u00FCrich"}, 5, Record("\xC9\xCDZ\x81rich")},
+      {{"set", "CHANNELS.NME", "1", "--", "-DASH-"}, 1, Record("-DASH-")},
+      {{"clear", "CHANNELS.NME", "3"}, 3, Record("")},
+      {{"clear", "CHANNELS.NME", "39"}, 39, Record("")},
+  };
+  for (const auto& c : cases) {
+    const std::string before = FortyRecords();
+    Put("CHANNELS.NME", before);
+    const int writes = host.Calls(HostCall::Write), reserves = host.Calls(HostCall::Reserve);
+    const NmeRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Bytes("CHANNELS.NME"), WithRecord(before, c.channel, c.record)) << c.arguments[2];
+    EXPECT_EQ(host.Calls(HostCall::Write) - writes, 1);  // one positioned write of 11 bytes
+    EXPECT_EQ(host.Calls(HostCall::Reserve) - reserves, 1);
+  }
+  EXPECT_GE(host.Calls(HostCall::Sync), 6);
+  EXPECT_EQ(std::count(watched.heldAtWrite.begin(), watched.heldAtWrite.end(), false), 0);
+}
+
+TEST_F(NmeTest, ARecordBeyondTheEndLeavesUnassignedChannelsBetween) {
+  Put("CHANNELS.NME", ChannelFile(3, {"ZERO", "ONE", "TWO"}));
+  EXPECT_EQ(Run({"set", "CHANNELS.NME", "10", "TEN"}).status, 0);
+  EXPECT_EQ(Bytes("CHANNELS.NME"), ChannelFile(11, {"ZERO", "ONE", "TWO", "", "", "", "", "", "", "", "TEN"}));
+  EXPECT_EQ(Run({"set", "CHANNELS.NME", "6144", "LAST"}).status, 0);
+  EXPECT_EQ(Bytes("CHANNELS.NME").size(), 67'595u);
+  EXPECT_EQ(Run({"get", "CHANNELS.NME", "6144"}).out, "LAST\n");
+
+  // The piece of fewer than 11 bytes at the end is never rewritten; it becomes part of a record, and a note
+  // says so.
+  Put("PIECE.NME", ChannelFile(3, {"ZERO", "ONE"}) + "ABCD");
+  const NmeRun run = Run({"set", "PIECE.NME", "5", "FIVE"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(Bytes("PIECE.NME"), ChannelFile(3, {"ZERO", "ONE"}) + "ABCD" + std::string(7 + 11, '\0') + Record("FIVE"));
+  EXPECT_EQ(run.err, "nme: PIECE.NME: the 4 bytes after its last record become part of channel 3\n");
+}
+
+TEST_F(NmeTest, NothingIsWrittenForAChannelThatHoldsItsRecordAlready) {
+  Put("CHANNELS.NME", FortyRecords());
+  const struct {
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {{"set", "CHANNELS.NME", "3", "NEWS"}},
+      {{"clear", "CHANNELS.NME", "2"}},
+      {{"clear", "CHANNELS.NME", "40"}},  // beyond the end: unassigned already
+      {{"clear", "CHANNELS.NME", "6144"}},
+  };
+  for (const auto& c : cases) {
+    const NmeRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out + run.err, "");
+  }
+  EXPECT_EQ(Bytes("CHANNELS.NME"), FortyRecords());
+  EXPECT_EQ(host.Calls(HostCall::Write), 0);
+  EXPECT_EQ(host.Calls(HostCall::Sync), 0);
+  // The whole record counts: a name followed by other bytes than zeros is written anew.
+  Put("CHANNELS.NME", Record("") + std::string("AB\0JUNK\0\0\0\0", 11));
+  EXPECT_EQ(Run({"set", "CHANNELS.NME", "1", "AB"}).status, 0);
+  EXPECT_EQ(Bytes("CHANNELS.NME"), Record("") + Record("AB"));
+}
+
+TEST_F(NmeTest, ABadNameOrChannelWritesNothing) {
+  Put("CHANNELS.NME", FortyRecords());
+  const struct {
+    std::vector<std::string> arguments;
+    std::string err;
+  } cases[] = {
+      {{"set", "CHANNELS.NME", "12", "NE WS"}, "channel 12: the name \"NE WS\" has a blank; channel names have none"},
+      {{"set", "CHANNELS.NME", "12", "ELEVENCHARS"},
+       "channel 12: the name \"ELEVENCHARS\" is longer than 10 characters"},
+      {{"set", "CHANNELS.NME", "12", ""}, "channel 12: the name is empty (nme clear leaves a channel unassigned)"},
+      {{"set", "CHANNELS.NME", "12", "\u20ACURO"},
+       "channel 12: the character \"\u20AC\" (U+20AC) of the name \"\u20ACURO\" is not in code page 437"},
+      {{"set", "CHANNELS.NME", "12", "A\tB"},
+       "channel 12: the character U+0009 of the name \"A\\x09B\" is not in code page 437"},
+      {{"set", "CHANNELS.NME", "12", "\xff\xfe"}, "channel 12: the name \"\\xff\\xfe\" is not UTF-8"},
+      {{"set", "CHANNELS.NME", "0", "ZERO"}, "channel 0 is out of range: channels are 1 to 6,144"},
+      {{"set", "CHANNELS.NME", "6145", "X"}, "channel 6145 is out of range: channels are 1 to 6,144"},
+      {{"set", "CHANNELS.NME", "99999999999999999999", "X"},
+       "channel 99999999999999999999 is out of range: channels are 1 to 6,144"},
+      {{"clear", "CHANNELS.NME", "+5"}, "\"+5\" is not a channel number: channels are 1 to 6,144"},
+      {{"clear", "CHANNELS.NME", "0x10"}, "\"0x10\" is not a channel number: channels are 1 to 6,144"},
+      {{"clear", "CHANNELS.NME", "5.0"}, "\"5.0\" is not a channel number: channels are 1 to 6,144"},
+      {{"clear", "CHANNELS.NME", " 5"}, "\" 5\" is not a channel number: channels are 1 to 6,144"},
+      {{"copy", "OTHER.NME", "CHANNELS.NME", "3", "x"}, "\"x\" is not a channel number: channels are 1 to 6,144"},
+  };
+  for (const auto& c : cases) {
+    const NmeRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "nme: CHANNELS.NME: " + c.err + "\n");
+  }
+  EXPECT_EQ(host.Calls(HostCall::Open), 0);  // not even opened
+  EXPECT_EQ(Bytes("CHANNELS.NME"), FortyRecords());
+}
+
+TEST_F(NmeTest, AReadOnlyFileIsNotWritten) {
+  const std::string path = Put("CHANNELS.NME", FortyRecords());
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const NmeRun run = Run({"set", "CHANNELS.NME", "12", "JAZZ"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "nme: CHANNELS.NME: cannot be written: it is read-only\n");
+  EXPECT_EQ(Bytes("CHANNELS.NME"), FortyRecords());
+  // Showing what would be written needs no writing.
+  EXPECT_EQ(Run({"set", "--dry-run", "CHANNELS.NME", "12", "JAZZ"}).out, "12\tMUSIC\tJAZZ\n");
+}
+
+TEST_F(NmeTest, AFullDiskRefusesARecordBeforeAnyByteOfIt) {
+  Put("CHANNELS.NME", FortyRecords());
+  host.Fail(HostCall::Reserve, 1, ENOSPC);
+  const NmeRun run = Run({"set", "CHANNELS.NME", "100", "JAZZ"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "nme: CHANNELS.NME: channel 100 cannot be written: the disk is full; nothing of it was written\n");
+  EXPECT_EQ(host.Calls(HostCall::Write), 0);
+  EXPECT_EQ(Bytes("CHANNELS.NME"), FortyRecords());
+
+  // Of several records, those before the refused one are written.
+  Put("OTHER.NME", ChannelFile(60, {"", "G", "", "N", "", "", "", "SEVEN"}));
+  host.Fail(HostCall::Reserve, host.Calls(HostCall::Reserve) + 3, EDQUOT);
+  const NmeRun copy = Run({"copy", "OTHER.NME", "CHANNELS.NME", "7", "3", "1"});
+  EXPECT_EQ(copy.status, 2);
+  EXPECT_EQ(copy.err,
+            "nme: CHANNELS.NME: channel 7 cannot be written: the disk is full; nothing of it was written; "
+            "the 2 channels before it were written\n");
+  EXPECT_EQ(Bytes("CHANNELS.NME"), WithRecord(WithRecord(FortyRecords(), 1, Record("G")), 3, Record("N")));
+}
+
+TEST_F(NmeTest, AWriteThatFailsHalfWayIsPutBack) {
+  const struct {
+    int channel;
+    int error;
+    std::string said;
+  } cases[] = {
+      {12, ENOSPC, "the disk is full"},                                        // over a record
+      {39, EIO, "the disk reported a fault"},                                  // over the last one
+      {40, EFBIG, "the file would grow beyond the size allowed (ulimit -f)"},  // over the piece at the end
+      {300, ENOSPC, "the disk is full"},                                       // beyond the end
+  };
+  for (const auto& c : cases) {
+    Put("CHANNELS.NME", FortyRecords());
+    const int writes = host.Calls(HostCall::Write);
+    host.Short(HostCall::Write, writes + 1, 5);
+    host.Fail(HostCall::Write, writes + 2, c.error);
+    const NmeRun run = Run({"set", "CHANNELS.NME", std::to_string(c.channel), "JAZZ"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "nme: CHANNELS.NME: channel " + std::to_string(c.channel) + " cannot be written: " + c.said +
+                           "; it was put back as it was\n");
+    EXPECT_EQ(Bytes("CHANNELS.NME"), FortyRecords()) << c.channel;
+  }
+  // Refused outright: nothing to put back.
+  Put("CHANNELS.NME", FortyRecords());
+  host.Fail(HostCall::Write, host.Calls(HostCall::Write) + 1, EFBIG);
+  EXPECT_EQ(Run({"set", "CHANNELS.NME", "6144", "JAZZ"}).err,
+            "nme: CHANNELS.NME: channel 6144 cannot be written: the file would grow beyond the size allowed (ulimit "
+            "-f); nothing of it was written\n");
+  EXPECT_EQ(Bytes("CHANNELS.NME"), FortyRecords());
+}
+
+TEST_F(NmeTest, AFailedFlushOrCloseIsTrouble) {
+  Put("CHANNELS.NME", FortyRecords());
+  host.Fail(HostCall::Sync, 1, EIO);
+  NmeRun run = Run({"set", "CHANNELS.NME", "12", "JAZZ"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "nme: CHANNELS.NME: the channels written may not have reached the disk: the disk reported a fault\n");
+  host.Fail(HostCall::Close, host.Calls(HostCall::Close) + 1, EIO);  // the one file the run opens
+  run = Run({"set", "CHANNELS.NME", "12", "ROCK"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "nme: CHANNELS.NME: the channels were written, but closing the file failed: the disk reported a fault\n");
+}
+
+TEST_F(NmeTest, AFileReplacedAfterItWasReadIsNotWritten) {
+  Put("CHANNELS.NME", FortyRecords());
+  Put("NEWER.NME", ChannelFile(5, {"", "NEWER"}));
+  watched.afterOpen = [&] { fs::rename(dir.Path() / "NEWER.NME", dir.Path() / "CHANNELS.NME"); };
+  const NmeRun run = Run({"set", "CHANNELS.NME", "12", "JAZZ"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "nme: CHANNELS.NME: is no longer the file that was read (it was moved, removed or replaced "
+            "meanwhile); nothing was written\n");
+  EXPECT_EQ(Bytes("CHANNELS.NME"), ChannelFile(5, {"", "NEWER"}));
+  EXPECT_EQ(host.Calls(HostCall::Write), 0);
+}
+
+TEST_F(NmeTest, ASignalWhileWritingActsOnceTheFileIsWhole) {
+  Put("CHANNELS.NME", FortyRecords());
+  Put("OTHER.NME", ChannelFile(30, {"", "A", "B", "C"}));
+  signals.arriving = SIGTERM;
+  const NmeRun run = Run({"copy", "OTHER.NME", "CHANNELS.NME", "--differing"});
+  EXPECT_EQ(run.status, 128 + SIGTERM);
+  // Every record was written, channel 39 (beyond the end of OTHER.NME, so unassigned there) too.
+  EXPECT_EQ(Run({"diff", "OTHER.NME", "CHANNELS.NME"}).status, 0);
+  EXPECT_EQ(signals.holds, 1);
+  EXPECT_FALSE(watched.heldAtWrite.empty());
+  EXPECT_EQ(std::count(watched.heldAtWrite.begin(), watched.heldAtWrite.end(), false), 0);
+}
+
+TEST_F(NmeTest, CopyTakesTheNamesOfTheGivenChannels) {
+  Put("FROM.NME", ChannelFile(200, {"", "G", "", "NEWS", "", "", "", "", "", "", "", "", "JAZZ"}));
+  Put("TO.NME", FortyRecords());
+  EXPECT_EQ(Run({"copy", "FROM.NME", "TO.NME", "12", "1", "150", "12"}).status, 0);
+  std::string expected = WithRecord(WithRecord(FortyRecords(), 1, Record("G")), 12, Record("JAZZ"));
+  EXPECT_EQ(Bytes("TO.NME"), expected);  // channel 150 is unassigned in both: nothing written for it
+  // An unassigned channel clears the name; one beyond the end of FROM.NME counts as unassigned.
+  Put("SHORT.NME", ChannelFile(2, {"", ""}));
+  EXPECT_EQ(Run({"copy", "SHORT.NME", "TO.NME", "1", "39"}).status, 0);
+  expected = WithRecord(WithRecord(expected, 1, Record("")), 39, Record(""));
+  EXPECT_EQ(Bytes("TO.NME"), expected);
+}
+
+TEST_F(NmeTest, CopyDifferingMakesTheFilesTheSameByTheMarkerRule) {
+  Put("HUB.NME", ChannelFile(50, {"", "GENERAL", "SYSOPS", "news", "", "", "", "", "", "", "", "", "MUSIC"}));
+  Put("OURS.NME", FortyRecords());
+  const NmeRun dry = Run({"copy", "--dry-run", "HUB.NME", "OURS.NME", "--differing"});
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_EQ(dry.out, "2\t\tSYSOPS\n3\tNEWS\tnews\n39\tLAST\t\n");
+  EXPECT_EQ(Bytes("OURS.NME"), FortyRecords());
+  EXPECT_EQ(host.Calls(HostCall::Write), 0);
+
+  EXPECT_EQ(Run({"copy", "HUB.NME", "OURS.NME", "--differing"}).status, 0);
+  EXPECT_EQ(Run({"diff", "HUB.NME", "OURS.NME"}).status, 0);
+  EXPECT_EQ(Bytes("OURS.NME").size(), FortyRecords().size());  // channel 0 and the piece at the end untouched
+  EXPECT_EQ(Bytes("OURS.NME").substr(0, 11), Record("ZERO"));
+}
+
+TEST_F(NmeTest, BackupKeepsTheFileAsItWasWithItsTimeStamps) {
+  const std::string path = Put("CHANNELS.NME", FortyRecords());
+  const auto then = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  fs::last_write_time(path, then);
+  EXPECT_EQ(Run({"set", "--backup", "CHANNELS.NME", "12", "JAZZ"}).status, 0);
+  EXPECT_EQ(Bytes("CHANNELS.NME.BAK"), FortyRecords());
+  EXPECT_EQ(fs::last_write_time(dir.Path() / "CHANNELS.NME.BAK"), then);
+  EXPECT_EQ(Bytes("CHANNELS.NME"), WithRecord(FortyRecords(), 12, Record("JAZZ")));
+
+  // Never over an old backup, unless asked.
+  NmeRun run = Run({"set", "--backup", "CHANNELS.NME", "12", "ROCK"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "nme: CHANNELS.NME.BAK: already exists (--backup=force replaces it); nothing was written to "
+            "CHANNELS.NME\n");
+  EXPECT_EQ(Bytes("CHANNELS.NME"), WithRecord(FortyRecords(), 12, Record("JAZZ")));
+  EXPECT_EQ(Run({"set", "--backup=force", "CHANNELS.NME", "12", "ROCK"}).status, 0);
+  EXPECT_EQ(Bytes("CHANNELS.NME.BAK"), WithRecord(FortyRecords(), 12, Record("JAZZ")));
+  EXPECT_EQ(Bytes("CHANNELS.NME"), WithRecord(FortyRecords(), 12, Record("ROCK")));
+
+  // A backup that cannot be made stops the run before the file is touched, and leaves no half copy.
+  const int writes = host.Calls(HostCall::Write);
+  host.Fail(HostCall::Write, writes + 1, ENOSPC);
+  run = Run({"set", "--backup=force", "CHANNELS.NME", "12", "BLUES"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "nme: CHANNELS.NME.BAK: the backup cannot be written: the disk is full; nothing was written to "
+            "CHANNELS.NME\n");
+  EXPECT_EQ(Bytes("CHANNELS.NME"), WithRecord(FortyRecords(), 12, Record("ROCK")));
+  EXPECT_FALSE(fs::exists(dir.Path() / "CHANNELS.NME.BAK"));
+  // Dry runs make none.
+  EXPECT_EQ(Run({"set", "--backup", "--dry-run", "CHANNELS.NME", "12", "BLUES"}).status, 0);
+  EXPECT_FALSE(fs::exists(dir.Path() / "CHANNELS.NME.BAK"));
+  // The backup, too, is written with the signals held.
+  EXPECT_EQ(std::count(watched.heldAtWrite.begin(), watched.heldAtWrite.end(), false), 0);
+}
+
+}  // namespace
+}  // namespace tolvex::testing

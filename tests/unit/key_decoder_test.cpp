@@ -1,0 +1,494 @@
+// The terminal's input bytes as PC keystrokes: every case fed whole, a byte at a time and in random
+// chunks, with the escape delay passing (Flush) only where the case says so.
+#include "platform/terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace tolvex::platform {
+
+void PrintTo(const PcKey& key, std::ostream* out) {
+  *out << "{" << int{key.key.character} << ", " << int{key.key.scan} << ", shift " << int{key.shiftState} << "}";
+}
+
+namespace {
+
+using K = TerminalKey;
+constexpr std::uint8_t kShift = 0x02, kCtrl = 0x04, kAlt = 0x08;
+
+PcKey Key(std::uint8_t character, std::uint8_t scan, std::uint8_t shift = 0) { return {{character, scan}, shift}; }
+
+std::span<const std::uint8_t> BytesOf(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// ---- Terminals and locales. ----
+
+KeyDecoderOptions Utf8() { return {}; }
+
+// ISO 8859-1: the upper half is U+00A0 to U+00FF; its C1 controls are no characters to type.
+KeyDecoderOptions Latin1() {
+  KeyDecoderOptions options;
+  options.utf8 = false;
+  for (std::size_t i = 0x20; i < 0x80; ++i) options.highBytes[i] = static_cast<char32_t>(0x80 + i);
+  return options;
+}
+
+KeyDecoderOptions Described(std::vector<std::pair<std::string, TerminalKey>> described) {
+  KeyDecoderOptions options;
+  options.described = std::move(described);
+  return options;
+}
+
+// Descriptions of our own that say what the decoder would read otherwise, or cannot be taken.
+KeyDecoderOptions Peculiar() {
+  return Described({
+      {"\033[99~", K::F1},         // a sequence the decoder does not know
+      {"\033[A", K::Down},         // one it reads otherwise
+      {"\033\t", K::BackTab},      // the Linux console's back-tab, otherwise Alt+TAB
+      {"\033Ox", K::F10},          // vt100 names its keypad's keys as function keys
+      {"\b", K::Left},             // old terminals' Left arrow
+      {"a", K::F2},                // would keep the letter from being typed: not taken
+      {"\033", K::F3},             // would keep ESC from being the ESC key: not taken
+      {"\033[B", K::F4},           // named twice: the first stands
+      {"\033[B", K::F5},
+  });
+}
+
+// What some real descriptions name (infocmp -x), each capability by the name in TerminfoKeyNames().
+const std::vector<std::pair<std::string_view, std::string>> kXterm = {
+    {"kcuu1", "\033OA"}, {"kcud1", "\033OB"}, {"kcub1", "\033OD"}, {"kcuf1", "\033OC"}, {"khome", "\033OH"},
+    {"kend", "\033OF"}, {"kent", "\033OM"}, {"kbs", "\177"}, {"kcbt", "\033[Z"}, {"kich1", "\033[2~"},
+    {"kdch1", "\033[3~"}, {"kpp", "\033[5~"}, {"knp", "\033[6~"}, {"kf1", "\033OP"}, {"kf4", "\033OS"},
+    {"kf5", "\033[15~"}, {"kf10", "\033[21~"}, {"kf12", "\033[24~"}, {"ka1", "\033Ow"}, {"ka3", "\033Oy"},
+    {"kb2", "\033Ou"}, {"kc1", "\033Oq"}, {"kc3", "\033Os"}, {"kbeg", "\033OE"}, {"ka2", "\033Ox"},
+    {"kpADD", "\033Ok"}, {"kpDOT", "\033On"}, {"kpZRO", "\033Op"}, {"kLFT", "\033[1;2D"}, {"kri", "\033[1;2A"},
+    {"kind", "\033[1;2B"}, {"kUP", "\033[1;2A"}, {"kDC", "\033[3;2~"}, {"kHOM3", "\033[1;3H"},
+    {"kUP5", "\033[1;5A"}, {"kLFT5", "\033[1;5D"}, {"kNXT5", "\033[6;5~"}, {"kIC5", "\033[2;5~"},
+};
+const std::vector<std::pair<std::string_view, std::string>> kRxvtUnicode = {
+    {"kcuu1", "\033[A"}, {"kcub1", "\033[D"}, {"khome", "\033[7~"}, {"kend", "\033[8~"}, {"kfnd", "\033[1~"},
+    {"kslt", "\033[4~"}, {"kf1", "\033[11~"}, {"kf10", "\033[21~"}, {"kent", "\033OM"}, {"ka1", "\033Ow"},
+    {"kLFT", "\033[d"}, {"kRIT", "\033[c"}, {"kUP", "\033[a"}, {"kDN", "\033[b"}, {"kHOM", "\033[7$"},
+    {"kDC", "\033[3$"}, {"kUP5", "\033Oa"}, {"kDN5", "\033Ob"}, {"kLFT5", "\033Od"}, {"kHOM5", "\033[7^"},
+    {"kDC5", "\033[3^"}, {"kNXT5", "\033[6^"},
+};
+const std::vector<std::pair<std::string_view, std::string>> kLinux = {
+    {"kcbt", "\033\t"}, {"kb2", "\033[G"}, {"kf1", "\033[[A"}, {"kf5", "\033[[E"}, {"khome", "\033[1~"},
+    {"kend", "\033[4~"}, {"kbs", "\177"},
+};
+
+KeyDecoderOptions FromDescription(const std::vector<std::pair<std::string_view, std::string>>& capabilities) {
+  KeyDecoderOptions options;
+  for (const TerminfoKey& named : TerminfoKeyNames())
+    for (const auto& [name, sequence] : capabilities)
+      if (name == named.name) options.described.emplace_back(sequence, named.key);
+  return options;
+}
+
+// ---- The table. ----
+
+struct Case {
+  const char* label;
+  std::vector<std::string> segments;  // the escape delay passes after each
+  std::vector<PcKey> expected;
+  KeyDecoderOptions (*options)() = Utf8;
+};
+
+std::string Repeated(std::string_view text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      // Typed characters, as the PC gives them.
+      {"letter", {"a"}, {Key('a', 30)}},
+      {"capital", {"Y"}, {Key('Y', 21)}},
+      {"digit", {"7"}, {Key('7', 8)}},
+      {"blank", {" "}, {Key(' ', 57)}},
+      {"return", {"\r"}, {Key(13, 28)}},
+      {"line_feed_is_enter", {"\n"}, {Key(13, 28)}},
+      {"del_is_backspace", {"\177"}, {Key(8, 14)}},
+      {"ctrl_h_is_backspace", {"\b"}, {Key(8, 14)}},
+      {"tab", {"\t"}, {Key(9, 15)}},
+      {"nul_is_ctrl_2", {std::string(1, '\0')}, {Key(0, 3, kCtrl)}},
+      {"ctrl_c", {"\003"}, {Key(3, 46, kCtrl)}},
+      {"text_in_order", {"ab\r"}, {Key('a', 30), Key('b', 48), Key(13, 28)}},
+      // UTF-8.
+      {"accented_letter", {"\xC3\xA9"}, {Key(130, 0)}},
+      {"box_glyph", {"\xE2\x95\x90"}, {Key(205, 0)}},
+      {"sharp_s", {"\xC3\x9F"}, {Key(225, 0)}},
+      {"euro_not_in_the_code_page", {"\xE2\x82\xAC" "a"}, {Key('a', 30)}},
+      {"emoji_not_in_the_code_page", {"\xF0\x9F\x98\x80" "a"}, {Key('a', 30)}},
+      {"arrow_glyph_is_not_escape", {"\xE2\x86\x90" "a"}, {Key('a', 30)}},
+      {"note_glyph_is_not_enter", {"\xE2\x99\xAA" "a"}, {Key('a', 30)}},
+      {"house_glyph_is_not_del", {"\xE2\x8C\x82" "a"}, {Key('a', 30)}},
+      {"stray_continuation", {"\x80" "a"}, {Key('a', 30)}},
+      {"byte_no_character_begins_with", {"\xFF" "b" "\xF8" "c"}, {Key('b', 48), Key('c', 46)}},
+      {"overlong_two_bytes", {"\xC0\xAF" "c"}, {Key('c', 46)}},
+      {"overlong_three_bytes", {"\xE0\x80\xAF" "d"}, {Key('d', 32)}},
+      {"overlong_four_bytes", {"\xF0\x8F\xBF\xBF" "d"}, {Key('d', 32)}},
+      {"surrogate", {"\xED\xA0\x80" "e"}, {Key('e', 18)}},
+      {"beyond_unicode", {"\xF4\x90\x80\x80" "f"}, {Key('f', 33)}},
+      {"cut_short_by_a_letter", {"\xC3" "a"}, {Key('a', 30)}},
+      {"cut_short_by_a_character", {"\xE2\x95" "\xC3\xA9"}, {Key(130, 0)}},
+      {"cut_short_by_escape", {"\xE2\033[A"}, {Key(0, 72)}},
+      {"cut_short_by_the_delay", {"\xE2\x82", "a"}, {Key('a', 30)}},
+      {"eight_bit_meta_is_invalid", {"\xE1\xE1\xE1" "x"}, {Key('x', 45)}},
+      // A single-byte locale.
+      {"latin1_letter", {"\xE9"}, {Key(130, 0)}, Latin1},
+      {"latin1_eight_bit_meta_is_a_letter", {"\xE1\xE1\xE1"}, {Key(160, 0), Key(160, 0), Key(160, 0)}, Latin1},
+      {"latin1_not_in_the_code_page", {"\xA4" "a"}, {Key('a', 30)}, Latin1},
+      {"latin1_undefined_byte", {"\x9B" "a"}, {Key('a', 30)}, Latin1},
+      {"latin1_is_not_utf8", {"\xC5\xA1"}, {Key(143, 0), Key(173, 0)}, Latin1},
+      {"utf8_is_not_latin1", {"\xC5\xA1" "a"}, {Key('a', 30)}},
+      // Cursor keys in both modes, Home and End in all their spellings.
+      {"up", {"\033[A"}, {Key(0, 72)}},
+      {"down", {"\033[B"}, {Key(0, 80)}},
+      {"right", {"\033[C"}, {Key(0, 77)}},
+      {"left", {"\033[D"}, {Key(0, 75)}},
+      {"up_application", {"\033OA"}, {Key(0, 72)}},
+      {"left_application", {"\033OD"}, {Key(0, 75)}},
+      {"home_cursor", {"\033[H"}, {Key(0, 71)}},
+      {"end_cursor", {"\033[F"}, {Key(0, 79)}},
+      {"home_application", {"\033OH"}, {Key(0, 71)}},
+      {"end_application", {"\033OF"}, {Key(0, 79)}},
+      {"home_vt220", {"\033[1~"}, {Key(0, 71)}},
+      {"end_vt220", {"\033[4~"}, {Key(0, 79)}},
+      {"home_rxvt", {"\033[7~"}, {Key(0, 71)}},
+      {"end_rxvt", {"\033[8~"}, {Key(0, 79)}},
+      {"insert", {"\033[2~"}, {Key(0, 82)}},
+      {"delete", {"\033[3~"}, {Key(0, 83)}},
+      {"page_up", {"\033[5~"}, {Key(0, 73)}},
+      {"page_down", {"\033[6~"}, {Key(0, 81)}},
+      {"back_tab", {"\033[Z"}, {Key(0, 15, kShift)}},
+      // Function keys: vt100, vt220 and Linux console forms.
+      {"f1_vt100", {"\033OP"}, {Key(0, 59)}},
+      {"f4_vt100", {"\033OS"}, {Key(0, 62)}},
+      {"f1_vt220", {"\033[11~"}, {Key(0, 59)}},
+      {"f5", {"\033[15~"}, {Key(0, 63)}},
+      {"f6", {"\033[17~"}, {Key(0, 64)}},
+      {"f10", {"\033[21~"}, {Key(0, 68)}},
+      {"f11", {"\033[23~"}, {Key(0, 133)}},
+      {"f12", {"\033[24~"}, {Key(0, 134)}},
+      {"f1_linux", {"\033[[A"}, {Key(0, 59)}},
+      {"f5_linux", {"\033[[E"}, {Key(0, 63)}},
+      // Ctrl forms: xterm, then rxvt.
+      {"ctrl_left", {"\033[1;5D"}, {Key(0, 115, kCtrl)}},
+      {"ctrl_right", {"\033[1;5C"}, {Key(0, 116, kCtrl)}},
+      {"ctrl_end", {"\033[1;5F"}, {Key(0, 117, kCtrl)}},
+      {"ctrl_page_down", {"\033[6;5~"}, {Key(0, 118, kCtrl)}},
+      {"ctrl_home", {"\033[1;5H"}, {Key(0, 119, kCtrl)}},
+      {"ctrl_page_up", {"\033[5;5~"}, {Key(0, 132, kCtrl)}},
+      {"ctrl_up", {"\033[1;5A"}, {Key(0, 141, kCtrl)}},
+      {"ctrl_down", {"\033[1;5B"}, {Key(0, 145, kCtrl)}},
+      {"ctrl_insert", {"\033[2;5~"}, {Key(0, 146, kCtrl)}},
+      {"ctrl_delete", {"\033[3;5~"}, {Key(0, 147, kCtrl)}},
+      {"ctrl_shift_left", {"\033[1;6D"}, {Key(0, 115, kShift | kCtrl)}},
+      {"rxvt_ctrl_left", {"\033Od"}, {Key(0, 115, kCtrl)}},
+      {"rxvt_ctrl_right", {"\033Oc"}, {Key(0, 116, kCtrl)}},
+      {"rxvt_ctrl_up", {"\033Oa"}, {Key(0, 141, kCtrl)}},
+      {"rxvt_ctrl_down", {"\033Ob"}, {Key(0, 145, kCtrl)}},
+      {"rxvt_ctrl_home", {"\033[7^"}, {Key(0, 119, kCtrl)}},
+      {"rxvt_ctrl_end", {"\033[8^"}, {Key(0, 117, kCtrl)}},
+      {"rxvt_ctrl_page_up", {"\033[5^"}, {Key(0, 132, kCtrl)}},
+      {"rxvt_ctrl_page_down", {"\033[6^"}, {Key(0, 118, kCtrl)}},
+      {"rxvt_ctrl_delete", {"\033[3^"}, {Key(0, 147, kCtrl)}},
+      {"rxvt_ctrl_shift_delete", {"\033[3@"}, {Key(0, 147, kShift | kCtrl)}},
+      {"old_xterm_ctrl_left", {"\033O5D"}, {Key(0, 115, kCtrl)}},
+      // Shift forms act as the plain key, with Shift in the shift state.
+      {"shift_up", {"\033[1;2A"}, {Key(0, 72, kShift)}},
+      {"shift_left", {"\033[1;2D"}, {Key(0, 75, kShift)}},
+      {"shift_end", {"\033[1;2F"}, {Key(0, 79, kShift)}},
+      {"shift_delete", {"\033[3;2~"}, {Key(0, 83, kShift)}},
+      {"shift_page_up", {"\033[5;2~"}, {Key(0, 73, kShift)}},
+      {"rxvt_shift_up", {"\033[a"}, {Key(0, 72, kShift)}},
+      {"rxvt_shift_down", {"\033[b"}, {Key(0, 80, kShift)}},
+      {"rxvt_shift_right", {"\033[c"}, {Key(0, 77, kShift)}},
+      {"rxvt_shift_left", {"\033[d"}, {Key(0, 75, kShift)}},
+      {"rxvt_shift_insert", {"\033[2$"}, {Key(0, 82, kShift)}},
+      {"rxvt_shift_delete", {"\033[3$"}, {Key(0, 83, kShift)}},
+      {"rxvt_shift_page_up", {"\033[5$"}, {Key(0, 73, kShift)}},
+      {"rxvt_shift_page_down", {"\033[6$"}, {Key(0, 81, kShift)}},
+      {"rxvt_shift_home", {"\033[7$"}, {Key(0, 71, kShift)}},
+      {"rxvt_shift_end", {"\033[8$"}, {Key(0, 79, kShift)}},
+      // Alt forms: the PC's own codes, which the editor has no command for.
+      {"alt_up", {"\033[1;3A"}, {Key(0, 152, kAlt)}},
+      {"alt_down", {"\033[1;3B"}, {Key(0, 160, kAlt)}},
+      {"alt_left", {"\033[1;3D"}, {Key(0, 155, kAlt)}},
+      {"alt_right", {"\033[1;3C"}, {Key(0, 157, kAlt)}},
+      {"alt_home", {"\033[1;3H"}, {Key(0, 151, kAlt)}},
+      {"alt_end", {"\033[1;3F"}, {Key(0, 159, kAlt)}},
+      {"alt_page_up", {"\033[5;3~"}, {Key(0, 153, kAlt)}},
+      {"alt_page_down", {"\033[6;3~"}, {Key(0, 161, kAlt)}},
+      {"alt_insert", {"\033[2;3~"}, {Key(0, 162, kAlt)}},
+      {"alt_delete", {"\033[3;3~"}, {Key(0, 163, kAlt)}},
+      {"shift_alt_up", {"\033[1;4A"}, {Key(0, 152, kShift | kAlt)}},
+      {"ctrl_alt_left", {"\033[1;7D"}, {Key(0, 155, kCtrl | kAlt)}},
+      {"all_three_left", {"\033[1;8D"}, {Key(0, 155, kShift | kCtrl | kAlt)}},
+      {"meta_is_alt", {"\033[1;9A"}, {Key(0, 152, kAlt)}},
+      // Function keys with modifiers are other keys: Shift+F10 is not F10.
+      {"shift_f1", {"\033[1;2P"}, {Key(0, 84, kShift)}},
+      {"old_shift_f1", {"\033O2P"}, {Key(0, 84, kShift)}},
+      {"shift_f10", {"\033[21;2~"}, {Key(0, 93, kShift)}},
+      {"ctrl_f10", {"\033[21;5~"}, {Key(0, 103, kCtrl)}},
+      {"alt_f10", {"\033[21;3~"}, {Key(0, 113, kAlt)}},
+      {"ctrl_f12", {"\033[24;5~"}, {Key(0, 138, kCtrl)}},
+      {"rxvt_ctrl_f1", {"\033[11^"}, {Key(0, 94, kCtrl)}},
+      // The keypad in application mode, as the PC's keypad with Num Lock on.
+      {"keypad_0", {"\033Op"}, {Key('0', 82)}},
+      {"keypad_1", {"\033Oq"}, {Key('1', 79)}},
+      {"keypad_2", {"\033Or"}, {Key('2', 80)}},
+      {"keypad_3", {"\033Os"}, {Key('3', 81)}},
+      {"keypad_4_has_the_scan_of_left", {"\033Ot"}, {Key('4', 75)}},
+      {"keypad_5", {"\033Ou"}, {Key('5', 76)}},
+      {"keypad_6", {"\033Ov"}, {Key('6', 77)}},
+      {"keypad_7", {"\033Ow"}, {Key('7', 71)}},
+      {"keypad_8_has_the_scan_of_up", {"\033Ox"}, {Key('8', 72)}},
+      {"keypad_9", {"\033Oy"}, {Key('9', 73)}},
+      {"keypad_point_has_the_scan_of_del", {"\033On"}, {Key('.', 83)}},
+      {"keypad_enter", {"\033OM"}, {Key(13, 224)}},
+      {"keypad_plus", {"\033Ok"}, {Key('+', 78)}},
+      {"keypad_minus", {"\033Om"}, {Key('-', 74)}},
+      {"keypad_star", {"\033Oj"}, {Key('*', 55)}},
+      {"keypad_slash", {"\033Oo"}, {Key('/', 53)}},
+      {"keypad_equals", {"\033OX"}, {Key('=', 13)}},
+      {"keypad_centre_xterm", {"\033[E"}, {Key(0, 76)}},
+      {"keypad_centre_application", {"\033OE"}, {Key(0, 76)}},
+      {"keypad_centre_linux", {"\033[G"}, {Key(0, 76)}},
+      // st's editing keys outside keypad transmit mode.
+      {"st_delete", {"\033[P"}, {Key(0, 83)}},
+      {"st_insert", {"\033[4h"}, {Key(0, 82)}},
+      {"st_ctrl_delete", {"\033[M"}, {Key(0, 147, kCtrl)}},
+      {"st_ctrl_end", {"\033[J"}, {Key(0, 117, kCtrl)}},
+      {"st_shift_home", {"\033[2J"}, {Key(0, 71, kShift)}},
+      // A lone ESC, and only a lone ESC, is the ESC key.
+      {"escape", {"\033"}, {Key(27, 1)}},
+      {"escape_twice_with_the_delay_between", {"\033", "\033"}, {Key(27, 1), Key(27, 1)}},
+      {"escape_escape_is_alt_escape", {"\033\033"}, {Key(0, 1, kAlt)}},
+      {"escape_then_a_key_later", {"\033", "a"}, {Key(27, 1), Key('a', 30)}},
+      // ESC before a key is that key with Alt.
+      {"alt_letter", {"\033a"}, {Key(0, 30, kAlt)}},
+      {"alt_capital", {"\033X"}, {Key(0, 45, kAlt)}},
+      {"alt_digit", {"\0331"}, {Key(0, 120, kAlt)}},
+      {"alt_zero", {"\0330"}, {Key(0, 129, kAlt)}},
+      {"alt_minus", {"\033-"}, {Key(0, 130, kAlt)}},
+      {"alt_equals", {"\033="}, {Key(0, 131, kAlt)}},
+      {"alt_shifted_digit", {"\033!"}, {Key(0, 120, kAlt)}},
+      {"alt_comma", {"\033,"}, {Key(0, 51, kAlt)}},
+      {"alt_blank", {"\033 "}, {Key(' ', 57, kAlt)}},
+      {"alt_enter", {"\033\r"}, {Key(0, 28, kAlt)}},
+      {"alt_tab", {"\033\t"}, {Key(0, 165, kAlt)}},
+      {"alt_backspace", {"\033\177"}, {Key(0, 14, kAlt)}},
+      {"alt_ctrl_letter_is_nothing", {"\033\001" "a"}, {Key('a', 30)}},
+      {"alt_accented_letter_is_nothing", {"\033\xC3\xA9" "a"}, {Key('a', 30)}},
+      {"alt_invalid_byte_is_nothing", {"\033\xFF" "a"}, {Key('a', 30)}},
+      {"alt_cut_character_keeps_what_follows", {"\033\xC3" "a"}, {Key('a', 30)}},
+      {"alt_bracket_alone", {"\033["}, {Key(0, 26, kAlt)}},
+      {"alt_o_alone", {"\033O"}, {Key(0, 24, kAlt)}},
+      {"alt_bracket_cut_by_enter", {"\033[\r"}, {Key(0, 26, kAlt), Key(13, 28)}},
+      {"rxvt_alt_up", {"\033\033[A"}, {Key(0, 152, kAlt)}},
+      {"rxvt_alt_f1", {"\033\033[11~"}, {Key(0, 104, kAlt)}},
+      {"rxvt_alt_insert", {"\033\033[2~"}, {Key(0, 162, kAlt)}},
+      {"rxvt_alt_ctrl_left", {"\033\033Od"}, {Key(0, 155, kCtrl | kAlt)}},
+      {"alt_keypad_digit_is_nothing", {"\033\033Op" "a"}, {Key('a', 30)}},
+      {"alt_keypad_enter", {"\033\033OM"}, {Key(0, 166, kAlt)}},
+      {"alt_back_tab", {"\033\033[Z"}, {Key(0, 165, kShift | kAlt)}},
+      {"alt_alt_escape", {"\033\033\033"}, {Key(0, 1, kAlt)}},
+      // Unknown sequences are dropped whole; a byte that cannot belong to one cuts it off and counts.
+      {"unknown_numbered_key", {"\033[99~x"}, {Key('x', 45)}},
+      {"unknown_ss3", {"\033Oz" "a"}, {Key('a', 30)}},
+      {"unknown_linux", {"\033[[Z" "a"}, {Key('a', 30)}},
+      {"private_reply", {"\033[?1;2c" "a"}, {Key('a', 30)}},
+      {"focus_report", {"\033[I\033[O" "a"}, {Key('a', 30)}},
+      {"three_parameters", {"\033[1;5;2D" "a"}, {Key('a', 30)}},
+      {"sub_parameters", {"\033[1:5D" "a"}, {Key('a', 30)}},
+      {"modifier_out_of_range", {"\033[1;17D\033[1;0D" "a"}, {Key('a', 30)}},
+      {"bracketed_paste", {"\033[200~hi\033[201~"}, {Key('h', 35), Key('i', 23)}},
+      {"cut_by_escape", {"\033[1;\033[A"}, {Key(0, 72)}},
+      {"cut_by_return", {"\033[1\r"}, {Key(13, 28)}},
+      {"cut_by_a_character", {"\033[1;5\xC3\xA9"}, {Key(130, 0)}},
+      {"alt_o_cut_by_del", {"\033O\177"}, {Key(0, 24, kAlt), Key(8, 14)}},
+      {"begun_sequence_dropped_by_the_delay", {"\033[1;5"}, {}},
+      {"begun_linux_dropped_by_the_delay", {"\033[["}, {}},
+      {"what_follows_the_delay_is_afresh", {"\033[1;5", "D"}, {Key('D', 32)}},
+      // Floods: nothing grows, and what follows is taken.
+      {"long_parameters", {"\033[" + Repeated("1", 200) + "Ax"}, {Key('x', 45)}},
+      {"long_parameters_cut", {"\033[" + Repeated(";", 100) + "\rx"}, {Key(13, 28), Key('x', 45)}},
+      {"long_parameters_then_the_delay", {"\033[" + Repeated("2", 100), "5"}, {Key('5', 6)}},
+      {"many_escapes", {Repeated("\033", 256) + "a"}, {Key('a', 30)}},
+      {"garbage_bytes", {Repeated("\xFE\x80\xBF", 100) + "a"}, {Key('a', 30)}},
+      // Sequences the description names take precedence; it cannot take typing or ESC away.
+      {"described_unknown_sequence", {"\033[99~"}, {Key(0, 59)}, Peculiar},
+      {"described_over_own_reading", {"\033[A"}, {Key(0, 80)}, Peculiar},
+      {"described_linux_back_tab", {"\033\t"}, {Key(0, 15, kShift)}, Peculiar},
+      {"described_over_the_keypad", {"\033Ox"}, {Key(0, 68)}, Peculiar},
+      {"described_control_character", {"\b"}, {Key(0, 75)}, Peculiar},
+      {"described_with_alt", {"\033\033[A"}, {Key(0, 160, kAlt)}, Peculiar},
+      {"described_first_naming_stands", {"\033[B"}, {Key(0, 62)}, Peculiar},
+      {"described_letter_not_taken", {"a"}, {Key('a', 30)}, Peculiar},
+      {"described_escape_not_taken", {"\033"}, {Key(27, 1)}, Peculiar},
+      {"described_own_reading_stays", {"\033[C"}, {Key(0, 77)}, Peculiar},
+      // Real descriptions.
+      {"xterm_keypad_corner", {"\033Ow"}, {Key('7', 71)}, [] { return FromDescription(kXterm); }},
+      {"xterm_keypad_arrow", {"\033Ox"}, {Key('8', 72)}, [] { return FromDescription(kXterm); }},
+      {"xterm_keypad_enter", {"\033OM"}, {Key(13, 224)}, [] { return FromDescription(kXterm); }},
+      {"xterm_scroll_back_is_shift_up", {"\033[1;2A"}, {Key(0, 72, kShift)}, [] { return FromDescription(kXterm); }},
+      {"xterm_begin", {"\033OE"}, {Key(0, 76)}, [] { return FromDescription(kXterm); }},
+      {"urxvt_shift_left", {"\033[d"}, {Key(0, 75, kShift)}, [] { return FromDescription(kRxvtUnicode); }},
+      {"urxvt_ctrl_up", {"\033Oa"}, {Key(0, 141, kCtrl)}, [] { return FromDescription(kRxvtUnicode); }},
+      {"urxvt_keypad_arrow", {"\033Ox"}, {Key('8', 72)}, [] { return FromDescription(kRxvtUnicode); }},
+      {"urxvt_find_is_home", {"\033[1~"}, {Key(0, 71)}, [] { return FromDescription(kRxvtUnicode); }},
+      {"linux_back_tab", {"\033\t"}, {Key(0, 15, kShift)}, [] { return FromDescription(kLinux); }},
+      {"linux_keypad_centre", {"\033[G"}, {Key('5', 76)}, [] { return FromDescription(kLinux); }},
+      {"linux_f5", {"\033[[E"}, {Key(0, 63)}, [] { return FromDescription(kLinux); }},
+  };
+  return cases;
+}
+
+enum class Chunking { Whole, ByteByByte, Random };
+
+std::vector<PcKey> Decode(const Case& c, Chunking chunking, unsigned seed, std::string& trouble) {
+  KeyDecoder decoder(c.options());
+  std::mt19937 random(seed);
+  std::vector<PcKey> keys;
+  for (const std::string& segment : c.segments) {
+    const auto bytes = BytesOf(segment);
+    for (std::size_t at = 0; at < bytes.size();) {
+      std::size_t size = bytes.size() - at;
+      if (chunking == Chunking::ByteByByte) size = 1;
+      if (chunking == Chunking::Random) size = std::min(size, std::uniform_int_distribution<std::size_t>(1, 6)(random));
+      decoder.Feed(bytes.subspan(at, size), keys);
+      at += size;
+      if (decoder.Held() > KeyDecoder::kLongestSequence) trouble = "held more than the longest sequence";
+    }
+    decoder.Flush(keys);
+    if (decoder.Waiting() || decoder.Held() != 0) trouble = "still waiting after the delay";
+  }
+  return keys;
+}
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
+
+class KeyDecoderTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(KeyDecoderTable, GivesTheKeysInEveryChunking) {
+  const Case& c = GetParam();
+  const std::pair<Chunking, unsigned> runs[] = {{Chunking::Whole, 0},  {Chunking::ByteByByte, 0}, {Chunking::Random, 1},
+                                                {Chunking::Random, 2}, {Chunking::Random, 3},     {Chunking::Random, 4}};
+  for (const auto& [chunking, seed] : runs) {
+    SCOPED_TRACE(::testing::Message() << "chunking " << static_cast<int>(chunking) << " seed " << seed);
+    std::string trouble;
+    EXPECT_EQ(Decode(c, chunking, seed, trouble), c.expected);
+    EXPECT_EQ(trouble, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, KeyDecoderTable, ::testing::ValuesIn(Cases()),
+                         [](const auto& param) { return std::string(param.param.label); });
+
+// ---- Around the table. ----
+
+TEST(KeyDecoder, KnowsEverySequenceTheCursesPathTaught) {
+  KeyDecoder decoder({});
+  for (const KeySequence& known : KnownKeySequences()) {
+    std::vector<PcKey> keys;
+    decoder.Feed(BytesOf(known.sequence), keys);
+    EXPECT_FALSE(decoder.Waiting()) << known.sequence.substr(1);
+    ASSERT_EQ(keys.size(), 1u) << known.sequence.substr(1);
+    EXPECT_EQ(keys[0], PcKeyFor(known.key)) << known.sequence.substr(1);
+  }
+}
+
+TEST(KeyDecoder, ReadsWhatRealDescriptionsNameAsTheyNameIt) {
+  for (const auto* capabilities : {&kXterm, &kRxvtUnicode, &kLinux}) {
+    const KeyDecoderOptions options = FromDescription(*capabilities);
+    KeyDecoder decoder(options);
+    for (const auto& [sequence, key] : options.described) {
+      std::vector<PcKey> keys;
+      decoder.Feed(BytesOf(sequence), keys);
+      decoder.Flush(keys);
+      EXPECT_EQ(keys, std::vector<PcKey>{*PcKeyFor(key)}) << sequence.substr(1);
+    }
+  }
+}
+
+TEST(KeyDecoder, ThreeInvalidHighBytesOneAtATimeGiveNoKeyAndEndNothing) {
+  KeyDecoder decoder({});
+  std::vector<PcKey> keys;
+  for (int i = 0; i < 3; ++i) {
+    decoder.Feed(BytesOf("\xE1"), keys);
+    EXPECT_TRUE(keys.empty());
+  }
+  // A UTF-8 lead byte waits for the rest of its character; the delay settles it.
+  EXPECT_TRUE(decoder.Waiting());
+  decoder.Flush(keys);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_FALSE(decoder.Waiting());
+  decoder.Feed(BytesOf("\033[B"), keys);
+  EXPECT_EQ(keys, std::vector<PcKey>{Key(0, 80)});
+}
+
+TEST(KeyDecoder, WaitsOnlyWhileBytesCanStillMakeAKey) {
+  KeyDecoder decoder({});
+  std::vector<PcKey> keys;
+  for (const std::string_view begun : {"\033", "\033[", "\033[1;", "\033O", "\xC3", "\xF0\x9F\x98"}) {
+    decoder.Feed(BytesOf(begun), keys);
+    EXPECT_TRUE(decoder.Waiting()) << begun.size();
+    decoder.Flush(keys);
+    EXPECT_FALSE(decoder.Waiting());
+  }
+  keys.clear();
+  decoder.Feed(BytesOf("a\033[A\xC3\xA9\033Ow"), keys);
+  EXPECT_FALSE(decoder.Waiting());
+  EXPECT_EQ(keys.size(), 4u);
+}
+
+TEST(KeyDecoder, ARandomFloodHoldsLittleAndLeavesTheDecoderReady) {
+  KeyDecoder decoder({});
+  std::mt19937 random(7);
+  std::vector<PcKey> keys;
+  std::string flood(100'000, '\0');
+  // Mostly the bytes of sequences, so that many begin and few end.
+  static constexpr std::string_view kBytes = "\033\033\033[[O;;1234567890\xC3\xE2\x80\xBF\xFF$^@~ABDPx\r";
+  for (char& b : flood) b = kBytes[std::uniform_int_distribution<std::size_t>(0, kBytes.size() - 1)(random)];
+  for (std::size_t at = 0; at < flood.size(); at += 97) {
+    decoder.Feed(BytesOf(std::string_view(flood).substr(at, 97)), keys);
+    ASSERT_LE(decoder.Held(), KeyDecoder::kLongestSequence);
+  }
+  decoder.Flush(keys);
+  keys.clear();
+  decoder.Feed(BytesOf("\033[6~"), keys);
+  EXPECT_EQ(keys, std::vector<PcKey>{Key(0, 81)});
+}
+
+TEST(KeyDecoder, NeverGivesTheEscapeCharacterButForALoneEscAtTheDelay) {
+  KeyDecoder decoder({});
+  std::mt19937 random(11);
+  static constexpr std::string_view kBytes = "\033\033\033[O1;~A\r\t\177 a\xE2\x86\x90\xC3";
+  std::vector<PcKey> keys;
+  for (int round = 0; round < 2000; ++round) {
+    std::string chunk(std::uniform_int_distribution<std::size_t>(1, 8)(random), '\0');
+    for (char& b : chunk) b = kBytes[std::uniform_int_distribution<std::size_t>(0, kBytes.size() - 1)(random)];
+    keys.clear();
+    decoder.Feed(BytesOf(chunk), keys);
+    for (const PcKey& key : keys) ASSERT_NE(key.key.character, 27) << "while feeding";
+    keys.clear();
+    decoder.Flush(keys);
+    // What waits at the delay is one begun key: a lone ESC gives one ESC key, and nothing comes after it.
+    const auto escape = std::find_if(keys.begin(), keys.end(), [](const PcKey& k) { return k.key.character == 27; });
+    if (escape != keys.end()) {
+      EXPECT_EQ(escape + 1, keys.end());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tolvex::platform
