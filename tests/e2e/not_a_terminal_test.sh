@@ -54,6 +54,10 @@ grep -q "at least 79 x 24" err || e2e_fail "the size is not named: $(cat err)"
 grep -q "resize -s 25 80" err || e2e_fail "the way to a larger terminal is not named: $(cat err)"
 E2E_COLUMNS=78 refused_in_pane "a terminal of 78 columns" 25 "$bin CHANNELS.NME 2> ../err"
 grep -q "it is 78 x 25" err || e2e_fail "the size it has is not named: $(cat err)"
-# A terminal type that the terminal database does not know.
+# A terminal type that the terminal database does not know, none at all, and one without cursor addressing.
 refused_in_pane "an unknown terminal type" 25 "TERM=no-such-terminal $bin CHANNELS.NME 2> ../err"
+refused_in_pane "no terminal type" 25 "env -u TERM $bin CHANNELS.NME 2> ../err"
+grep -q "TERM is not set" err || e2e_fail "TERM unset is not said: $(cat err)"
+refused_in_pane "a terminal that cannot place its cursor" 25 "TERM=dumb $bin CHANNELS.NME 2> ../err"
+grep -q "cannot place its cursor" err || e2e_fail "no cursor addressing is not said: $(cat err)"
 e2e_pass

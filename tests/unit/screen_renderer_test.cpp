@@ -280,5 +280,33 @@ TEST(RendererBytes, OneSgrSequenceForAColourPair) {
   EXPECT_EQ(rig.Render(screen), "\033[3;5H\033[93;44mx");
 }
 
+TEST(RendererStrings, ATerminalWithoutTheAnsiFormsIsDrivenThroughItsOwnStrings) {
+  // A VT52-like terminal: its own cursor placement, attribute strings and no colours.
+  TerminalProfile profile;
+  profile.place = [](int row, int column) {
+    return std::string("\033Y") + static_cast<char>(32 + row) + static_cast<char>(32 + column);
+  };
+  profile.clearScreen = "\033H\033J";
+  profile.reset = "<reset>";
+  profile.reverse = "<reverse>";
+  profile.bold = "<bold>";
+  profile.carriageReturn = "\r";
+  profile.down = "\n";
+  profile.autoMargins = true;
+  ScreenRenderer renderer(profile, DisplayKind::Monochrome, false);
+  renderer.Forget({80, 25});
+  TextScreen screen(25);
+  screen.SetColours(7, 0);
+  screen.Clear();
+  screen.StoreCell(2 * 160 + 4 * 2, 'x', 0x70);   // row 3, column 5, reversed
+  screen.StoreCell(9 * 160 + 0 * 2, 'y', 0x0F);   // row 10, column 1, bright
+  std::string out;
+  renderer.Render(screen, {25, 80}, out);
+  EXPECT_EQ(out.find("\033["), std::string::npos) << out;
+  // Plain attributes before moving (the terminal cannot move safely in reverse), and the cursor, which it
+  // cannot hide, parked in the last cell.
+  EXPECT_EQ(out, "<reset>\033H\033J\033Y\"$<reverse>x<reset>\033Y) <bold>y\033Y8o");
+}
+
 }  // namespace
 }  // namespace tolvex::platform
