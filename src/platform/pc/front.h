@@ -17,6 +17,9 @@ class Front {
 
   // Brings the view of page 0 and the cursor up to date.
   virtual void Present(const TextScreen& screen) = 0;
+  // The same, before work that may take long. A front may hold it back for a moment, so that work that is
+  // over at once shows nothing more than it would have without it.
+  virtual void PresentBeforeWork(const TextScreen& screen) { Present(screen); }
 
   // Moves whatever keystrokes have arrived into the keyboard without waiting.
   virtual void Poll(Keyboard& keyboard) = 0;

@@ -1,9 +1,8 @@
 #include "platform/terminal/screen_renderer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
-#include <map>
-#include <optional>
 
 #include "platform/pc/cp437.h"
 
@@ -11,11 +10,26 @@ namespace tolvex::platform {
 namespace {
 
 constexpr std::size_t kRowBytes = kColumns * 2;
+// A frame with at least this many changed rows is also tried look by look.
+constexpr std::size_t kRowsForPasses = 4;
+// A blank tail shorter than this is written, not erased.
+constexpr int kShortestErasedTail = 4;
 
-std::string Number(int n) { return std::to_string(n); }
+int Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : 4; }
 
-// CSI n `final`, with the parameter left out where it is 1 (the default).
-std::string Csi(int n, char final) { return n == 1 ? std::string("\033[") + final : "\033[" + Number(n) + final; }
+void AppendNumber(std::string& out, int n) {
+  std::array<char, 12> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
+  out.append(digits.data(), end);
+}
+
+// CSI n `final`, the parameter left out where it is 1 (the default).
+void AppendCsi(std::string& out, int n, char final) {
+  out += "\033[";
+  if (n != 1) AppendNumber(out, n);
+  out += final;
+}
+int CsiCost(int n) { return 3 + (n == 1 ? 0 : Digits(n)); }
 
 // The VT100 line-drawing character for a box glyph's shape.
 char Vt100Of(LineGlyph glyph) {
@@ -38,36 +52,65 @@ char Vt100Of(LineGlyph glyph) {
   return 0;
 }
 
-void Shorter(std::optional<std::string>& best, std::optional<std::string> candidate) {
-  if (candidate && (!best || candidate->size() < best->size())) best = std::move(candidate);
-}
-
-std::optional<std::string> Repeated(const std::string& step, int times) {
-  if (step.empty() || times > 8) return std::nullopt;
-  std::string text;
-  for (int i = 0; i < times; ++i) text += step;
-  return text;
-}
+// One step of a cursor move: a string repeated, or CSI n final.
+struct Step {
+  const std::string* text = nullptr;
+  int times = 0;
+  char final = 0;
+  int n = 0;
+  int Cost() const {
+    if (text != nullptr) return static_cast<int>(text->size()) * times;
+    return final != 0 ? CsiCost(n) : 0;
+  }
+  void Emit(std::string& out) const {
+    if (text != nullptr) {
+      for (int i = 0; i < times; ++i) out += *text;
+    } else if (final != 0) {
+      AppendCsi(out, n, final);
+    }
+  }
+};
+constexpr int kImpossible = 1 << 20;
 
 }  // namespace
+
+ScreenRenderer::Key ScreenRenderer::KeyOf(const CellLook& look) {
+  return static_cast<Key>(look.foreground + 1) | static_cast<Key>(look.background + 1) << 5 |
+         (look.bold ? 1u << 9 : 0u) | (look.blink ? 1u << 10 : 0u) | (look.reverse ? kReverse : 0u) |
+         (look.underline ? kUnderline : 0u);
+}
+
+CellLook ScreenRenderer::LookOfKey(Key key) {
+  CellLook look;
+  look.foreground = static_cast<int>(key & 0x1F) - 1;
+  look.background = static_cast<int>((key & kBackgroundBits) >> 5) - 1;
+  look.bold = (key & (1u << 9)) != 0;
+  look.blink = (key & (1u << 10)) != 0;
+  look.reverse = (key & kReverse) != 0;
+  look.underline = (key & kUnderline) != 0;
+  return look;
+}
 
 ScreenRenderer::ScreenRenderer(const TerminalProfile& profile, DisplayKind display, bool utf8)
     : profile_(profile), display_(display), utf8_(utf8) {
   for (int code = 0; code < 256; ++code) {
     const auto byte = static_cast<std::uint8_t>(code);
-    looks_[byte] = LookOf(byte, display);
-    Glyph glyph;
+    keys_[byte] = KeyOf(LookOf(byte, display));
+    std::uint32_t glyph = 0;
     if (utf8) {
-      glyph.character = Cp437ToUnicode(byte);
+      glyph = Cp437ToUnicode(byte);
     } else if (const char vt100 = Vt100Of(LineGlyphOf(byte));
                vt100 != 0 && !profile.lineDrawingOn.empty() &&
                profile.lineDrawing[static_cast<std::size_t>(vt100)] != 0) {
-      glyph.character = static_cast<unsigned char>(profile.lineDrawing[static_cast<std::size_t>(vt100)]);
-      glyph.lineDrawing = true;
+      glyph = static_cast<unsigned char>(profile.lineDrawing[static_cast<std::size_t>(vt100)]) | kLineDrawing;
     } else {
-      glyph.character = static_cast<unsigned char>(AsciiFallback(byte));
+      glyph = static_cast<unsigned char>(AsciiFallback(byte));
     }
     glyphs_[byte] = glyph;
+    const char32_t character = glyph & ~kLineDrawing;
+    const std::string bytes = utf8 ? Utf8(character) : std::string(1, static_cast<char>(character));
+    std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), 4), encoded_[byte].bytes.begin());
+    encoded_[byte].length = static_cast<std::uint8_t>(bytes.size());
   }
 }
 
@@ -78,143 +121,181 @@ void ScreenRenderer::Forget(TerminalSize terminal) {
   cursorVisible_ = Tri::Unknown;
 }
 
-ScreenRenderer::Wanted ScreenRenderer::WantedAt(const TextScreen& screen, int row, int column) const {
+ScreenRenderer::Wanted ScreenRenderer::WantedOf(std::uint8_t code, std::uint8_t attribute) const {
   Wanted wanted;
-  wanted.glyph = glyphs_[screen.Character(row, column)];
-  wanted.look = looks_[screen.Attribute(row, column)];
-  wanted.plainBlank = wanted.glyph.character == U' ' && !wanted.glyph.lineDrawing && !wanted.look.reverse &&
-                      !wanted.look.underline;
+  wanted.code = code;
+  wanted.glyph = glyphs_[code];
+  wanted.key = keys_[attribute];
+  wanted.lineDrawing = (wanted.glyph & kLineDrawing) != 0;
+  wanted.plainBlank = wanted.glyph == ' ' && (wanted.key & (kReverse | kUnderline)) == 0;
   return wanted;
-}
-
-bool ScreenRenderer::Fits(const CellLook& pen, const Wanted& wanted) const {
-  if (wanted.plainBlank) return !pen.reverse && !pen.underline && pen.background == wanted.look.background;
-  return pen == wanted.look;
-}
-
-bool ScreenRenderer::Same(const Shown& shown, const Wanted& wanted) const {
-  return shown.known && shown.glyph == wanted.glyph && Fits(shown.look, wanted);
 }
 
 bool ScreenRenderer::Erasable(int background) const { return background < 0 || profile_.backColourErase; }
 
-std::size_t ScreenRenderer::GlyphBytes(const Glyph& glyph) const {
-  if (!utf8_ || glyph.character < 0x80) return 1;
-  return glyph.character < 0x800 ? 2 : glyph.character < 0x10000 ? 3 : 4;
+void ScreenRenderer::PutGlyph(const Wanted& wanted, std::string& out) const {
+  const Encoded& encoded = encoded_[wanted.code];
+  out.append(encoded.bytes.data(), encoded.length);
 }
 
-void ScreenRenderer::PutGlyph(const Glyph& glyph, std::string& out) const {
-  if (utf8_) out += Utf8(glyph.character);
-  else out += static_cast<char>(glyph.character);
-}
-
-std::string ScreenRenderer::MoveTo(const Pen& pen, int row, int column) const {
-  if (pen.placed && !pen.wrapPending && pen.row == row && pen.column == column) return {};
-  std::optional<std::string> best;
+void ScreenRenderer::MoveTo(const Pen& pen, int row, int column, std::string& out) const {
+  if (pen.placed && !pen.wrapPending && pen.row == row && pen.column == column) return;
+  // The whole move: a placement, or up to three steps.
+  int best = kImpossible;
+  std::array<Step, 3> steps{};
+  bool place = true;
   if (profile_.ansiPlace) {
-    if (row == 1 && column == 1) best = "\033[H";
-    else if (column == 1) best = "\033[" + Number(row) + "H";
-    else best = "\033[" + Number(row) + ";" + Number(column) + "H";
+    best = row == 1 && column == 1 ? 3 : column == 1 ? 3 + Digits(row) : 4 + Digits(row) + Digits(column);
   } else {
-    best = profile_.place(row - 1, column - 1);
+    best = static_cast<int>(profile_.place(row - 1, column - 1).size());
   }
-  if (!pen.placed) return *best;
-
-  const auto vertical = [&](int from, int to) -> std::optional<std::string> {
-    if (from == to) return std::string();
-    std::optional<std::string> way;
-    const int n = std::abs(to - from);
-    if (profile_.ansiRow) way = "\033[" + Number(to) + "d";
-    if (to > from) {
-      Shorter(way, Repeated(profile_.down, n));
-      if (profile_.ansiDown) Shorter(way, Csi(n, 'B'));
-    } else {
-      Shorter(way, Repeated(profile_.up, n));
-      if (profile_.ansiUp) Shorter(way, Csi(n, 'A'));
+  if (pen.placed) {
+    const auto vertical = [&](int from, int to) {
+      Step way;
+      if (from == to) return way;
+      int cost = kImpossible;
+      const int n = std::abs(to - from);
+      const std::string& single = to > from ? profile_.down : profile_.up;
+      const bool csi = to > from ? profile_.ansiDown : profile_.ansiUp;
+      if (profile_.ansiRow) way = Step{nullptr, 0, 'd', to}, cost = way.Cost();
+      if (!single.empty() && n <= 8 && static_cast<int>(single.size()) * n < cost)
+        way = Step{&single, n, 0, 0}, cost = way.Cost();
+      if (csi && CsiCost(n) < cost) way = Step{nullptr, 0, to > from ? 'B' : 'A', n}, cost = way.Cost();
+      if (cost == kImpossible) way.final = '!';  // no way
+      return way;
+    };
+    const auto horizontal = [&](int from, int to) {
+      Step way;
+      if (from == to) return way;
+      int cost = kImpossible;
+      const int n = std::abs(to - from);
+      const std::string& single = to > from ? profile_.right : profile_.left;
+      const bool csi = to > from ? profile_.ansiRight : profile_.ansiLeft;
+      if (profile_.ansiColumn) way = Step{nullptr, 0, 'G', to}, cost = way.Cost();
+      if (!single.empty() && n <= 8 && static_cast<int>(single.size()) * n < cost)
+        way = Step{&single, n, 0, 0}, cost = way.Cost();
+      if (csi && CsiCost(n) < cost) way = Step{nullptr, 0, to > from ? 'C' : 'D', n}, cost = way.Cost();
+      if (cost == kImpossible) way.final = '!';
+      return way;
+    };
+    const auto possible = [](const Step& step) { return step.final != '!'; };
+    const Step down = vertical(pen.row, row);
+    if (possible(down)) {
+      // A carriage return goes to column 1 of the row, also from a wrap that is pending.
+      if (!profile_.carriageReturn.empty()) {
+        const Step across = horizontal(1, column);
+        const int cost = static_cast<int>(profile_.carriageReturn.size()) + down.Cost() + across.Cost();
+        if (possible(across) && cost < best) {
+          best = cost;
+          place = false;
+          steps = {Step{&profile_.carriageReturn, 1, 0, 0}, down, across};
+        }
+      }
+      if (!pen.wrapPending) {
+        const Step across = horizontal(pen.column, column);
+        if (possible(across) && down.Cost() + across.Cost() < best) {
+          best = down.Cost() + across.Cost();
+          place = false;
+          steps = {down, across, Step{}};
+        }
+      }
     }
-    return way;
-  };
-  const auto horizontal = [&](int from, int to) -> std::optional<std::string> {
-    if (from == to) return std::string();
-    std::optional<std::string> way;
-    const int n = std::abs(to - from);
-    if (profile_.ansiColumn) way = Csi(to, 'G');
-    if (to > from) {
-      Shorter(way, Repeated(profile_.right, n));
-      if (profile_.ansiRight) Shorter(way, Csi(n, 'C'));
-    } else {
-      Shorter(way, Repeated(profile_.left, n));
-      if (profile_.ansiLeft) Shorter(way, Csi(n, 'D'));
+  }
+  if (!place) {
+    for (const Step& step : steps) step.Emit(out);
+  } else if (profile_.ansiPlace) {
+    out += "\033[";
+    if (row != 1 || column != 1) AppendNumber(out, row);
+    if (column != 1) {
+      out += ';';
+      AppendNumber(out, column);
     }
-    return way;
-  };
-  const auto join = [](std::optional<std::string> a, std::optional<std::string> b) -> std::optional<std::string> {
-    if (!a || !b) return std::nullopt;
-    return *a + *b;
-  };
-  // A carriage return goes to column 1 of the row, also from a wrap that is pending.
-  if (!profile_.carriageReturn.empty())
-    Shorter(best, join(profile_.carriageReturn, join(vertical(pen.row, row), horizontal(1, column))));
-  if (!pen.wrapPending) Shorter(best, join(vertical(pen.row, row), horizontal(pen.column, column)));
-  return *best;
+    out += 'H';
+  } else {
+    out += profile_.place(row - 1, column - 1);
+  }
 }
 
-std::string ScreenRenderer::SgrTo(const Pen& pen, const CellLook& look) const {
-  if (pen.lookKnown && pen.look == look) return {};
+void ScreenRenderer::Go(Pen& pen, int row, int column, std::string& out) const {
+  if (pen.placed && !pen.wrapPending && pen.row == row && pen.column == column) return;
+  // Terminals that cannot move safely in standout get plain attributes first.
+  if (!profile_.moveInStandout && pen.lookKnown && (pen.key & (kReverse | kUnderline)) != 0)
+    SetLook(pen, KeyOf(CellLook{}), out);
+  MoveTo(pen, row, column, out);
+  pen.placed = true;
+  pen.wrapPending = false;
+  pen.row = row;
+  pen.column = column;
+}
+
+void ScreenRenderer::SetLook(Pen& pen, Key key, std::string& out) const {
+  if (pen.lookKnown && pen.key == key) return;
+  const CellLook look = LookOfKey(key);
   const CellLook& from = pen.look;
   const bool removal = !pen.lookKnown || (from.bold && !look.bold) || (from.blink && !look.blink) ||
                        (from.reverse && !look.reverse) || (from.underline && !look.underline) ||
                        (from.foreground >= 0 && look.foreground < 0) || (from.background >= 0 && look.background < 0);
-  const auto has = [&](bool on, bool was, const std::string& capability) {
+  const auto adds = [&](bool on, bool was, const std::string& capability) {
     return on && (removal || !was) && !capability.empty();
   };
+  const bool foreground = look.foreground >= 0 && (removal || look.foreground != from.foreground);
+  const bool background = look.background >= 0 && (removal || look.background != from.background);
   if (profile_.CombinedSgr()) {
-    std::string parameters;
+    // One sequence for the whole change.
+    const std::size_t start = out.size();
+    out += "\033[";
     const auto add = [&](int n) {
-      if (!parameters.empty()) parameters += ';';
-      parameters.append(Number(n));
+      if (out.size() > start + 2) out += ';';
+      AppendNumber(out, n);
     };
     if (removal) add(0);
-    if (has(look.bold, from.bold, profile_.bold)) add(1);
-    if (has(look.underline, from.underline, profile_.underline)) add(4);
-    if (has(look.blink, from.blink, profile_.blink)) add(5);
-    if (has(look.reverse, from.reverse, profile_.reverse)) add(7);
-    if (look.foreground >= 0 && (removal || look.foreground != from.foreground))
-      add(look.foreground < 8 ? 30 + look.foreground : 90 + look.foreground - 8);
-    if (look.background >= 0 && (removal || look.background != from.background)) add(40 + look.background);
-    if (parameters == "0") return "\033[m";
-    return parameters.empty() ? std::string() : "\033[" + parameters + "m";
+    if (adds(look.bold, from.bold, profile_.bold)) add(1);
+    if (adds(look.underline, from.underline, profile_.underline)) add(4);
+    if (adds(look.blink, from.blink, profile_.blink)) add(5);
+    if (adds(look.reverse, from.reverse, profile_.reverse)) add(7);
+    if (foreground) add(look.foreground < 8 ? 30 + look.foreground : 90 + look.foreground - 8);
+    if (background) add(40 + look.background);
+    if (out.size() == start + 2) {
+      out.resize(start);  // nothing that shows changed
+    } else if (out.size() == start + 3 && removal) {
+      out.back() = 'm';  // a reset alone: CSI m
+    } else {
+      out += 'm';
+    }
+  } else {
+    if (removal) {
+      out += profile_.reset;
+      // The description's reset may take line drawing off with it.
+      pen.lineDrawing = Tri::Unknown;
+    }
+    if (adds(look.bold, from.bold, profile_.bold)) out += profile_.bold;
+    if (adds(look.underline, from.underline, profile_.underline)) out += profile_.underline;
+    if (adds(look.blink, from.blink, profile_.blink)) out += profile_.blink;
+    if (adds(look.reverse, from.reverse, profile_.reverse)) out += profile_.reverse;
+    if (foreground && profile_.foreground) out += profile_.foreground(look.foreground);
+    if (background && profile_.background) out += profile_.background(look.background);
   }
-  std::string text = removal ? profile_.reset : std::string();
-  if (has(look.bold, from.bold, profile_.bold)) text += profile_.bold;
-  if (has(look.underline, from.underline, profile_.underline)) text += profile_.underline;
-  if (has(look.blink, from.blink, profile_.blink)) text += profile_.blink;
-  if (has(look.reverse, from.reverse, profile_.reverse)) text += profile_.reverse;
-  if (look.foreground >= 0 && (removal || look.foreground != from.foreground) && profile_.foreground)
-    text += profile_.foreground(look.foreground);
-  if (look.background >= 0 && (removal || look.background != from.background) && profile_.background)
-    text += profile_.background(look.background);
-  return text;
-}
-
-void ScreenRenderer::SetLook(Pen& pen, const CellLook& look, std::string& out) const {
-  const std::string sgr = SgrTo(pen, look);
-  if (sgr.empty()) return;
-  out += sgr;
-  // The description's reset may take line drawing off with it.
-  if (!profile_.CombinedSgr() && (!pen.lookKnown || sgr.rfind(profile_.reset, 0) == 0)) pen.lineDrawing = Tri::Unknown;
   pen.look = look;
+  pen.key = key;
   pen.lookKnown = true;
 }
 
-CellLook ScreenRenderer::LookFor(const Pen& pen, const Wanted& wanted) const {
-  if (!wanted.plainBlank || !pen.lookKnown) return wanted.look;
-  // Only the background of a plain blank shows: keep whatever else is in force.
-  CellLook look = pen.look;
-  look.background = wanted.look.background;
-  look.reverse = look.underline = false;
-  if (look.background < 0 && look.foreground >= 0) return wanted.look;  // no reset just for a blank
-  return look;
+ScreenRenderer::Key ScreenRenderer::LookFor(const Pen& pen, const Row& row, int column, int width) const {
+  const Wanted& wanted = row[static_cast<std::size_t>(column - 1)];
+  if (!wanted.plainBlank) return wanted.key;
+  if (pen.lookKnown && Fits(pen.key, wanted)) return pen.key;
+  // Only the background of a plain blank shows: it takes the look of what follows it where that has the
+  // same background, so that one change serves both; otherwise it keeps whatever else is in force.
+  for (int c = column + 1; c <= width; ++c) {
+    const Wanted& next = row[static_cast<std::size_t>(c - 1)];
+    if (next.plainBlank) continue;
+    if (Fits(next.key, wanted)) return next.key;
+    break;
+  }
+  if (!pen.lookKnown) return wanted.key;
+  const Key key = (pen.key & ~(kBackgroundBits | kReverse | kUnderline)) | (wanted.key & kBackgroundBits);
+  if (wanted.Background() < 0 && (pen.key & 0x1F) != 0) return wanted.key;  // no reset just for a blank
+  return key;
 }
 
 void ScreenRenderer::SetLineDrawing(Pen& pen, bool on, std::string& out) const {
@@ -239,138 +320,179 @@ void ScreenRenderer::Advance(Pen& pen) const {
   }
 }
 
-void ScreenRenderer::Clear(const std::vector<Wanted>& wanted, View view, Pen& pen, std::string& out) {
+void ScreenRenderer::Clear(const Work& work, Pen& pen, std::string& out) {
   // Erased to the background most of the blanks want, where the terminal keeps it when erasing and the
   // view is the whole terminal; otherwise to the terminal's own.
-  std::map<int, int> blanks;
-  for (const Wanted& w : wanted)
-    if (w.plainBlank) ++blanks[w.look.background];
-  int background = -1;
-  int most = 0;
-  for (const auto& [colour, count] : blanks)
-    if (count > most) background = colour, most = count;
-  const bool whole = view.rows == terminal_.rows && view.columns == terminal_.columns;
+  std::array<int, 9> blanks{};  // by background, -1 to 7
+  for (const Row& row : work.wanted)
+    for (const Wanted& w : row)
+      if (w.plainBlank) ++blanks[static_cast<std::size_t>(w.Background() + 1)];
+  const auto most = std::max_element(blanks.begin(), blanks.end());
+  int background = static_cast<int>(most - blanks.begin()) - 1;
+  const bool whole = view_.rows == terminal_.rows && view_.columns == terminal_.columns;
   if (background >= 0 && !(profile_.backColourErase && whole)) background = -1;
 
-  CellLook look;
+  Key key = KeyOf(CellLook{});
   if (background >= 0) {
     // The look of the first cell drawn in that background, so that drawing can start without a change.
-    look = wanted.front().look;
-    for (const Wanted& w : wanted)
-      if (!w.plainBlank && w.look.background == background) {
-        look = w.look;
-        break;
-      }
-    look.background = background;
+    key = (key & ~kBackgroundBits) | static_cast<Key>(background + 1) << 5;
+    bool found = false;
+    for (const Row& row : work.wanted) {
+      for (const Wanted& w : row)
+        if (!w.plainBlank && w.Background() == background && (w.key & (kReverse | kUnderline)) == 0) {
+          key = w.key;
+          found = true;
+          break;
+        }
+      if (found) break;
+    }
   }
-  std::optional<std::string> clear;
-  if (!profile_.clearScreen.empty()) clear = profile_.clearScreen;
-  if (!profile_.eraseBelow.empty()) Shorter(clear, MoveTo(Pen{}, 1, 1) + profile_.eraseBelow);
-  if (!clear) return;  // nothing erases: every cell is drawn
-  SetLook(pen, look, out);
-  out += *clear;
+  std::string clear = profile_.clearScreen;
+  if (!profile_.eraseBelow.empty() && (clear.empty() || clear.size() > 3 + profile_.eraseBelow.size())) {
+    clear.clear();
+    MoveTo(Pen{}, 1, 1, clear);
+    clear += profile_.eraseBelow;
+  }
+  if (clear.empty()) return;  // nothing erases: every cell is drawn
+  SetLook(pen, key, out);
+  out += clear;
   pen.placed = true;
   pen.wrapPending = false;
   pen.row = pen.column = 1;
   Shown blank;
-  blank.known = true;
-  blank.look = CellLook{};
-  blank.look.background = background;
-  std::fill(shown_.begin(), shown_.end(), blank);
+  blank.glyph = ' ';
+  blank.key = KeyOf(CellLook{}) & ~kBackgroundBits;
+  blank.key |= static_cast<Key>(background + 1) << 5;
+  for (ShownRow& row : shown_) row.fill(blank);
 }
 
-void ScreenRenderer::RenderRow(const std::vector<Wanted>& row, int rowNumber, std::vector<Shown>& shown, Pen& pen,
-                               std::string& out, int tailErase) const {
-  const int width = static_cast<int>(row.size());
-  const int end = tailErase > 0 ? tailErase - 1 : width;
-  const auto index = [](int column) { return static_cast<std::size_t>(column - 1); };
-  const auto go = [&](int column) {
-    if (pen.placed && !pen.wrapPending && pen.row == rowNumber && pen.column == column) return;
-    // Terminals that cannot move safely in standout get plain attributes first.
-    if (!profile_.moveInStandout && pen.lookKnown && (pen.look.reverse || pen.look.underline))
-      SetLook(pen, CellLook{}, out);
-    const std::string move = MoveTo(pen, rowNumber, column);
-    // Drawing the cells between again can be cheaper than moving over them.
-    if (pen.placed && !pen.wrapPending && pen.row == rowNumber && pen.column < column && pen.lookKnown) {
-      std::string again;
-      bool fits = true;
-      for (int c = pen.column; c < column && fits; ++c) {
-        const Wanted& w = row[index(c)];
-        const bool drawingOk = utf8_ || w.plainBlank ||
-                               (w.glyph.lineDrawing ? pen.lineDrawing == Tri::On : pen.lineDrawing == Tri::Off);
-        fits = drawingOk && Fits(pen.look, w) && Same(shown[index(c)], w);
-        if (fits) PutGlyph(w.glyph, again);
-        if (again.size() >= move.size()) fits = false;
+void ScreenRenderer::RenderRow(const Row& row, int rowNumber, ShownRow& shown, Pen& pen, std::string& out,
+                               const Key* pass) const {
+  const int width = view_.columns;
+  const auto at = [](int column) { return static_cast<std::size_t>(column - 1); };
+  // The row's blank tail, erased to its end where the terminal keeps the background and nothing of the
+  // terminal lies beyond the view: tried, and taken when it costs less than drawing its cells.
+  int tail = 0;
+  const Wanted& last = row[at(width)];
+  if (!profile_.eraseLine.empty() && last.plainBlank && Included(last, pass) && Erasable(last.Background()) &&
+      (last.Background() < 0 || width == terminal_.columns)) {
+    int start = width;
+    while (start > 1 && row[at(start - 1)].plainBlank && Fits(last.key, row[at(start - 1)])) --start;
+    for (int c = start; c <= width && tail == 0; ++c)
+      if (!Same(shown[at(c)], row[at(c)])) tail = c;
+    if (tail > 0 && width - tail + 1 < kShortestErasedTail) tail = 0;
+  }
+  if (tail == 0) {
+    DrawCells(row, rowNumber, shown, pen, out, pass, width);
+    return;
+  }
+  Pen erasedPen = pen;
+  ShownRow erasedShown = shown;
+  std::string erased;
+  DrawCells(row, rowNumber, erasedShown, erasedPen, erased, pass, tail - 1);
+  Go(erasedPen, rowNumber, tail, erased);
+  SetLook(erasedPen, LookFor(erasedPen, row, tail, width), erased);
+  erased += profile_.eraseLine;
+  for (int c = tail; c <= width; ++c) erasedShown[at(c)] = Shown{' ', erasedPen.key};
+  Pen drawnPen = pen;
+  ShownRow drawnShown = shown;
+  std::string drawn;
+  DrawCells(row, rowNumber, drawnShown, drawnPen, drawn, pass, width);
+  const bool erase = erased.size() <= drawn.size();
+  out += erase ? erased : drawn;
+  pen = erase ? erasedPen : drawnPen;
+  shown = erase ? erasedShown : drawnShown;
+}
+
+void ScreenRenderer::DrawCells(const Row& row, int rowNumber, ShownRow& shown, Pen& pen, std::string& out,
+                               const Key* pass, int end) const {
+  const int width = view_.columns;
+  const auto at = [](int column) { return static_cast<std::size_t>(column - 1); };
+  const auto drawingAsIs = [&](const Pen& p, const Wanted& g) {
+    return utf8_ || (g.plainBlank && p.lineDrawing != Tri::Unknown) ||
+           (g.lineDrawing ? p.lineDrawing == Tri::On : p.lineDrawing == Tri::Off);
+  };
+  const bool lastCellScrolls =
+      profile_.autoMargins && !profile_.newlineGlitch && rowNumber == terminal_.rows && end >= terminal_.columns;
+  for (int column = 1; column <= end; ++column) {
+    const Wanted& w = row[at(column)];
+    if (Same(shown[at(column)], w) || !Included(w, pass)) continue;
+    // Where the last cell would scroll the terminal, it is left alone.
+    if (lastCellScrolls && column == terminal_.columns) continue;
+    const Key look = LookFor(pen, row, column, width);
+    if (pen.wrapPending && profile_.autoMargins && profile_.newlineGlitch && pen.row + 1 == rowNumber &&
+        column == 1 && pen.lookKnown && pen.key == look && drawingAsIs(pen, w)) {
+      // The glyph itself wraps to the next row.
+      pen.wrapPending = false;
+      pen.row = rowNumber;
+      pen.column = 1;
+    } else if (!(pen.placed && !pen.wrapPending && pen.row == rowNumber && pen.column == column)) {
+      // Drawing the cells between again can be cheaper than moving over them.
+      bool again = pen.placed && !pen.wrapPending && pen.row == rowNumber && pen.column < column &&
+                   column - pen.column <= 8 && pen.lookKnown &&
+                   (profile_.moveInStandout || (pen.key & (kReverse | kUnderline)) == 0);
+      std::size_t bytes = 0;
+      if (again) {
+        std::string move;
+        MoveTo(pen, rowNumber, column, move);
+        for (int c = pen.column; again && c < column; ++c) {
+          const Wanted& g = row[at(c)];
+          bytes += GlyphBytes(g);
+          again = Same(shown[at(c)], g) && Fits(pen.key, g) && drawingAsIs(pen, g) && bytes < move.size();
+        }
       }
-      if (fits) {
-        out += again;
+      if (again) {
+        for (int c = pen.column; c < column; ++c) PutGlyph(row[at(c)], out);
         pen.column = column;
-        return;
+      } else {
+        Go(pen, rowNumber, column, out);
       }
     }
-    out += move;
-    pen.placed = true;
-    pen.wrapPending = false;
-    pen.row = rowNumber;
-    pen.column = column;
-  };
-
-  for (int column = 1; column <= end; ++column) {
-    const Wanted& w = row[index(column)];
-    if (Same(shown[index(column)], w)) continue;
-    // Where the last cell would scroll the terminal, it is left alone.
-    if (profile_.autoMargins && !profile_.newlineGlitch && rowNumber == terminal_.rows && column == terminal_.columns)
-      continue;
-    go(column);
-    const CellLook look = LookFor(pen, w);
     // A long run of blanks: erased in place where the terminal keeps their background.
-    if (w.plainBlank && profile_.ansiEraseCharacters && Erasable(w.look.background)) {
-      int last = column;
-      for (int c = column; c <= end && row[index(c)].plainBlank &&
-                           row[index(c)].look.background == w.look.background;
-           ++c)
-        if (!Same(shown[index(c)], row[index(c)])) last = c;
-      const int count = last - column + 1;
-      const std::string erase = Csi(count, 'X');
-      if (static_cast<std::size_t>(count) > erase.size() + 5) {
+    if (w.plainBlank && profile_.ansiEraseCharacters && Erasable(w.Background())) {
+      int lastChanged = column;
+      for (int c = column; c <= end && row[at(c)].plainBlank && Fits(w.key, row[at(c)]); ++c)
+        if (!Same(shown[at(c)], row[at(c)])) lastChanged = c;
+      const int count = lastChanged - column + 1;
+      if (count > CsiCost(count) + 5) {
         SetLook(pen, look, out);
-        out += erase;
-        for (int c = column; c <= last; ++c) shown[index(c)] = Shown{Glyph{}, pen.look, true};
-        column = last;
+        AppendCsi(out, count, 'X');
+        for (int c = column; c <= lastChanged; ++c) shown[at(c)] = Shown{' ', pen.key};
+        column = lastChanged;
         continue;
       }
     }
     SetLook(pen, look, out);
-    if (!(w.plainBlank && pen.lineDrawing == Tri::On)) SetLineDrawing(pen, w.glyph.lineDrawing, out);
-    PutGlyph(w.glyph, out);
-    shown[index(column)] = Shown{w.glyph, pen.look, true};
+    if (!(w.plainBlank && pen.lineDrawing != Tri::Unknown)) SetLineDrawing(pen, w.lineDrawing, out);
+    PutGlyph(w, out);
+    shown[at(column)] = Shown{w.glyph, pen.key};
     Advance(pen);
     // The same character again and again: repeated by the terminal (plain characters only, as some
     // terminals repeat no other).
-    if (profile_.ansiRepeat && !w.glyph.lineDrawing && w.glyph.character < 0x80 && !pen.wrapPending) {
-      int last = column;
-      for (int c = column + 1; c <= end && row[index(c)].glyph == w.glyph && Fits(pen.look, row[index(c)]); ++c)
-        if (!Same(shown[index(c)], row[index(c)])) last = c;
-      const int count = last - column;
-      if (count > 0) {
-        const std::string repeat = Csi(count, 'b');
-        if (repeat.size() < static_cast<std::size_t>(count)) {
-          out += repeat;
-          for (int c = column + 1; c <= last; ++c) {
-            shown[index(c)] = Shown{w.glyph, pen.look, true};
-            Advance(pen);
-          }
-          column = last;
+    if (profile_.ansiRepeat && w.glyph < 0x80 && !pen.wrapPending) {
+      int lastChanged = column;
+      for (int c = column + 1; c <= end && row[at(c)].glyph == w.glyph && Fits(pen.key, row[at(c)]) &&
+                           Included(row[at(c)], pass);
+           ++c)
+        if (!Same(shown[at(c)], row[at(c)])) lastChanged = c;
+      const int count = lastChanged - column;
+      if (count > 0 && CsiCost(count) < count) {
+        AppendCsi(out, count, 'b');
+        for (int c = column + 1; c <= lastChanged; ++c) {
+          shown[at(c)] = Shown{w.glyph, pen.key};
+          Advance(pen);
         }
+        column = lastChanged;
       }
     }
   }
-  if (tailErase > 0) {
-    const Wanted& w = row[index(tailErase)];
-    go(tailErase);
-    SetLook(pen, LookFor(pen, w), out);
-    out += profile_.eraseLine;
-    for (int c = tailErase; c <= width; ++c) shown[index(c)] = Shown{Glyph{}, pen.look, true};
+}
+
+void ScreenRenderer::RenderAll(Work& work, Pen& pen, std::string& out, const std::vector<Key>* passes) const {
+  const std::size_t count = passes != nullptr ? passes->size() + 1 : 1;
+  for (std::size_t p = 0; p < count; ++p) {
+    const Key* pass = passes != nullptr && p < passes->size() ? &(*passes)[p] : nullptr;
+    for (std::size_t i = 0; i < work.rows.size(); ++i) RenderRow(work.wanted[i], work.rows[i], work.shown[i], pen, out, pass);
   }
 }
 
@@ -379,69 +501,82 @@ void ScreenRenderer::Render(const TextScreen& screen, View view, std::string& ou
   view.columns = std::min({view.columns, kColumns, terminal_.columns});
   if (view != view_) cleared_ = false;
   view_ = view;
-  const auto width = static_cast<std::size_t>(view.columns);
-
-  std::vector<Wanted> wanted;
-  wanted.reserve(static_cast<std::size_t>(view.rows) * width);
-  for (int row = 1; row <= view.rows; ++row)
-    for (int column = 1; column <= view.columns; ++column) wanted.push_back(WantedAt(screen, row, column));
-
+  const auto rows = static_cast<std::size_t>(view.rows);
+  const auto columns = static_cast<std::size_t>(view.columns);
   if (!cleared_) {
-    shown_.assign(wanted.size(), Shown{});
-    Clear(wanted, view, pen_, out);
-    cleared_ = true;
+    shown_.assign(rows, ShownRow{});
+    drawnBytes_.assign(rows * kRowBytes, 0);
+    drawn_.assign(rows, false);
   }
 
-  std::vector<Wanted> row(width);
-  std::vector<Shown> shownRow(width), trialShown(width);
-  for (int r = 1; r <= view.rows; ++r) {
-    const auto base = static_cast<std::size_t>(r - 1) * width;
-    std::copy_n(wanted.begin() + static_cast<std::ptrdiff_t>(base), width, row.begin());
-    std::copy_n(shown_.begin() + static_cast<std::ptrdiff_t>(base), width, shownRow.begin());
-    bool changed = false;
-    for (std::size_t c = 0; c < width && !changed; ++c) changed = !Same(shownRow[c], row[c]);
-    if (!changed) continue;
+  // The rows whose cells are not what the terminal shows.
+  Work work;
+  work.rows.reserve(rows);
+  work.wanted.reserve(rows);
+  work.shown.reserve(rows);
+  const auto memory = screen.Memory();
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::uint8_t* cells = memory.data() + r * kRowBytes;
+    if (drawn_[r] && std::memcmp(cells, &drawnBytes_[r * kRowBytes], kRowBytes) == 0) continue;
+    work.rows.push_back(static_cast<int>(r + 1));
+    Row& row = work.wanted.emplace_back();
+    for (std::size_t c = 0; c < columns; ++c) row[c] = WantedOf(cells[c * 2], cells[c * 2 + 1]);
+  }
+  if (!cleared_) {
+    Clear(work, pen_, out);
+    cleared_ = true;
+  }
+  for (const int r : work.rows) work.shown.push_back(shown_[static_cast<std::size_t>(r - 1)]);
 
-    // The row's blank tail, erased to its end where the terminal keeps the background and nothing of the
-    // terminal lies beyond the view.
-    int tail = 0;
-    const int background = row.back().look.background;
-    if (!profile_.eraseLine.empty() && row.back().plainBlank &&
-        Erasable(background) && (background < 0 || view.columns == terminal_.columns)) {
-      int start = view.columns;
-      while (start > 1 && row[static_cast<std::size_t>(start - 2)].plainBlank &&
-             row[static_cast<std::size_t>(start - 2)].look.background == background)
-        --start;
-      for (int c = start; c <= view.columns && tail == 0; ++c)
-        if (!Same(shownRow[static_cast<std::size_t>(c - 1)], row[static_cast<std::size_t>(c - 1)])) tail = c;
+  if (work.rows.size() >= kRowsForPasses) {
+    // Row by row, and look by look (the most frequent first); the cheaper one is sent.
+    std::array<int, 256> byAttribute{};
+    for (std::size_t i = 0; i < work.rows.size(); ++i) {
+      const std::uint8_t* cells = memory.data() + static_cast<std::size_t>(work.rows[i] - 1) * kRowBytes;
+      for (std::size_t c = 0; c < columns; ++c)
+        if (!work.wanted[i][c].plainBlank && !Same(work.shown[i][c], work.wanted[i][c])) ++byAttribute[cells[c * 2 + 1]];
     }
-    std::string plain;
-    Pen plainPen = pen_;
-    RenderRow(row, r, shownRow, plainPen, plain, 0);
-    if (tail > 0) {
-      std::copy_n(shown_.begin() + static_cast<std::ptrdiff_t>(base), width, trialShown.begin());
-      std::string erased;
-      Pen erasedPen = pen_;
-      RenderRow(row, r, trialShown, erasedPen, erased, tail);
-      if (erased.size() < plain.size()) {
-        plain.swap(erased);
-        plainPen = erasedPen;
-        shownRow.swap(trialShown);
-      }
+    std::vector<std::pair<int, Key>> looks;
+    for (std::size_t a = 0; a < byAttribute.size(); ++a) {
+      if (byAttribute[a] == 0) continue;
+      const auto found = std::find_if(looks.begin(), looks.end(), [&](const auto& l) { return l.second == keys_[a]; });
+      if (found != looks.end()) found->first += byAttribute[a];
+      else looks.emplace_back(byAttribute[a], keys_[a]);
     }
-    out += plain;
-    pen_ = plainPen;
-    std::copy_n(shownRow.begin(), width, shown_.begin() + static_cast<std::ptrdiff_t>(base));
+    std::stable_sort(looks.begin(), looks.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<Key> passes;
+    for (const auto& look : looks) passes.push_back(look.second);
+    Work byRows = work;
+    Pen rowsPen = pen_;
+    std::string rowsOut;
+    RenderAll(byRows, rowsPen, rowsOut, nullptr);
+    Pen looksPen = pen_;
+    std::string looksOut;
+    RenderAll(work, looksPen, looksOut, &passes);
+    if (rowsOut.size() <= looksOut.size()) {
+      out += rowsOut;
+      pen_ = rowsPen;
+      work = std::move(byRows);
+    } else {
+      out += looksOut;
+      pen_ = looksPen;
+    }
+  } else {
+    RenderAll(work, pen_, out, nullptr);
+  }
+  for (std::size_t i = 0; i < work.rows.size(); ++i) {
+    const auto r = static_cast<std::size_t>(work.rows[i] - 1);
+    shown_[r] = work.shown[i];
+    std::memcpy(&drawnBytes_[r * kRowBytes], memory.data() + r * kRowBytes, kRowBytes);
+    bool all = true;
+    for (std::size_t c = 0; c < columns && all; ++c) all = Same(shown_[r][c], work.wanted[i][c]);
+    drawn_[r] = all;
   }
 
   const bool seen = screen.CursorSeen() && screen.CursorRow() >= 1 && screen.CursorRow() <= view.rows &&
                     screen.CursorColumn() >= 1 && screen.CursorColumn() <= view.columns;
   if (seen) {
-    out += MoveTo(pen_, screen.CursorRow(), screen.CursorColumn());
-    pen_.placed = true;
-    pen_.wrapPending = false;
-    pen_.row = screen.CursorRow();
-    pen_.column = screen.CursorColumn();
+    Go(pen_, screen.CursorRow(), screen.CursorColumn(), out);
     if (cursorVisible_ != Tri::On) {
       out += profile_.showCursor;
       cursorVisible_ = Tri::On;
@@ -453,11 +588,7 @@ void ScreenRenderer::Render(const TextScreen& screen, View view, std::string& ou
     }
   } else {
     // A terminal that cannot hide its cursor gets it out of the way, in the view's last cell.
-    out += MoveTo(pen_, view.rows, view.columns);
-    pen_.placed = true;
-    pen_.wrapPending = false;
-    pen_.row = view.rows;
-    pen_.column = view.columns;
+    Go(pen_, view.rows, view.columns, out);
   }
 }
 

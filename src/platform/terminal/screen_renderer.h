@@ -2,7 +2,9 @@
 // Page 0 of the PC's screen as bytes for a terminal: the cells that differ from what the terminal was last
 // sent, with the cheapest cursor moves, one SGR sequence per change of look, the terminal's own erasing
 // where it keeps the background colour, line drawing through its alternate characters (or plain stand-ins)
-// without UTF-8. Pure: it only appends bytes to a string and keeps its picture of the terminal.
+// without UTF-8. A frame that changes much is also tried look by look (all cells of one look, then the
+// next), and whichever order costs fewer bytes is sent. Pure: it only appends bytes to a string and keeps
+// its picture of the terminal.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -27,18 +29,19 @@ class ScreenRenderer {
   // Appends what leaves line drawing and resets the attributes, before the terminal is given back.
   void Release(std::string& out);
 
-  // What a cell of page 0 is drawn as.
-  struct Glyph {
-    char32_t character = U' ';  // a Unicode character; with `lineDrawing`, the terminal's own character
-    bool lineDrawing = false;
-    friend bool operator==(const Glyph&, const Glyph&) = default;
-  };
-
  private:
+  // A look packed into one number (foreground and background plus one, then the attributes), so that
+  // cells compare cheaply.
+  using Key = std::uint32_t;
+  static constexpr Key kBackgroundBits = 0xFu << 5, kReverse = 1u << 11, kUnderline = 1u << 12;
+  static constexpr std::uint32_t kUnknownGlyph = 0xFFFFFFFFu, kLineDrawing = 1u << 31;
+  static Key KeyOf(const CellLook& look);
+  static CellLook LookOfKey(Key key);
+
+  // What a cell of the terminal shows: its glyph (the character, bit 31 for line drawing) and look.
   struct Shown {
-    Glyph glyph;
-    CellLook look;
-    bool known = false;
+    std::uint32_t glyph = kUnknownGlyph;
+    Key key = 0;
   };
   enum class Tri : std::uint8_t { Unknown, Off, On };
   // Where the terminal stands: cursor, attributes, line drawing.
@@ -47,42 +50,76 @@ class ScreenRenderer {
     bool placed = false;       // the cursor's position is known
     bool wrapPending = false;  // it stands after the last column, waiting to wrap
     CellLook look;
+    Key key = 0;
     bool lookKnown = false;
     Tri lineDrawing = Tri::Unknown;
   };
   struct Wanted {
-    Glyph glyph;
-    CellLook look;
-    bool plainBlank;  // only its background shows
+    std::uint32_t glyph = ' ';
+    Key key = 0;
+    std::uint8_t code = ' ';
+    bool plainBlank = true;  // only its background shows
+    bool lineDrawing = false;
+    int Background() const { return static_cast<int>((key & kBackgroundBits) >> 5) - 1; }
+  };
+  using Row = std::array<Wanted, kColumns>;
+  using ShownRow = std::array<Shown, kColumns>;
+  // A frame's rows that changed, with the wanted cells and the picture of the terminal for each.
+  struct Work {
+    std::vector<int> rows;
+    std::vector<Row> wanted;
+    std::vector<ShownRow> shown;
   };
 
-  Wanted WantedAt(const TextScreen& screen, int row, int column) const;
-  bool Same(const Shown& shown, const Wanted& wanted) const;
-  bool Fits(const CellLook& pen, const Wanted& wanted) const;  // drawn with the pen as it is
+  Wanted WantedOf(std::uint8_t code, std::uint8_t attribute) const;
+  static bool Fits(Key pen, const Wanted& wanted) {  // drawn with the pen as it is
+    return wanted.plainBlank ? (pen & (kBackgroundBits | kReverse | kUnderline)) == (wanted.key & kBackgroundBits)
+                             : pen == wanted.key;
+  }
+  static bool Same(const Shown& shown, const Wanted& wanted) {
+    return shown.glyph == wanted.glyph && Fits(shown.key, wanted);
+  }
   bool Erasable(int background) const;
 
-  void Clear(const std::vector<Wanted>& wanted, View view, Pen& pen, std::string& out);
-  void RenderRow(const std::vector<Wanted>& row, int rowNumber, std::vector<Shown>& shown, Pen& pen,
-                 std::string& out, int tailErase) const;
-  std::string MoveTo(const Pen& pen, int row, int column) const;
-  std::string SgrTo(const Pen& pen, const CellLook& look) const;
-  CellLook LookFor(const Pen& pen, const Wanted& wanted) const;
-  void SetLook(Pen& pen, const CellLook& look, std::string& out) const;
+  void Clear(const Work& work, Pen& pen, std::string& out);
+  // Draws the changed cells of `row` (only those of look `pass` when one is given), its blank tail erased
+  // where that costs less.
+  void RenderRow(const Row& row, int rowNumber, ShownRow& shown, Pen& pen, std::string& out,
+                 const Key* pass) const;
+  void DrawCells(const Row& row, int rowNumber, ShownRow& shown, Pen& pen, std::string& out, const Key* pass,
+                 int end) const;
+  static bool Included(const Wanted& wanted, const Key* pass) {
+    if (pass == nullptr) return true;
+    return wanted.plainBlank ? (*pass & (kBackgroundBits | kReverse | kUnderline)) == (wanted.key & kBackgroundBits)
+                             : wanted.key == *pass;
+  }
+  void RenderAll(Work& work, Pen& pen, std::string& out, const std::vector<Key>* passes) const;
+  void MoveTo(const Pen& pen, int row, int column, std::string& out) const;
+  void Go(Pen& pen, int row, int column, std::string& out) const;
+  void SetLook(Pen& pen, Key look, std::string& out) const;
+  Key LookFor(const Pen& pen, const Row& row, int column, int width) const;
   void SetLineDrawing(Pen& pen, bool on, std::string& out) const;
   void Advance(Pen& pen) const;
-  std::size_t GlyphBytes(const Glyph& glyph) const;
-  void PutGlyph(const Glyph& glyph, std::string& out) const;
+  void PutGlyph(const Wanted& wanted, std::string& out) const;
+  std::size_t GlyphBytes(const Wanted& wanted) const { return encoded_[wanted.code].length; }
 
   const TerminalProfile& profile_;
   DisplayKind display_;
   bool utf8_;
-  std::array<Glyph, 256> glyphs_{};
-  std::array<CellLook, 256> looks_{};
+  std::array<std::uint32_t, 256> glyphs_{};  // the character drawn for each code, bit 31 for line drawing
+  std::array<Key, 256> keys_{};
+  struct Encoded {
+    std::array<char, 4> bytes{};
+    std::uint8_t length = 0;
+  };
+  std::array<Encoded, 256> encoded_{};
 
   TerminalSize terminal_{};
   View view_{};
   bool cleared_ = false;
-  std::vector<Shown> shown_;  // view_.rows x view_.columns
+  std::vector<ShownRow> shown_;              // the view's rows as the terminal shows them
+  std::vector<std::uint8_t> drawnBytes_;     // the cells of page 0 each row was last drawn from
+  std::vector<bool> drawn_;                  // whether a row shows exactly those cells
   Pen pen_;
   Tri cursorVisible_ = Tri::Unknown;
 };

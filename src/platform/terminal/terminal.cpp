@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cstdlib>
 #include <string_view>
 #include <variant>
@@ -58,7 +57,6 @@ int RunInTerminal(int argc, char** argv, const std::function<RunOutcome(Pc&, con
     tail += argv[i];
   }
   // Only the character set matters: what the terminal shows, what the keys send, how messages are escaped.
-  std::setlocale(LC_CTYPE, "");
   const bool utf8 = Utf8Locale();
   if (auto problem = TerminalProblem()) {
     SayWhy(*problem, utf8);
@@ -77,7 +75,7 @@ int RunInTerminal(int argc, char** argv, const std::function<RunOutcome(Pc&, con
   }
   try {
     SignalChannel signals;
-    TerminalFront front(signals, description);
+    TerminalFront front(signals, description, utf8);
     PosixFileSystem host;
     WatchedFiles files(host, [&front] { front.CheckSignals(); });
     Pc pc(front, files);

@@ -4,6 +4,10 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace tolvex::platform {
 namespace {
 
@@ -13,10 +17,34 @@ bool Present(const char* text) { return text != nullptr && text != reinterpret_c
 
 struct TerminalDescription::Loaded {
   TERMINAL* terminal = nullptr;
+  // The description's strings by name, sorted, found by a binary search: looking each one up in the
+  // terminfo layer walks all of its names every time.
+  std::vector<std::pair<std::string_view, const char*>> strings;
   ~Loaded() {
     if (terminal != nullptr) del_curterm(terminal);
   }
 };
+
+namespace {
+
+// Read-only use of the in-core description, which term.h keeps visible for it.
+std::vector<std::pair<std::string_view, const char*>> StringsOf(TERMINAL* terminal) {
+  const auto* type = reinterpret_cast<const TERMTYPE*>(terminal);
+  std::vector<std::pair<std::string_view, const char*>> strings;
+  const unsigned standard = type->num_Strings - type->ext_Strings;
+  for (unsigned i = 0; i < type->num_Strings; ++i) {
+    const char* value = type->Strings[i];
+    if (!Present(value)) continue;
+    const char* name = i < standard && i < STRCOUNT
+                           ? strnames[i]
+                           : type->ext_Names[i - standard + type->ext_Numbers + type->ext_Booleans];
+    if (name != nullptr) strings.emplace_back(name, value);
+  }
+  std::sort(strings.begin(), strings.end());
+  return strings;
+}
+
+}  // namespace
 
 std::string WithoutDelays(std::string_view capability) {
   std::string text;
@@ -44,6 +72,7 @@ std::variant<TerminalDescription, std::string> TerminalDescription::Load(const s
   }
   auto loaded = std::make_unique<Loaded>();
   loaded->terminal = cur_term;
+  loaded->strings = StringsOf(cur_term);
   return TerminalDescription(type, std::move(loaded));
 }
 
@@ -58,9 +87,11 @@ void TerminalDescription::MakeCurrent() const {
 }
 
 std::string TerminalDescription::RawString(const char* name) const {
-  MakeCurrent();
-  const char* text = tigetstr(name);
-  return Present(text) ? std::string(text) : std::string();
+  const std::string_view wanted(name);
+  const auto& strings = loaded_->strings;
+  const auto found = std::lower_bound(strings.begin(), strings.end(), wanted,
+                                      [](const auto& entry, std::string_view key) { return entry.first < key; });
+  return found != strings.end() && found->first == wanted ? std::string(found->second) : std::string();
 }
 
 std::string TerminalDescription::String(const char* name) const { return WithoutDelays(RawString(name)); }

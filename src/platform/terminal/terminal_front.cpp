@@ -17,6 +17,8 @@ namespace {
 
 // Bounded, so that giving the terminal back never hangs on a terminal that has stopped reading.
 constexpr double kGiveUpSeconds = 0.5;
+// Work that takes longer than this shows the screen as it stood before it.
+constexpr double kWorkShownAfter = 0.1;
 // Keys that wait for the program beyond this are dropped, as a flood would otherwise pile up.
 constexpr std::size_t kMostKeysWaiting = 64;
 
@@ -72,10 +74,10 @@ std::string Lines(const std::string& text, int width) {
 
 }  // namespace
 
-TerminalFront::TerminalFront(SignalChannel& signals, const TerminalDescription& description)
+TerminalFront::TerminalFront(SignalChannel& signals, const TerminalDescription& description, bool utf8)
     : signals_(signals),
       profile_(ProfileOf(description)),
-      utf8_(Utf8Locale()),
+      utf8_(utf8),
       linuxConsole_(description.Type().rfind("linux", 0) == 0),
       display_(DisplayOf(profile_)),
       renderer_(profile_, display_, utf8_),
@@ -187,7 +189,15 @@ void TerminalFront::SendWithin(double seconds) {
 }
 
 void TerminalFront::CheckSignals() {
-  if (!closed_) HandleSignals();
+  if (closed_) return;
+  HandleSignals();
+  if (due_ != nullptr && Monotonic() >= dueAt_) Present(*due_);
+}
+
+void TerminalFront::PresentBeforeWork(const TextScreen& screen) {
+  if (closed_ || due_ != nullptr) return;
+  due_ = &screen;
+  dueAt_ = Monotonic() + kWorkShownAfter;
 }
 
 void TerminalFront::HandleSignals() {
@@ -278,6 +288,7 @@ void TerminalFront::Vanish() {
 }
 
 void TerminalFront::Present(const TextScreen& screen) {
+  due_ = nullptr;
   if (closed_) return;
   if (screen_ == &screen && screen.Version() == shownVersion_) return;
   screen_ = &screen;

@@ -22,8 +22,8 @@ namespace tolvex::platform {
 class TerminalFront final : public Front {
  public:
   // Takes the terminal over: raw mode, the alternate screen, keypad transmit mode. `description` and
-  // `signals` must outlive the front.
-  TerminalFront(SignalChannel& signals, const TerminalDescription& description);
+  // `signals` must outlive the front; `utf8` tells whether glyphs and keys are UTF-8 (Utf8Locale).
+  TerminalFront(SignalChannel& signals, const TerminalDescription& description, bool utf8);
   ~TerminalFront() override;
   TerminalFront(const TerminalFront&) = delete;
   TerminalFront& operator=(const TerminalFront&) = delete;
@@ -43,6 +43,8 @@ class TerminalFront final : public Front {
   void CheckSignals();
 
   void Present(const TextScreen& screen) override;
+  // Shown once the work has gone on for a moment (looked at in CheckSignals, between reads of a file).
+  void PresentBeforeWork(const TextScreen& screen) override;
   void Poll(Keyboard& keyboard) override;
   void Wait(Keyboard& keyboard, std::optional<double> until) override;
   double Monotonic() override;
@@ -81,6 +83,8 @@ class TerminalFront final : public Front {
   std::optional<View> view_;
   std::string out_;
   const TextScreen* screen_ = nullptr;  // the screen last presented
+  const TextScreen* due_ = nullptr;     // a screen to show once `dueAt_` has passed
+  double dueAt_ = 0;
   std::uint64_t shownVersion_ = 0;
   bool closed_ = false;
   bool vanished_ = false;

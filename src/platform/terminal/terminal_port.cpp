@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
+#include <cstdlib>
 #include <cmath>
 #include <string>
 #include <system_error>
@@ -115,9 +117,27 @@ long TerminalPort::WriteSome(std::string_view bytes) {
 }
 
 bool Utf8Locale() {
-  std::string codeset = nl_langinfo(CODESET);
-  for (char& c : codeset) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return codeset == "utf-8" || codeset == "utf8";
+  const auto lower = [](std::string text) {
+    std::string out;
+    for (char c : text)
+      if (c != '-') out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return out;
+  };
+  const char* name = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    name = std::getenv(variable);
+    if (name != nullptr && *name != '\0') break;
+    name = nullptr;
+  }
+  if (name != nullptr) {
+    const std::string_view locale(name);
+    const auto dot = locale.find('.');
+    if (dot != std::string_view::npos &&
+        lower(std::string(locale.substr(dot + 1, locale.find('@', dot) - dot - 1))) == "utf8")
+      return true;
+  }
+  std::setlocale(LC_CTYPE, "");
+  return lower(nl_langinfo(CODESET)) == "utf8";
 }
 
 void WriteWithin(int fd, std::string_view text, double seconds) {

@@ -54,7 +54,9 @@ class TerminalPort {
   bool raw_ = false;
 };
 
-// Whether the locale's characters are UTF-8 (after setlocale).
+// Whether the locale's characters are UTF-8. A locale named for UTF-8 (LC_ALL, else LC_CTYPE, else LANG,
+// as the C library reads them) is taken as it is named; for any other the C library's locale is set up and
+// asked (it is needed then anyway, for the meaning of bytes above 127).
 bool Utf8Locale();
 
 // Writes `text` to `fd`, waiting at most `seconds` for the file to take it; what it does not take by then

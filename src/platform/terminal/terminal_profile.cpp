@@ -11,18 +11,21 @@ namespace {
 
 std::string Csi(int number, char final) { return "\033[" + std::to_string(number) + final; }
 
-// Whether a parameterised move, tried on a few values, is CSI n followed by `final`.
+// Whether a parameterised move, tried on a few values, is CSI n followed by `final`: known at once for the
+// form almost every description writes.
 bool AnsiMove(const TerminalDescription& description, const char* name, char final, int offset) {
-  const std::string capability = description.RawString(name);
+  const std::string capability = WithoutDelays(description.RawString(name));
   if (capability.empty()) return false;
+  if (capability == std::string("\033[") + (offset == 1 ? "%i" : "") + "%p1%d" + final) return true;
   for (const int n : {0, 1, 9, 41, 101})
     if (description.ExpandString(capability, n) != Csi(n + offset, final)) return false;
   return true;
 }
 
 bool AnsiPlace(const TerminalDescription& description) {
-  const std::string capability = description.RawString("cup");
+  const std::string capability = WithoutDelays(description.RawString("cup"));
   if (capability.empty()) return false;
+  if (capability == "\033[%i%p1%d;%p2%dH") return true;
   for (const auto& [row, column] : {std::pair{0, 0}, {4, 9}, {23, 78}, {101, 79}})
     if (description.ExpandString(capability, row, column) !=
         "\033[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H")
@@ -33,6 +36,11 @@ bool AnsiPlace(const TerminalDescription& description) {
 bool AnsiColours(const TerminalDescription& description, int colours) {
   const std::string setaf = description.RawString("setaf"), setab = description.RawString("setab");
   if (setaf.empty() || setab.empty()) return false;
+  // The forms of the 8-colour terminals and of xterm's 256 colours.
+  if (setaf == "\033[3%p1%dm" && setab == "\033[4%p1%dm" && colours < 16) return true;
+  if (setaf == "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m" &&
+      setab == "\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m")
+    return true;
   for (int n = 0; n < (colours >= 16 ? 16 : 8); ++n) {
     const std::string foreground = n < 8 ? Csi(30 + n, 'm') : Csi(90 + n - 8, 'm');
     if (description.ExpandString(setaf, n) != foreground) return false;
@@ -105,7 +113,8 @@ TerminalProfile ProfileOf(const TerminalDescription& description) {
   p.eraseBelow = description.String("ed");
   p.ansiEraseCharacters = AnsiMove(description, "ech", 'X', 0);
   const std::string rep = description.RawString("rep");
-  p.ansiRepeat = !rep.empty() && description.ExpandString(rep, 'x', 5) == "x\033[4b";
+  p.ansiRepeat = !rep.empty() &&
+                 (rep == "%p1%c\033[%p2%{1}%-%db" || description.ExpandString(rep, 'x', 5) == "x\033[4b");
   p.backColourErase = description.Flag("bce");
 
   p.autoMargins = description.Flag("am");
