@@ -367,7 +367,7 @@ void ScreenRenderer::Clear(const Work& work, Pen& pen, std::string& out) {
 }
 
 void ScreenRenderer::RenderRow(const Row& row, int rowNumber, ShownRow& shown, Pen& pen, std::string& out,
-                               const Key* pass) const {
+                               const Key* pass, const Skipped* skipped) const {
   const int width = view_.columns;
   const auto at = [](int column) { return static_cast<std::size_t>(column - 1); };
   // The row's blank tail, erased to its end where the terminal keeps the background and nothing of the
@@ -382,14 +382,17 @@ void ScreenRenderer::RenderRow(const Row& row, int rowNumber, ShownRow& shown, P
       if (!Same(shown[at(c)], row[at(c)])) tail = c;
     if (tail > 0 && width - tail + 1 < kShortestErasedTail) tail = 0;
   }
+  if (tail > 0 && skipped != nullptr)
+    for (int c = tail; c <= width; ++c)
+      if ((*skipped)[at(c)]) tail = 0;
   if (tail == 0) {
-    DrawCells(row, rowNumber, shown, pen, out, pass, width);
+    DrawCells(row, rowNumber, shown, pen, out, pass, width, skipped);
     return;
   }
   Pen erasedPen = pen;
   ShownRow erasedShown = shown;
   std::string erased;
-  DrawCells(row, rowNumber, erasedShown, erasedPen, erased, pass, tail - 1);
+  DrawCells(row, rowNumber, erasedShown, erasedPen, erased, pass, tail - 1, skipped);
   Go(erasedPen, rowNumber, tail, erased);
   SetLook(erasedPen, LookFor(erasedPen, row, tail, width), erased);
   erased += profile_.eraseLine;
@@ -397,7 +400,7 @@ void ScreenRenderer::RenderRow(const Row& row, int rowNumber, ShownRow& shown, P
   Pen drawnPen = pen;
   ShownRow drawnShown = shown;
   std::string drawn;
-  DrawCells(row, rowNumber, drawnShown, drawnPen, drawn, pass, width);
+  DrawCells(row, rowNumber, drawnShown, drawnPen, drawn, pass, width, skipped);
   const bool erase = erased.size() <= drawn.size();
   out += erase ? erased : drawn;
   pen = erase ? erasedPen : drawnPen;
@@ -405,7 +408,7 @@ void ScreenRenderer::RenderRow(const Row& row, int rowNumber, ShownRow& shown, P
 }
 
 void ScreenRenderer::DrawCells(const Row& row, int rowNumber, ShownRow& shown, Pen& pen, std::string& out,
-                               const Key* pass, int end) const {
+                               const Key* pass, int end, const Skipped* skipped) const {
   const int width = view_.columns;
   const auto at = [](int column) { return static_cast<std::size_t>(column - 1); };
   const auto drawingAsIs = [&](const Pen& p, const Wanted& g) {
@@ -416,7 +419,7 @@ void ScreenRenderer::DrawCells(const Row& row, int rowNumber, ShownRow& shown, P
       profile_.autoMargins && !profile_.newlineGlitch && rowNumber == terminal_.rows && end >= terminal_.columns;
   for (int column = 1; column <= end; ++column) {
     const Wanted& w = row[at(column)];
-    if (Same(shown[at(column)], w) || !Included(w, pass)) continue;
+    if (Same(shown[at(column)], w) || !Included(w, pass) || (skipped != nullptr && (*skipped)[at(column)])) continue;
     // Where the last cell would scroll the terminal, it is left alone.
     if (lastCellScrolls && column == terminal_.columns) continue;
     const Key look = LookFor(pen, row, column, width);
@@ -488,12 +491,55 @@ void ScreenRenderer::DrawCells(const Row& row, int rowNumber, ShownRow& shown, P
   }
 }
 
-void ScreenRenderer::RenderAll(Work& work, Pen& pen, std::string& out, const std::vector<Key>* passes) const {
-  const std::size_t count = passes != nullptr ? passes->size() + 1 : 1;
-  for (std::size_t p = 0; p < count; ++p) {
-    const Key* pass = passes != nullptr && p < passes->size() ? &(*passes)[p] : nullptr;
-    for (std::size_t i = 0; i < work.rows.size(); ++i) RenderRow(work.wanted[i], work.rows[i], work.shown[i], pen, out, pass);
+void ScreenRenderer::RenderPass(Work& work, Pen& pen, std::string& out, const Key* pass) const {
+  const auto width = static_cast<std::size_t>(view_.columns);
+  const std::size_t rows = work.rows.size();
+  // The cells this pass draws, and which of them stand alone in their row.
+  std::vector<Skipped> alone(rows, Skipped{});
+  for (std::size_t i = 0; i < rows; ++i) {
+    Skipped drawn{};
+    for (std::size_t c = 0; c < width; ++c)
+      drawn[c] = Included(work.wanted[i][c], pass) && !Same(work.shown[i][c], work.wanted[i][c]);
+    for (std::size_t c = 0; c < width; ++c)
+      alone[i][c] = drawn[c] && !work.wanted[i][c].plainBlank && (c == 0 || !drawn[c - 1]) &&
+                    (c + 1 == width || !drawn[c + 1]);
   }
+  // Runs of at least three such cells, one under another.
+  std::vector<Skipped> vertical(rows, Skipped{});
+  bool any = false;
+  for (std::size_t c = 0; c < width; ++c) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= rows; ++i) {
+      const bool continues = i < rows && alone[i][c] && (i == start || work.rows[i] == work.rows[i - 1] + 1);
+      if (continues) continue;
+      if (i - start >= 3) {
+        for (std::size_t k = start; k < i; ++k) vertical[k][c] = true;
+        any = true;
+      }
+      start = i < rows && alone[i][c] ? i : i + 1;
+    }
+  }
+  for (std::size_t i = 0; i < rows; ++i)
+    RenderRow(work.wanted[i], work.rows[i], work.shown[i], pen, out, pass, any ? &vertical[i] : nullptr);
+  if (!any) return;
+  for (std::size_t c = 0; c < width; ++c)
+    for (std::size_t i = 0; i < rows; ++i)
+      if (vertical[i][c]) {
+        Skipped others{};
+        others.fill(true);
+        others[c] = false;
+        DrawCells(work.wanted[i], work.rows[i], work.shown[i], pen, out, pass, static_cast<int>(c + 1), &others);
+      }
+}
+
+void ScreenRenderer::RenderAll(Work& work, Pen& pen, std::string& out, const std::vector<Key>* passes) const {
+  if (passes == nullptr) {
+    for (std::size_t i = 0; i < work.rows.size(); ++i)
+      RenderRow(work.wanted[i], work.rows[i], work.shown[i], pen, out, nullptr);
+    return;
+  }
+  for (const Key& pass : *passes) RenderPass(work, pen, out, &pass);
+  RenderPass(work, pen, out, nullptr);  // whatever is left
 }
 
 void ScreenRenderer::Render(const TextScreen& screen, View view, std::string& out) {

@@ -84,10 +84,14 @@ class ScreenRenderer {
   void Clear(const Work& work, Pen& pen, std::string& out);
   // Draws the changed cells of `row` (only those of look `pass` when one is given), its blank tail erased
   // where that costs less.
-  void RenderRow(const Row& row, int rowNumber, ShownRow& shown, Pen& pen, std::string& out,
-                 const Key* pass) const;
+  using Skipped = std::array<bool, kColumns>;
+  void RenderRow(const Row& row, int rowNumber, ShownRow& shown, Pen& pen, std::string& out, const Key* pass,
+                 const Skipped* skipped = nullptr) const;
   void DrawCells(const Row& row, int rowNumber, ShownRow& shown, Pen& pen, std::string& out, const Key* pass,
-                 int end) const;
+                 int end, const Skipped* skipped) const;
+  // Draws the pass's cells that stand alone in their rows and one above another in a column (a frame's
+  // sides) column by column, and the others row by row.
+  void RenderPass(Work& work, Pen& pen, std::string& out, const Key* pass) const;
   static bool Included(const Wanted& wanted, const Key* pass) {
     if (pass == nullptr) return true;
     return wanted.plainBlank ? (*pass & (kBackgroundBits | kReverse | kUnderline)) == (wanted.key & kBackgroundBits)
