@@ -303,9 +303,15 @@ TEST(RendererStrings, ATerminalWithoutTheAnsiFormsIsDrivenThroughItsOwnStrings) 
   std::string out;
   renderer.Render(screen, {25, 80}, out);
   EXPECT_EQ(out.find("\033["), std::string::npos) << out;
-  // Plain attributes before moving (the terminal cannot move safely in reverse), and the cursor, which it
-  // cannot hide, parked in the last cell.
-  EXPECT_EQ(out, "<reset>\033H\033J\033Y\"$<reverse>x<reset>\033Y) <bold>y\033Y8o");
+  // Its own placement for each cell, plain attributes before any move made in reverse (the terminal cannot
+  // move safely in standout), and the cursor, which it cannot hide, parked in the last cell.
+  EXPECT_EQ(out.rfind("<reset>\033H\033J", 0), 0u) << out;
+  EXPECT_NE(out.find("\033Y\"$"), std::string::npos) << out;
+  EXPECT_NE(out.find("\033Y) <bold>y"), std::string::npos) << out;
+  const std::size_t reversed = out.find("<reverse>x");
+  ASSERT_NE(reversed, std::string::npos) << out;
+  EXPECT_EQ(out.find("<reset>", reversed), reversed + 10) << out;
+  EXPECT_EQ(out.substr(out.size() - 4), "\033Y8o") << out;
 }
 
 }  // namespace

@@ -367,32 +367,32 @@ void ScreenRenderer::Clear(const Work& work, Pen& pen, std::string& out) {
 }
 
 void ScreenRenderer::RenderRow(const Row& row, int rowNumber, ShownRow& shown, Pen& pen, std::string& out,
-                               const Key* pass, const Skipped* skipped) const {
+                               Selection selected, const Skipped* skipped) const {
   const int width = view_.columns;
   const auto at = [](int column) { return static_cast<std::size_t>(column - 1); };
   // The row's blank tail, erased to its end where the terminal keeps the background and nothing of the
   // terminal lies beyond the view: tried, and taken when it costs less than drawing its cells.
   int tail = 0;
   const Wanted& last = row[at(width)];
-  if (!profile_.eraseLine.empty() && last.plainBlank && Included(last, pass) && Erasable(last.Background()) &&
+  if (!profile_.eraseLine.empty() && last.plainBlank && Erasable(last.Background()) &&
       (last.Background() < 0 || width == terminal_.columns)) {
     int start = width;
     while (start > 1 && row[at(start - 1)].plainBlank && Fits(last.key, row[at(start - 1)])) --start;
     for (int c = start; c <= width && tail == 0; ++c)
-      if (!Same(shown[at(c)], row[at(c)])) tail = c;
-    if (tail > 0 && width - tail + 1 < kShortestErasedTail) tail = 0;
+      if (!Same(shown[at(c)], row[at(c)])) tail = selected(c) ? c : -1;
+    if (tail < 0 || (tail > 0 && width - tail + 1 < kShortestErasedTail)) tail = 0;
   }
   if (tail > 0 && skipped != nullptr)
     for (int c = tail; c <= width; ++c)
       if ((*skipped)[at(c)]) tail = 0;
   if (tail == 0) {
-    DrawCells(row, rowNumber, shown, pen, out, pass, width, skipped);
+    DrawCells(row, rowNumber, shown, pen, out, selected, width, skipped);
     return;
   }
   Pen erasedPen = pen;
   ShownRow erasedShown = shown;
   std::string erased;
-  DrawCells(row, rowNumber, erasedShown, erasedPen, erased, pass, tail - 1, skipped);
+  DrawCells(row, rowNumber, erasedShown, erasedPen, erased, selected, tail - 1, skipped);
   Go(erasedPen, rowNumber, tail, erased);
   SetLook(erasedPen, LookFor(erasedPen, row, tail, width), erased);
   erased += profile_.eraseLine;
@@ -400,7 +400,7 @@ void ScreenRenderer::RenderRow(const Row& row, int rowNumber, ShownRow& shown, P
   Pen drawnPen = pen;
   ShownRow drawnShown = shown;
   std::string drawn;
-  DrawCells(row, rowNumber, drawnShown, drawnPen, drawn, pass, width, skipped);
+  DrawCells(row, rowNumber, drawnShown, drawnPen, drawn, selected, width, skipped);
   const bool erase = erased.size() <= drawn.size();
   out += erase ? erased : drawn;
   pen = erase ? erasedPen : drawnPen;
@@ -408,7 +408,7 @@ void ScreenRenderer::RenderRow(const Row& row, int rowNumber, ShownRow& shown, P
 }
 
 void ScreenRenderer::DrawCells(const Row& row, int rowNumber, ShownRow& shown, Pen& pen, std::string& out,
-                               const Key* pass, int end, const Skipped* skipped) const {
+                               Selection selected, int end, const Skipped* skipped) const {
   const int width = view_.columns;
   const auto at = [](int column) { return static_cast<std::size_t>(column - 1); };
   const auto drawingAsIs = [&](const Pen& p, const Wanted& g) {
@@ -419,7 +419,7 @@ void ScreenRenderer::DrawCells(const Row& row, int rowNumber, ShownRow& shown, P
       profile_.autoMargins && !profile_.newlineGlitch && rowNumber == terminal_.rows && end >= terminal_.columns;
   for (int column = 1; column <= end; ++column) {
     const Wanted& w = row[at(column)];
-    if (Same(shown[at(column)], w) || !Included(w, pass) || (skipped != nullptr && (*skipped)[at(column)])) continue;
+    if (!selected(column) || Same(shown[at(column)], w) || (skipped != nullptr && (*skipped)[at(column)])) continue;
     // Where the last cell would scroll the terminal, it is left alone.
     if (lastCellScrolls && column == terminal_.columns) continue;
     const Key look = LookFor(pen, row, column, width);
@@ -475,7 +475,7 @@ void ScreenRenderer::DrawCells(const Row& row, int rowNumber, ShownRow& shown, P
     if (profile_.ansiRepeat && w.glyph < 0x80 && !pen.wrapPending) {
       int lastChanged = column;
       for (int c = column + 1; c <= end && row[at(c)].glyph == w.glyph && Fits(pen.key, row[at(c)]) &&
-                           Included(row[at(c)], pass);
+                           (selected(c) || Same(shown[at(c)], row[at(c)]));
            ++c)
         if (!Same(shown[at(c)], row[at(c)])) lastChanged = c;
       const int count = lastChanged - column;
@@ -491,18 +491,20 @@ void ScreenRenderer::DrawCells(const Row& row, int rowNumber, ShownRow& shown, P
   }
 }
 
-void ScreenRenderer::RenderPass(Work& work, Pen& pen, std::string& out, const Key* pass) const {
+void ScreenRenderer::RenderPass(Work& work, Pen& pen, std::string& out, std::uint8_t index) const {
   const auto width = static_cast<std::size_t>(view_.columns);
   const std::size_t rows = work.rows.size();
-  // The cells this pass draws, and which of them stand alone in their row.
+  // The rows this pass draws in, and the cells of it that stand alone in their row.
   std::vector<Skipped> alone(rows, Skipped{});
+  std::vector<bool> touched(rows, false);
   for (std::size_t i = 0; i < rows; ++i) {
-    Skipped drawn{};
-    for (std::size_t c = 0; c < width; ++c)
-      drawn[c] = Included(work.wanted[i][c], pass) && !Same(work.shown[i][c], work.wanted[i][c]);
-    for (std::size_t c = 0; c < width; ++c)
-      alone[i][c] = drawn[c] && !work.wanted[i][c].plainBlank && (c == 0 || !drawn[c - 1]) &&
-                    (c + 1 == width || !drawn[c + 1]);
+    const Passes& passOf = work.passOf[i];
+    for (std::size_t c = 0; c < width; ++c) {
+      if (passOf[c] != index) continue;
+      touched[i] = true;
+      alone[i][c] = !work.wanted[i][c].plainBlank && (c == 0 || passOf[c - 1] != index) &&
+                    (c + 1 == width || passOf[c + 1] != index);
+    }
   }
   // Runs of at least three such cells, one under another.
   std::vector<Skipped> vertical(rows, Skipped{});
@@ -520,7 +522,9 @@ void ScreenRenderer::RenderPass(Work& work, Pen& pen, std::string& out, const Ke
     }
   }
   for (std::size_t i = 0; i < rows; ++i)
-    RenderRow(work.wanted[i], work.rows[i], work.shown[i], pen, out, pass, any ? &vertical[i] : nullptr);
+    if (touched[i])
+      RenderRow(work.wanted[i], work.rows[i], work.shown[i], pen, out, Selection{&work.passOf[i], index},
+                any ? &vertical[i] : nullptr);
   if (!any) return;
   for (std::size_t c = 0; c < width; ++c)
     for (std::size_t i = 0; i < rows; ++i)
@@ -528,18 +532,37 @@ void ScreenRenderer::RenderPass(Work& work, Pen& pen, std::string& out, const Ke
         Skipped others{};
         others.fill(true);
         others[c] = false;
-        DrawCells(work.wanted[i], work.rows[i], work.shown[i], pen, out, pass, static_cast<int>(c + 1), &others);
+        DrawCells(work.wanted[i], work.rows[i], work.shown[i], pen, out, Selection{&work.passOf[i], index},
+                  static_cast<int>(c + 1), &others);
       }
 }
 
 void ScreenRenderer::RenderAll(Work& work, Pen& pen, std::string& out, const std::vector<Key>* passes) const {
   if (passes == nullptr) {
     for (std::size_t i = 0; i < work.rows.size(); ++i)
-      RenderRow(work.wanted[i], work.rows[i], work.shown[i], pen, out, nullptr);
+      RenderRow(work.wanted[i], work.rows[i], work.shown[i], pen, out, Selection{});
     return;
   }
-  for (const Key& pass : *passes) RenderPass(work, pen, out, &pass);
-  RenderPass(work, pen, out, nullptr);  // whatever is left
+  // Each cell in the first pass that draws it: its look's, or for a blank the first with its background.
+  const std::size_t width = static_cast<std::size_t>(view_.columns);
+  const auto last = static_cast<std::uint8_t>(passes->size());
+  work.passOf.assign(work.rows.size(), Passes{});
+  for (std::size_t i = 0; i < work.rows.size(); ++i) {
+    Passes& passOf = work.passOf[i];
+    passOf.fill(kNoPass);
+    for (std::size_t c = 0; c < width; ++c) {
+      const Wanted& w = work.wanted[i][c];
+      if (Same(work.shown[i][c], w)) continue;
+      std::uint8_t index = last;
+      for (std::uint8_t p = 0; p < last; ++p)
+        if (w.plainBlank ? Fits((*passes)[p], w) : (*passes)[p] == w.key) {
+          index = p;
+          break;
+        }
+      passOf[c] = index;
+    }
+  }
+  for (std::uint8_t p = 0; p <= last; ++p) RenderPass(work, pen, out, p);
 }
 
 void ScreenRenderer::Render(const TextScreen& screen, View view, std::string& out) {
@@ -574,14 +597,27 @@ void ScreenRenderer::Render(const TextScreen& screen, View view, std::string& ou
   }
   for (const int r : work.rows) work.shown.push_back(shown_[static_cast<std::size_t>(r - 1)]);
 
+  // A frame that changes much is drawn look by look (the most frequent first) where most of what changes
+  // is not blank (the blanks are mostly erased already), row by row otherwise (every blank is drawn, and
+  // rows drawn whole wrap from one to the next without a move).
+  std::array<int, 256> byAttribute{};
+  int blanks = 0, others = 0;
   if (work.rows.size() >= kRowsForPasses) {
-    // Row by row, and look by look (the most frequent first); the cheaper one is sent.
-    std::array<int, 256> byAttribute{};
     for (std::size_t i = 0; i < work.rows.size(); ++i) {
       const std::uint8_t* cells = memory.data() + static_cast<std::size_t>(work.rows[i] - 1) * kRowBytes;
-      for (std::size_t c = 0; c < columns; ++c)
-        if (!work.wanted[i][c].plainBlank && !Same(work.shown[i][c], work.wanted[i][c])) ++byAttribute[cells[c * 2 + 1]];
+      for (std::size_t c = 0; c < columns; ++c) {
+        const Wanted& w = work.wanted[i][c];
+        if (Same(work.shown[i][c], w)) continue;
+        if (w.plainBlank) {
+          ++blanks;
+        } else {
+          ++others;
+          ++byAttribute[cells[c * 2 + 1]];
+        }
+      }
     }
+  }
+  if (work.rows.size() >= kRowsForPasses && others >= blanks) {
     std::vector<std::pair<int, Key>> looks;
     for (std::size_t a = 0; a < byAttribute.size(); ++a) {
       if (byAttribute[a] == 0) continue;
@@ -592,21 +628,7 @@ void ScreenRenderer::Render(const TextScreen& screen, View view, std::string& ou
     std::stable_sort(looks.begin(), looks.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<Key> passes;
     for (const auto& look : looks) passes.push_back(look.second);
-    Work byRows = work;
-    Pen rowsPen = pen_;
-    std::string rowsOut;
-    RenderAll(byRows, rowsPen, rowsOut, nullptr);
-    Pen looksPen = pen_;
-    std::string looksOut;
-    RenderAll(work, looksPen, looksOut, &passes);
-    if (rowsOut.size() <= looksOut.size()) {
-      out += rowsOut;
-      pen_ = rowsPen;
-      work = std::move(byRows);
-    } else {
-      out += looksOut;
-      pen_ = looksPen;
-    }
+    RenderAll(work, pen_, out, &passes);
   } else {
     RenderAll(work, pen_, out, nullptr);
   }

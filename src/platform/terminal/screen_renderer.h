@@ -2,9 +2,9 @@
 // Page 0 of the PC's screen as bytes for a terminal: the cells that differ from what the terminal was last
 // sent, with the cheapest cursor moves, one SGR sequence per change of look, the terminal's own erasing
 // where it keeps the background colour, line drawing through its alternate characters (or plain stand-ins)
-// without UTF-8. A frame that changes much is also tried look by look (all cells of one look, then the
-// next), and whichever order costs fewer bytes is sent. Pure: it only appends bytes to a string and keeps
-// its picture of the terminal.
+// without UTF-8. A frame that changes much, most of it not blank, is drawn look by look (all cells of one
+// look, then the next, a frame's sides column by column), so that each look is set once. Pure: it only
+// appends bytes to a string and keeps its picture of the terminal.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -64,11 +64,19 @@ class ScreenRenderer {
   };
   using Row = std::array<Wanted, kColumns>;
   using ShownRow = std::array<Shown, kColumns>;
+  // Which cells of a row a pass draws: those whose pass is `index` (all when there are no passes).
+  using Passes = std::array<std::uint8_t, kColumns>;
+  struct Selection {
+    const Passes* passOf = nullptr;
+    std::uint8_t index = 0;
+    bool operator()(int column) const { return passOf == nullptr || (*passOf)[static_cast<std::size_t>(column - 1)] == index; }
+  };
   // A frame's rows that changed, with the wanted cells and the picture of the terminal for each.
   struct Work {
     std::vector<int> rows;
     std::vector<Row> wanted;
     std::vector<ShownRow> shown;
+    std::vector<Passes> passOf;  // the pass that draws each cell (kNoPass: none), when drawn look by look
   };
 
   Wanted WantedOf(std::uint8_t code, std::uint8_t attribute) const;
@@ -85,19 +93,15 @@ class ScreenRenderer {
   // Draws the changed cells of `row` (only those of look `pass` when one is given), its blank tail erased
   // where that costs less.
   using Skipped = std::array<bool, kColumns>;
-  void RenderRow(const Row& row, int rowNumber, ShownRow& shown, Pen& pen, std::string& out, const Key* pass,
+  void RenderRow(const Row& row, int rowNumber, ShownRow& shown, Pen& pen, std::string& out, Selection selected,
                  const Skipped* skipped = nullptr) const;
-  void DrawCells(const Row& row, int rowNumber, ShownRow& shown, Pen& pen, std::string& out, const Key* pass,
+  void DrawCells(const Row& row, int rowNumber, ShownRow& shown, Pen& pen, std::string& out, Selection selected,
                  int end, const Skipped* skipped) const;
   // Draws the pass's cells that stand alone in their rows and one above another in a column (a frame's
   // sides) column by column, and the others row by row.
-  void RenderPass(Work& work, Pen& pen, std::string& out, const Key* pass) const;
-  static bool Included(const Wanted& wanted, const Key* pass) {
-    if (pass == nullptr) return true;
-    return wanted.plainBlank ? (*pass & (kBackgroundBits | kReverse | kUnderline)) == (wanted.key & kBackgroundBits)
-                             : wanted.key == *pass;
-  }
+  void RenderPass(Work& work, Pen& pen, std::string& out, std::uint8_t index) const;
   void RenderAll(Work& work, Pen& pen, std::string& out, const std::vector<Key>* passes) const;
+  static constexpr std::uint8_t kNoPass = 0xFF;
   void MoveTo(const Pen& pen, int row, int column, std::string& out) const;
   void Go(Pen& pen, int row, int column, std::string& out) const;
   void SetLook(Pen& pen, Key look, std::string& out) const;
