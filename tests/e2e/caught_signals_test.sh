@@ -2,7 +2,8 @@
 # meanwhile) takes the terminal over again: raw, no echo, keypad mode, alternate screen, hidden cursor, the
 # screen drawn again, keys working. Every signal that would end the program and can be caught ends the run
 # as SIGTERM does: status 128 + n, the edits dropped, the terminal given back. A write beyond the file size
-# limit fails like a full disk: the ECode line, the terminal given back, status 0.
+# limit fails like a full disk: the ECode line, the terminal given back, status 0. A fault gives the terminal
+# back before the program breaks down.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
@@ -62,6 +63,16 @@ for signal in QUIT USR1 USR2 ALRM PIPE VTALRM; do
   e2e_expect_eq "exit status after SIG$signal" "$((128 + $(kill -l "$signal")))" "$(e2e_wait_for_exit)"
   expect_given_back "after SIG$signal"
   cmp -s original.nme CHANNELS.NME || e2e_fail "the file changed after SIG$signal"
+  e2e_stop
+done
+
+# A fault (here sent from outside) still gives the terminal back before the program breaks down.
+for signal in SEGV ABRT; do
+  start_editor
+  kill -"$signal" "$pid"
+  status="$(e2e_wait_for_exit)"
+  [ "$status" -ne 0 ] || e2e_fail "exit status 0 after SIG$signal"
+  expect_given_back "after SIG$signal"
   e2e_stop
 done
 

@@ -101,6 +101,9 @@ TerminalFront::TerminalFront(SignalChannel& signals, const TerminalDescription& 
 TerminalFront::~TerminalFront() { Close(); }
 
 void TerminalFront::Enter() {
+  std::string leave = profile_.lineDrawingOff + profile_.reset + profile_.showCursor + profile_.keypadOff;
+  leave += profile_.leaveScreen.empty() ? "\r\n" : profile_.leaveScreen;
+  port_.OnFault(leave);
   port_.Raw();
   out_ += profile_.enterScreen;
   if (!utf8_) out_ += profile_.enableLineDrawing;

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -23,7 +24,48 @@ double Now() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+constexpr std::array<int, 5> kFaults = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// What a fault handler needs to give the terminal back, written before the raw mode is set and read only
+// by the handler: no allocation, no locks.
+struct FaultRestore {
+  volatile sig_atomic_t armed = 0;
+  int input = -1, output = -1;
+  termios shell{};
+  std::array<char, 256> leave{};
+  std::size_t length = 0;
+  std::array<struct sigaction, kFaults.size()> previous{};
+};
+FaultRestore faultRestore;
+
+void GiveBackOnFault(int signal, siginfo_t* info, void* context) {
+  if (faultRestore.armed != 0) {
+    faultRestore.armed = 0;
+    if (faultRestore.length > 0) {
+      [[maybe_unused]] const ssize_t written = write(faultRestore.output, faultRestore.leave.data(), faultRestore.length);
+    }
+    tcsetattr(faultRestore.input, TCSANOW, &faultRestore.shell);
+  }
+  // Then the fault takes the course it had before: whoever handled it (a sanitizer's report), or the default.
+  const auto index = static_cast<std::size_t>(std::find(kFaults.begin(), kFaults.end(), signal) - kFaults.begin());
+  struct sigaction previous {};
+  if (index < kFaults.size()) previous = faultRestore.previous[index];
+  sigaction(signal, &previous, nullptr);
+  if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
+    previous.sa_sigaction(signal, info, context);
+  } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN && previous.sa_handler != nullptr) {
+    previous.sa_handler(signal);
+  } else {
+    raise(signal);
+  }
+}
+
 }  // namespace
+
+void TerminalPort::OnFault(std::string_view leave) {
+  faultRestore.length = std::min(leave.size(), faultRestore.leave.size());
+  std::copy_n(leave.begin(), faultRestore.length, faultRestore.leave.begin());
+}
 
 TerminalPort::Descriptor TerminalPort::Open(int standardFd, int access) {
   Descriptor descriptor;
@@ -50,10 +92,21 @@ void TerminalPort::Close(Descriptor& descriptor) {
   descriptor.fd = -1;
 }
 
-TerminalPort::TerminalPort() : input_(Open(STDIN_FILENO, O_RDONLY)), output_(Open(STDOUT_FILENO, O_WRONLY)) {}
+TerminalPort::TerminalPort() : input_(Open(STDIN_FILENO, O_RDONLY)), output_(Open(STDOUT_FILENO, O_WRONLY)) {
+  faultRestore.input = input_.fd;
+  faultRestore.output = output_.fd;
+  struct sigaction handler {};
+  handler.sa_sigaction = GiveBackOnFault;
+  sigemptyset(&handler.sa_mask);
+  handler.sa_flags = SA_SIGINFO;
+  for (std::size_t i = 0; i < kFaults.size(); ++i) sigaction(kFaults[i], &handler, &faultRestore.previous[i]);
+}
 
 TerminalPort::~TerminalPort() {
   Restore();
+  for (std::size_t i = 0; i < kFaults.size(); ++i) sigaction(kFaults[i], &faultRestore.previous[i], nullptr);
+  faultRestore.armed = 0;
+  faultRestore.length = 0;
   Close(input_);
   Close(output_);
 }
@@ -63,6 +116,7 @@ void TerminalPort::Raw() {
     if (tcgetattr(input_.fd, &shell_) != 0) throw std::system_error(errno, std::generic_category(), "tcgetattr");
     saved_ = true;
   }
+  faultRestore.shell = shell_;
   termios mode = shell_;
   mode.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -75,11 +129,13 @@ void TerminalPort::Raw() {
   SetBlocking(input_, false);
   SetBlocking(output_, false);
   raw_ = true;
+  faultRestore.armed = 1;
 }
 
 void TerminalPort::Restore() {
   if (!raw_) return;
   raw_ = false;
+  faultRestore.armed = 0;
   SetBlocking(input_, true);
   SetBlocking(output_, true);
   while (tcsetattr(input_.fd, TCSANOW, &shell_) != 0 && errno == EINTR) {

@@ -2,7 +2,10 @@
 // The terminal as the front uses it: descriptors of its own for reading and writing without waiting (opened
 // anew on the terminal, so that the shell's descriptors never become non-blocking), the terminal's modes
 // (raw for the run, the shell's restored on every way out), and its size.
+#include <signal.h>
 #include <termios.h>
+
+#include <array>
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +32,10 @@ class TerminalPort {
   void Raw();
   // The shell's modes again (at once: never waits for output to drain).
   void Restore();
+  // What gives the terminal back (leaving the alternate screen, showing the cursor ...), sent together with
+  // the shell's modes should the program break down on a fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT)
+  // while the terminal is raw. At most 255 bytes are kept.
+  void OnFault(std::string_view leave);
 
   TerminalSize Size() const;
 
