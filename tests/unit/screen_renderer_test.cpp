@@ -251,7 +251,7 @@ TEST(RendererBytes, FirstScreenDownAndPageDownStayCheap) {
     RecordProperty(std::string(type) + "_first", static_cast<int>(first));
     EXPECT_LE(down, 60u) << type;
     EXPECT_LE(pageDown, 500u) << type;
-    EXPECT_LE(first, terminal->profile.backColourErase ? 2500u : 3900u) << type;
+    EXPECT_LE(first, terminal->profile.backColourErase ? 2100u : 3300u) << type;
   }
 }
 
