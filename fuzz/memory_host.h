@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -110,7 +111,7 @@ class MemoryHost final : public platform::HostFileSystem {
   int FileStat(int fd, platform::HostStat& out) override {
     Handle* h = Find(fd);
     if (!h) return -EBADF;
-    Regular(files_[h->name], out);
+    Regular(h->name, files_[h->name], out);
     return 0;
   }
   int PathStat(const std::string& path, platform::HostStat& out) override {
@@ -122,7 +123,7 @@ class MemoryHost final : public platform::HostFileSystem {
     }
     const auto file = files_.find(NameOf(path));
     if (file == files_.end()) return -ENOENT;
-    Regular(file->second, out);
+    Regular(file->first, file->second, out);
     return 0;
   }
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override {
@@ -155,9 +156,10 @@ class MemoryHost final : public platform::HostFileSystem {
     if (path.compare(0, prefix.size(), prefix) != 0) return "/";
     return path.substr(prefix.size());
   }
-  static void Regular(const std::string& bytes, platform::HostStat& out) {
+  static void Regular(const std::string& name, const std::string& bytes, platform::HostStat& out) {
     out = platform::HostStat{};
     out.regular = true;
+    out.inode = std::hash<std::string>{}(name) | 1;  // one identity per name, as two names are two files here
     out.anyWriteBit = true;
     out.size = bytes.size();
     out.modified = 724761008;

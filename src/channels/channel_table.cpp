@@ -16,6 +16,10 @@ std::int16_t ClampChannel(std::int64_t record) {
 
 // DOS error 39 "insufficient disk space", as DOS would have reported it.
 constexpr std::int16_t kDiskFull = 256 + 39;
+// DOS error 2 "file not found": the name no longer leads to the file that is open.
+constexpr std::int16_t kFileNotFound = 256 + 2;
+
+using Stage = TableOperation::Stage;
 
 }  // namespace
 
@@ -24,6 +28,7 @@ ChannelTable::ChannelTable(RecordStore& store, FileServices& files, platform::Fa
     : store_(store), files_(files), heap_(heap), console_(console), run_(run), exits_(exits) {}
 
 void ChannelTable::AllocateChannelTable() {
+  operation_ = {Stage::SizingMemory};
   const auto S = static_cast<float>(heap_.Setmem(0));
   const auto T = static_cast<std::int32_t>(std::lround(S - static_cast<float>(kKeptFarHeap)));
   const auto N = static_cast<float>(heap_.Setmem(-(T + 16)));
@@ -32,11 +37,13 @@ void ChannelTable::AllocateChannelTable() {
     console_.Print("Unable to use Setmem", true);
     exits_.Shutdown();
   }
+  operation_ = {Stage::Allocating};
   // Marked before the allocation so that Shutdown frees whatever the store got.
   TableStore_ = kTableStore;
   std::int32_t size = T;
   store_.StoreControl(StoreMode::Allocate, TableStore_, size, run_.TableCapacity, run_.ECode);
   if (run_.ECode != 0) exits_.ErrorReportExit();
+  operation_ = {Stage::Filling};
 }
 
 void ChannelTable::InitChannelTable() {
@@ -51,8 +58,13 @@ void ChannelTable::OpenChannelFile(int file) {
   handle = 0;
   run_.ECode = 0;
   const std::string& name = file == 1 ? run_.FileName1 : run_.FileName2;
+  operation_ = {Stage::Opening, file};
+  if (file == 2) lastRecordOfFile1_ = CurrentElement_;
   files_.FileOpenClose(OpenMode::OpenExisting, name + '\0', Access::ReadWrite, kNoAttribute, handle, run_.ECode);
   if (run_.ECode > 0) exits_.ECodeErrorExit();
+  if (file == 2) namesOneFile_ = files_.SameFile(FileHandle1_, FileHandle2_);
+  // Loading follows; a failure of the store while loading names the element it had reached.
+  operation_ = {Stage::Reading, file};
 }
 
 void ChannelTable::LoadChannelFile(int file) {
@@ -113,13 +125,19 @@ void ChannelTable::PutEntry() {
   if (run_.ECode != 0) exits_.ErrorReportExit();
 }
 
+int ChannelTable::FileReaching(std::int32_t channel) const {
+  return run_.CompareMode && channel > lastRecordOfFile1_ ? 2 : 1;
+}
+
 std::string ChannelTable::Entry(std::int16_t channel) {
+  operation_ = {Stage::Editing, FileReaching(channel), channel};
   CurrentElement_ = channel;
   GetEntry();
   return WorkEntry_;
 }
 
 void ChannelTable::SetEntry(std::int16_t channel, std::string entry) {
+  operation_ = {Stage::Editing, FileReaching(channel), channel};
   CurrentElement_ = channel;
   WorkEntry_ = std::move(entry);
   PutEntry();
@@ -133,9 +151,11 @@ std::string ChannelTable::StoredEntry(std::int16_t channel) {
 }
 
 void ChannelTable::UpdateChannelFiles() {
+  CheckFilesStillNamed();
   for (int j = 1; j <= run_.TableCapacity; ++j) {
     const std::int16_t flags = run_.ChangeFlags[static_cast<std::size_t>(j)];
     if (flags == 0) continue;
+    operation_ = {Stage::Writing, (flags & 1) != 0 ? 1 : 2, j};
     CurrentElement_ = static_cast<std::int16_t>(j);
     GetEntry();
     if (flags & 1) WriteRecord(1, j, std::string_view(WorkEntry_).substr(0, kRecordBytes));
@@ -143,7 +163,23 @@ void ChannelTable::UpdateChannelFiles() {
   }
 }
 
+void ChannelTable::CheckFilesStillNamed() {
+  // Both files before any record, so that a replaced file 2 does not leave file 1 half updated.
+  const auto first = run_.ChangeFlags.begin() + 1;
+  const auto last = first + std::min<std::ptrdiff_t>(run_.TableCapacity, std::ssize(run_.ChangeFlags) - 1);
+  for (const int file : {1, 2}) {
+    const auto changed = std::find_if(first, last, [file](std::int16_t flags) { return (flags & file) != 0; });
+    if (changed == last || !FileOpen(file) || files_.StillNamed(HandleOf(file))) continue;
+    const auto channel = static_cast<std::int16_t>(changed - run_.ChangeFlags.begin());
+    operation_ = {Stage::Checking, file, channel};
+    CurrentElement_ = channel;  // the channel about to be written to it
+    run_.ECode = kFileNotFound;
+    exits_.ECodeErrorExit();
+  }
+}
+
 void ChannelTable::WriteRecord(int file, std::int32_t record, std::string_view half) {
+  operation_ = {Stage::Writing, file, record};
   PositionAtRecord(file, record);
   std::string bytes(half);
   bytes.resize(kRecordBytes, '\0');
@@ -156,11 +192,13 @@ void ChannelTable::WriteRecord(int file, std::int32_t record, std::string_view h
     run_.ECode = kDiskFull;
     exits_.ECodeErrorExit();
   }
+  ++written_[file == 1 ? 0 : 1];
 }
 
 void ChannelTable::CloseChannelFile(int file) {
   std::int16_t& handle = HandleOf(file);
   if (handle == 0) return;
+  operation_ = {Stage::Closing, file};
   files_.FileOpenClose(OpenMode::Open, "", Access::ReadWrite, kNoAttribute, handle, run_.ECode);
   handle = 0;  // closed either way, so Shutdown does not close it again
   if (run_.ECode != 0) exits_.ECodeErrorExit();

@@ -24,6 +24,26 @@ inline constexpr std::int32_t kKeptFarHeap = 16384;
 // The record store that holds the table.
 inline constexpr std::int16_t kTableStore = 1;
 
+// What the table was doing, kept current so that a failure can be told in words once the run is over.
+// It leaves CurrentElement alone: the fatal line shows what it always showed.
+struct TableOperation {
+  enum class Stage : std::uint8_t {
+    None,
+    SizingMemory,  // sizing the far heap for the table
+    Allocating,
+    Filling,  // filling the table with empty entries
+    Opening,
+    Reading,
+    Editing,   // the editor's fetches and stores
+    Checking,  // that each name still leads to the file opened, before the update writes
+    Writing,
+    Closing,  // flushing to the disk and closing
+  };
+  Stage stage = Stage::None;
+  int file = 0;               // the channel file concerned, 1 or 2; 0 for none
+  std::int32_t channel = -1;  // the channel concerned; -1 for none
+};
+
 class ChannelTable {
  public:
   ChannelTable(RecordStore& store, FileServices& files, platform::FarHeap& heap, screen::Console& console,
@@ -51,6 +71,12 @@ class ChannelTable {
   std::int16_t LongestEntry() const { return LongestEntry_; }
   bool FileOpen(int file) const { return HandleOf(file) != 0; }
 
+  const TableOperation& Operation() const { return operation_; }
+  // How many of a file's records the update has written.
+  int RecordsWritten(int file) const { return written_[file == 1 ? 0 : 1]; }
+  // Whether the two names of comparison mode opened one file.
+  bool NamesOneFile() const { return namesOneFile_; }
+
  private:
   std::int16_t& HandleOf(int file) { return file == 1 ? FileHandle1_ : FileHandle2_; }
   std::int16_t HandleOf(int file) const { return file == 1 ? FileHandle1_ : FileHandle2_; }
@@ -59,6 +85,10 @@ class ChannelTable {
   void PutEntry();
   void PositionAtRecord(int file, std::int32_t record);
   void WriteRecord(int file, std::int32_t record, std::string_view half);
+  // Before anything is written: each file with changes must still be the one its name leads to.
+  void CheckFilesStillNamed();
+  // The file whose records reach a channel: file 2 beyond file 1's last record in comparison mode.
+  int FileReaching(std::int32_t channel) const;
 
   RecordStore& store_;
   FileServices& files_;
@@ -74,6 +104,11 @@ class ChannelTable {
   std::int16_t HighestChannel_ = 0;
   std::int16_t FileHandle1_ = 0;
   std::int16_t FileHandle2_ = 0;
+
+  TableOperation operation_;
+  int written_[2] = {0, 0};
+  std::int32_t lastRecordOfFile1_ = -1;  // known once file 2 is opened
+  bool namesOneFile_ = false;
 };
 
 }  // namespace tolvex::channels

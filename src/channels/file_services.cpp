@@ -115,4 +115,10 @@ void FileServices::CloseHandle(std::int16_t handle, std::int16_t& result) {
   if (status.dosError != 0) result = status.dosError;
 }
 
+bool FileServices::StillNamed(std::int16_t handle) { return files_.StillNamed(static_cast<std::uint16_t>(handle)); }
+
+bool FileServices::SameFile(std::int16_t one, std::int16_t other) {
+  return files_.SameFile(static_cast<std::uint16_t>(one), static_cast<std::uint16_t>(other));
+}
+
 }  // namespace tolvex::channels

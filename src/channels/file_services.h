@@ -43,6 +43,11 @@ class FileServices {
   // Result: 0, or the bare DOS error number.
   void CloseHandle(std::int16_t handle, std::int16_t& result);
 
+  // Whether the name a handle was opened by still leads to the file the handle holds open.
+  bool StillNamed(std::int16_t handle);
+  // Whether two handles hold one file open.
+  bool SameFile(std::int16_t one, std::int16_t other);
+
  private:
   platform::DosFiles& files_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "control/command_line.h"
+#include "control/failure_notes.h"
 #include "control/fatal_screens.h"
 #include "control/run_messages.h"
 #include "control/usage_screen.h"
@@ -136,17 +137,23 @@ void Program::MainSequence() {
 }
 
 void Program::ECodeErrorExit() {
+  notes_.push_back(FileFailureNote(run_, table_));
   ShowECodeError(console_, run_.ECode, table_.CurrentElement());
   Shutdown();
 }
 
 void Program::ErrorReportExit() {
+  notes_.push_back(StoreFailureNote(run_, table_));
   ShowErrorReport(console_);
   console_.PauseSeconds(kErrorReportSeconds);
   Shutdown();
 }
 
 void Program::Shutdown() {
+  // Shutdown while the table is still sizing memory: the memory check failed, with its own message.
+  if (table_.Operation().stage == channels::TableOperation::Stage::SizingMemory) notes_.push_back(SetmemNote());
+  if (table_.NamesOneFile() && table_.RecordsWritten(1) + table_.RecordsWritten(2) > 0)
+    notes_.push_back(SameFileNote(run_));
   table_.Release();
   // Later output scrolls the whole screen; the line end on the last row leaves a blank row for DOS.
   console_.SetWindow(1, console_.ScreenRows());

@@ -33,8 +33,9 @@ constexpr std::string_view kMarker = "  \xF7  "sv;
 constexpr std::string_view kNoMarker = "     "sv;
 
 // Display names are host file names and may be long: each keeps to its own header column, the first
-// before the second name's column (or inside the frame when it stands alone), the second inside the frame.
-constexpr std::size_t kName1Room = kName2Column - kName1Column;      // 25
+// with at least one blank before the second name's column (or inside the frame when it stands alone), the
+// second inside the frame. Names of DOS's 8.3 form always fit whole.
+constexpr std::size_t kName1Room = kName2Column - kName1Column - 1;  // 24: columns 30 to 53
 constexpr std::size_t kName1RoomAlone = kInside + 2 - kName1Column;  // 49: columns 30 to 78
 constexpr std::size_t kName2Room = kInside + 2 - kName2Column;       // 24: columns 55 to 78
 

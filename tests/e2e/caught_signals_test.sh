@@ -96,7 +96,7 @@ e2e_press F10
 e2e_wait_for_text "OK to update files? [Y/n]:"
 e2e_keys y
 e2e_expect_eq "exit status after a write beyond the size limit" 0 "$(e2e_wait_for_exit)"
-e2e_row 21 | grep -qF "ECode error:" || e2e_fail "no ECode line after a write beyond the size limit"
+e2e_screen | grep -qF "ECode error:" || e2e_fail "no ECode line after a write beyond the size limit"
 expect_given_back "after a write beyond the size limit"
 cmp -s big.nme CHANNELS.NME || e2e_fail "the file changed although the write failed"
 e2e_pass

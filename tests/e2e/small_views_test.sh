@@ -42,13 +42,18 @@ view_of() {
   e2e_expect_eq "$size: the record" "NEWS" "$(dd if=CHANNELS.NME bs=1 skip=22 count=11 status=none | tr -d '\0')"
   e2e_stop
 
-  # A file that cannot be written: the ECode line of the open stands on row 22, row 21 once moved up.
+  # A file that cannot be written: the ECode line of the open stands on row 22 (two rows of the view below it,
+  # 23 and 24, in the final screen above the note that says why).
   channels > CHANNELS.NME
   chmod a-w CHANNELS.NME
   e2e_start CHANNELS.NME
   e2e_expect_eq "$size: exit status after the ECode error" 0 "$(e2e_wait_for_exit)"
-  e2e_row 21 | grep -qF "ECode error: 261, Element: 6145" || e2e_fail "$size: no ECode line on row 21"
-  e2e_expect_eq "$size: prompt after the ECode error" "$E2E_PROMPT" "$(e2e_row 24 | cut -c1-7)"
+  local ecode note
+  ecode="$(e2e_screen | grep -nF "ECode error: 261, Element: 6145" | cut -d: -f1)"
+  note="$(e2e_screen | grep -n "^tolvex: " | head -1 | cut -d: -f1)"
+  [ -n "$ecode" ] && [ -n "$note" ] || e2e_fail "$size: no ECode line, or no note after it"
+  e2e_expect_eq "$size: rows of the view below the ECode line" 2 "$((note - ecode - 1))"
+  e2e_screen | grep -qF "$E2E_PROMPT" || e2e_fail "$size: no prompt after the ECode error"
   chmod u+w CHANNELS.NME
   e2e_stop
 }

@@ -206,9 +206,10 @@ TEST_F(FaultInjectionTest, EveryFaultEndsAsTheRulesSayAndLosesNothing) {
     FaultyFileSystem cleanHost;
     const Outcome clean = RunWith(scenario, cleanHost);
     ASSERT_EQ(clean.status, 0) << scenario.name;
-    // The seeks of the load: those of the aborting run, whose load is the same.
+    // The seeks and reads of the load: those of the aborting run, whose load is the same.
     FaultyFileSystem abortHost;
-    const int loadSeeks = RunWith({scenario.name, scenario.compare, false}, abortHost).calls.at(HostCall::Seek);
+    const Outcome aborting = RunWith({scenario.name, scenario.compare, false}, abortHost);
+    const int loadSeeks = aborting.calls.at(HostCall::Seek), loadReads = aborting.calls.at(HostCall::Read);
 
     std::vector<RecordWrite> writes;
     for (int channel = 1; scenario.save && channel < static_cast<int>(clean.flags.size()); ++channel) {
@@ -227,6 +228,14 @@ TEST_F(FaultInjectionTest, EveryFaultEndsAsTheRulesSayAndLosesNothing) {
           << "every edit changes its record, so that old and new can be told apart";
     }
     ASSERT_EQ(clean.calls.at(HostCall::Write), static_cast<int>(writes.size()));
+    // Before a record replaces one in place, the update reads the old one, to put it back should the write
+    // fail: the reads after the load's belong to those writes, in order.
+    std::vector<std::size_t> readBefore;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      const std::string& original = writes[i].file == 1 ? FileOne() : FileTwo();
+      if (static_cast<std::size_t>(writes[i].channel) * kRecord < original.size()) readBefore.push_back(i);
+    }
+    ASSERT_EQ(clean.calls.at(HostCall::Read), loadReads + static_cast<int>(readBefore.size()));
 
     for (const HostCall kind : kKinds) {
       for (int nth = 1; nth <= clean.calls.at(kind); ++nth) {
@@ -265,17 +274,20 @@ TEST_F(FaultInjectionTest, EveryFaultEndsAsTheRulesSayAndLosesNothing) {
             continue;
           }
           std::string line = "ECode error:" + control::NumberText(CodeFor(kind, fault.error)) + ", Element:";
-          const bool writing = kind == HostCall::Write || kind == HostCall::Reserve;
+          const bool readingOld = kind == HostCall::Read && nth > loadReads;
+          const bool writing = kind == HostCall::Write || kind == HostCall::Reserve || readingOld;
+          const std::size_t failing =
+              readingOld ? readBefore[static_cast<std::size_t>(nth - loadReads - 1)] : static_cast<std::size_t>(nth - 1);
           if (writing)  // the channel being written
-            line += control::NumberText(writes[static_cast<std::size_t>(nth - 1)].channel);
+            line += control::NumberText(writes[failing].channel);
           EXPECT_NE(out.ecodeRow.find(line), std::string::npos) << "row 22 holds: " << out.ecodeRow;
           EXPECT_EQ(out.closingRow.find("Files have been updated."), std::string::npos);
 
-          const bool whileLoading = kind == HostCall::Open || kind == HostCall::Read ||
+          const bool whileLoading = kind == HostCall::Open || (kind == HostCall::Read && !readingOld) ||
                                     (kind == HostCall::Seek && nth <= loadSeeks);
           std::optional<std::size_t> written;
           if (whileLoading) written = 0;
-          if (writing) written = static_cast<std::size_t>(nth - 1);
+          if (writing) written = failing;
           if (kind == HostCall::Sync || kind == HostCall::Close) written = writes.size();
           if (written) {
             EXPECT_EQ(*prefix, *written) << "records written, of " << writes.size();

@@ -73,6 +73,7 @@ TEST_P(ClosingTest, ChoosesTheClosingMessage) {
   if (c.written) expected.replace(11, 11, std::string(11, '\0'));  // Del cleared channel 1
   EXPECT_EQ(dir_.Read("a.nme"), expected);
   EXPECT_TRUE(Keys().Tones().empty());
+  EXPECT_TRUE(Run().Program().Notes().empty()) << "a run that ends normally says nothing after it";
 }
 
 const auto kY = KeystrokeForCharacter('y');

@@ -181,6 +181,43 @@ TEST_F(OddInputTest, TheSameFileNamedTwiceTakesBothHalvesChanges) {
   EXPECT_EQ(dir_.Read("same.nme"), ChannelFile(20, {"", "RIGHT", "", ""}));
 }
 
+// Two names of one file, however they are given, are told apart from two files after a run that wrote
+// to it: the note says where the columns' changes went. A run that writes nothing says nothing.
+TEST_F(OddInputTest, TwoNamesOfOneFileAreToldAfterARunThatWroteToIt) {
+  const auto file = dir_.Write("same.nme", Sample());
+  fs::create_hard_link(file, dir_.Path() / "hard.nme");
+  fs::create_symlink(file, dir_.Path() / "soft.nme");
+  const auto other = dir_.Write("other.nme", Sample());
+  const std::string rest =
+      ": the changes of both columns were written to it, and a channel changed in both columns holds the name "
+      "from file 2's column";
+  struct Case {
+    std::string second;
+    char answer;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {file, 'Y', {"file 1 and file 2 are both SAME.NME" + rest}},
+      {(dir_.Path() / "hard.nme").string(), 'Y', {"SAME.NME and HARD.NME are the same file" + rest}},
+      {(dir_.Path() / "soft.nme").string(), 'Y', {"SAME.NME and SOFT.NME are the same file" + rest}},
+      {(dir_.Path() / "soft.nme").string(), 'N', {}},
+      {other, 'Y', {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.second + " " + c.answer);
+    dir_.Write("same.nme", Sample());
+    Make();
+    Keys().Press(keys::Delete, 1.5);  // channel 1, column 1
+    Keys().Press(keys::Tab);
+    Keys().Press(keys::Down);
+    Keys().Press(keys::Delete);  // channel 2, column 2
+    Keys().Press(keys::F10);
+    Keys().Press(KeystrokeForCharacter(static_cast<std::uint8_t>(c.answer)));
+    RunOn(file + " " + c.second);
+    EXPECT_EQ(Run().Program().Notes(), c.notes);
+  }
+}
+
 // Another program changes the file while TOLVEX runs (just before F10): only the records TOLVEX changed
 // are written, everything the other program wrote survives, and a record beyond a shrunken end leaves
 // zero bytes in the gap.
@@ -230,24 +267,59 @@ TEST_F(OddInputTest, AFileChangedUnderTheRunKeepsWhatTheOtherProgramWrote) {
   }
 }
 
-// A file replaced under the run (a new file renamed over the name) is not the file TOLVEX has open: the
-// update goes to the old file, and the new one keeps every byte the other program wrote.
-TEST_F(OddInputTest, AFileReplacedUnderTheRunIsLeftAlone) {
-  const auto file = dir_.Write("live.nme", Sample());
-  const std::string replacement = ChannelFile(3, {"", "NEWFILE"});
-  VirtualRun run;
-  run.Front().Press(keys::Down, 1.5);
-  run.Front().Press(keys::Delete);
-  run.Front().Press(keys::F10);
-  run.Front().Press(KeystrokeForCharacter('Y'));
-  run.Front().beforeWait = [&](std::optional<double> until) {
-    if (until || run.Front().KeysLeft() != 2) return;
-    dir_.Write("new.tmp", replacement);
-    fs::rename(dir_.Path() / "new.tmp", file);
+// A file replaced under the run (a new file renamed over the name) or deleted is not the file TOLVEX has
+// open: the update writes nothing to either, ends on the ECode line with 258 (file not found) and the
+// channel it was about to write, and says so after the run. In comparison mode both files are checked
+// before any record is written, so a replaced file 2 leaves file 1 untouched too.
+TEST_F(OddInputTest, AFileReplacedOrDeletedUnderTheRunIsNotWrittenAndTheRunSaysSo) {
+  struct Case {
+    const char* name;
+    bool compare;
+    bool deleted;
   };
-  ASSERT_EQ(run.Run(file), 0);
-  EXPECT_NE(run.Row(13).find(kUpdated), std::string::npos);
-  EXPECT_EQ(dir_.Read("live.nme"), replacement);
+  const std::string replacement = ChannelFile(3, {"", "NEWFILE"});
+  for (const Case& c : {Case{"replaced", false, false}, Case{"deleted", false, true},
+                        Case{"file 2 replaced", true, false}, Case{"file 2 deleted", true, true}}) {
+    SCOPED_TRACE(c.name);
+    const auto one = dir_.Write("one.nme", Sample());
+    const auto live = dir_.Write("live.nme", Sample());
+    // A second name for the file TOLVEX opens, to see what reaches it once its own name has gone.
+    fs::remove(dir_.Path() / "opened.keep");
+    fs::create_hard_link(live, dir_.Path() / "opened.keep");
+    VirtualRun run;
+    run.Front().Press(keys::Down, 1.5);
+    run.Front().Press(keys::Delete);  // channel 2 in file 1
+    if (c.compare) {
+      run.Front().Press(keys::Down);
+      run.Front().Press(keys::Tab);
+      run.Front().Press(keys::Delete);  // channel 3 in file 2
+    }
+    run.Front().Press(keys::F10);
+    run.Front().Press(KeystrokeForCharacter('Y'));
+    run.Front().beforeWait = [&](std::optional<double> until) {
+      if (until || run.Front().KeysLeft() != 2) return;
+      if (c.deleted) {
+        fs::remove(live);
+      } else {
+        dir_.Write("new.tmp", replacement);
+        fs::rename(dir_.Path() / "new.tmp", live);
+      }
+    };
+    ASSERT_EQ(run.Run(c.compare ? one + " " + live : live), 0);
+    const std::string element = c.compare ? "3" : "2";
+    EXPECT_NE(run.Row(21).find("ECode error: 258, Element: " + element), std::string::npos) << run.Row(21);
+    EXPECT_EQ(run.Text().find(kUpdated), std::string::npos);
+    EXPECT_EQ(dir_.Read("opened.keep"), Sample()) << "written to the file that lost its name";
+    EXPECT_EQ(dir_.Read("one.nme"), Sample());
+    EXPECT_EQ(fs::exists(live), !c.deleted);
+    if (!c.deleted) {
+      EXPECT_EQ(dir_.Read("live.nme"), replacement);
+    }
+    EXPECT_EQ(run.Program().Notes(),
+              std::vector<std::string>{"LIVE.NME was replaced or deleted by another program while it was open, so the "
+                                       "changes to it were not written (code 258, file not found); no file was "
+                                       "changed"});
+  }
 }
 
 // Every byte a record can hold reaches the screen only as a display cell: the list stores each one

@@ -1,6 +1,7 @@
 #include "support/faulty_file_system.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace tolvex::testing {
 
@@ -20,7 +21,9 @@ int FaultyFileSystem::Calls(HostCall kind) const {
   return found == calls_.end() ? 0 : found->second;
 }
 
-std::optional<FaultyFileSystem::Fault> FaultyFileSystem::Next(HostCall kind) {
+std::optional<FaultyFileSystem::Fault> FaultyFileSystem::Next(HostCall kind, int fd) {
+  if (beforeCall) beforeCall(kind);
+  events_.push_back({kind, fd});
   const int call = ++calls_[kind];
   const auto found = std::find_if(faults_.begin(), faults_.end(), [&](const Fault& f) {
     return f.kind == kind && (f.nth == call || (f.fromThenOn && call > f.nth));
@@ -30,57 +33,60 @@ std::optional<FaultyFileSystem::Fault> FaultyFileSystem::Next(HostCall kind) {
 }
 
 int FaultyFileSystem::Open(const std::string& path, platform::HostAccess access) {
-  if (const auto fault = Next(HostCall::Open); fault && fault->error != 0) return -fault->error;
-  return inner_.Open(path, access);
+  if (const auto fault = Next(HostCall::Open, -1); fault && fault->error != 0) return -fault->error;
+  const int fd = inner_.Open(path, access);
+  events_.back().fd = fd < 0 ? -1 : fd;
+  return fd;
 }
 
 int FaultyFileSystem::Close(int fd) {
-  const auto fault = Next(HostCall::Close);
+  const auto fault = Next(HostCall::Close, fd);
   const int closed = inner_.Close(fd);
   return fault && fault->error != 0 ? -fault->error : closed;
 }
 
 ssize_t FaultyFileSystem::Read(int fd, void* buffer, std::size_t count) {
-  const auto fault = Next(HostCall::Read);
+  const auto fault = Next(HostCall::Read, fd);
   if (fault && fault->error != 0) return -fault->error;
   return inner_.Read(fd, buffer, fault ? std::min(count, fault->count) : count);
 }
 
 ssize_t FaultyFileSystem::Write(int fd, const void* buffer, std::size_t count) {
-  const auto fault = Next(HostCall::Write);
+  const auto fault = Next(HostCall::Write, fd);
   if (fault && fault->error != 0) return -fault->error;
   return inner_.Write(fd, buffer, fault ? std::min(count, fault->count) : count);
 }
 
 ssize_t FaultyFileSystem::ReadAt(int fd, void* buffer, std::size_t count, off_t offset) {
-  const auto fault = Next(HostCall::Read);
+  const auto fault = Next(HostCall::Read, fd);
   if (fault && fault->error != 0) return -fault->error;
   return inner_.ReadAt(fd, buffer, fault ? std::min(count, fault->count) : count, offset);
 }
 
 ssize_t FaultyFileSystem::WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) {
-  const auto fault = Next(HostCall::Write);
+  const auto fault = Next(HostCall::Write, fd);
   if (fault && fault->error != 0) return -fault->error;
   return inner_.WriteAt(fd, buffer, fault ? std::min(count, fault->count) : count, offset);
 }
 
 int FaultyFileSystem::Truncate(int fd, off_t length) {
-  if (const auto fault = Next(HostCall::Truncate); fault && fault->error != 0) return -fault->error;
+  if (const auto fault = Next(HostCall::Truncate, fd); fault && fault->error != 0) return -fault->error;
   return inner_.Truncate(fd, length);
 }
 
 off_t FaultyFileSystem::Seek(int fd, off_t offset, int whence) {
-  if (const auto fault = Next(HostCall::Seek); fault && fault->error != 0) return -fault->error;
+  if (const auto fault = Next(HostCall::Seek, fd); fault && fault->error != 0) return -fault->error;
   return inner_.Seek(fd, offset, whence);
 }
 
 int FaultyFileSystem::Reserve(int fd, off_t offset, std::size_t count) {
-  if (const auto fault = Next(HostCall::Reserve); fault && fault->error != 0) return -fault->error;
+  if (const auto fault = Next(HostCall::Reserve, fd); fault && fault->error != 0) return -fault->error;
+  if (!reservesRoom_) return -EOPNOTSUPP;
   return inner_.Reserve(fd, offset, count);
 }
 
 int FaultyFileSystem::Create(const std::string& path, unsigned permissions) {
-  if (const auto fault = Next(HostCall::Open); fault && fault->error != 0) return -fault->error;
+  if (const auto fault = Next(HostCall::Open, -1); fault && fault->error != 0) return -fault->error;
   return inner_.Create(path, permissions);
 }
 
@@ -91,7 +97,7 @@ int FaultyFileSystem::SetTimes(int fd, const platform::HostTime& accessed, const
 int FaultyFileSystem::Remove(const std::string& path) { return inner_.Remove(path); }
 
 int FaultyFileSystem::Sync(int fd) {
-  if (const auto fault = Next(HostCall::Sync); fault && fault->error != 0) return -fault->error;
+  if (const auto fault = Next(HostCall::Sync, fd); fault && fault->error != 0) return -fault->error;
   return inner_.Sync(fd);
 }
 

@@ -2,6 +2,7 @@
 // The real host file system with faults on demand: the n-th call of a kind (counted from 1 since the
 // object was made) fails with an errno, or moves fewer bytes than asked. Every other call goes through.
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,6 +27,18 @@ class FaultyFileSystem final : public platform::HostFileSystem {
   void Short(HostCall kind, int nth, std::size_t count);
   // How many calls of `kind` were made so far.
   int Calls(HostCall kind) const;
+  // A file system that cannot reserve room before a write (ext2 and others): every Reserve answers
+  // EOPNOTSUPP, so a full disk can stop a write part of the way in.
+  void WithoutRoomReservation() { reservesRoom_ = false; }
+
+  // Every counted call in order, with its descriptor (for an open, the one it gave; -1 when it failed).
+  struct Event {
+    HostCall kind;
+    int fd;
+  };
+  const std::vector<Event>& Events() const { return events_; }
+  // Called before every counted call: what a test does there happens while the program makes that call.
+  std::function<void(HostCall)> beforeCall;
 
   int Open(const std::string& path, platform::HostAccess access) override;
   int Close(int fd) override;
@@ -55,12 +68,14 @@ class FaultyFileSystem final : public platform::HostFileSystem {
     std::size_t count;
   };
   // Counts the call and gives the fault that applies to it, if any.
-  std::optional<Fault> Next(HostCall kind);
+  std::optional<Fault> Next(HostCall kind, int fd);
 
   platform::PosixFileSystem own_;
   platform::HostFileSystem& inner_;
   std::vector<Fault> faults_;
   std::map<HostCall, int> calls_;
+  std::vector<Event> events_;
+  bool reservesRoom_ = true;
 };
 
 }  // namespace tolvex::testing

@@ -209,17 +209,44 @@ INSTANTIATE_TEST_SUITE_P(
                    -1, 0},
         TableFault{"AWriteFailureKeepsTheRecordsWrittenBeforeIt",
                    [](FaultyFileSystem& f) { f.Fail(HostCall::Write, 2, EIO); }, "update", 10, 2, 1},
+        // The part that went in is put back: in place, the old bytes need no new room on the disk.
         TableFault{"AShortWriteIsAFailureNotAnUpdate",
                    [](FaultyFileSystem& f) {
                      f.Short(HostCall::Write, 1, 5);
-                     f.Fail(HostCall::Write, 2, ENOSPC, true);
+                     f.Fail(HostCall::Write, 2, ENOSPC);
                    },
-                   "update", 295, 1, -1},
+                   "update", 295, 1, 0},
+        TableFault{"AFailureAfterPartOfARecordPutsThePartBack",
+                   [](FaultyFileSystem& f) {
+                     f.Short(HostCall::Write, 2, 5);
+                     f.Fail(HostCall::Write, 3, EIO);
+                   },
+                   "update", 10, 2, 1},
+        TableFault{"ARecordWhoseOldBytesCannotBeReadIsNotWritten",
+                   [](FaultyFileSystem& f) { f.Fail(HostCall::Read, f.Calls(HostCall::Read) + 1, EIO); }, "update",
+                   11, 1, 0},
         TableFault{"AFullDiskRefusesARecordBeforeAnyOfItsBytes",
                    [](FaultyFileSystem& f) { f.Fail(HostCall::Reserve, 1, ENOSPC, true); }, "update", 295, 1, 0},
         TableFault{"AFailedFlushOnClose", [](FaultyFileSystem& f) { f.Fail(HostCall::Sync, 1, EIO); }, "close", 10,
                    -1, 3}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// On a file system without room reservation a full disk takes part of a record that extends the file and
+// refuses the rest: the file is cut back to its old length, so no part of the new record stays at its end.
+TEST_F(FaultyTableTest, ATornRecordAtTheEndIsCutBackWhereRoomCannotBeReserved) {
+  const std::string bytes = ChannelFile(10, {"", "ONE"});
+  Load(dir.Write("f.nme", bytes));
+  Change(12, 1, Half("NEWNAME"));
+  faulty.WithoutRoomReservation();
+  faulty.Short(HostCall::Write, 1, 4);
+  faulty.Fail(HostCall::Write, 2, ENOSPC, true);
+  EXPECT_EQ(ExitOf([&] { table.UpdateChannelFiles(); }), "ECode");
+  EXPECT_EQ(run.ECode, 295);
+  EXPECT_EQ(table.CurrentElement(), 12);
+  EXPECT_EQ(table.RecordsWritten(1), 0);
+  table.Release();
+  EXPECT_EQ(dir.Read("f.nme"), bytes) << "no \"NEWN\" at its end";
+}
 
 }  // namespace
 }  // namespace tolvex::testing

@@ -246,24 +246,62 @@ TEST_F(DosFilesTest, ReadsSeeWhatWasWritten) {
   EXPECT_EQ(dir.Read("f"), "..........." "WRITTEN" "................." "END+");
 }
 
-TEST_F(DosFilesTest, WritesTheDiskCannotTakeWholeSucceedShort) {
-  dir.Write("f", "");
+// A write the disk cannot take whole succeeds short, as DOS's does, with nothing of it left in the file:
+// the part that went in is taken out again, whether it extended the file or replaced bytes in place.
+TEST_F(DosFilesTest, WritesTheDiskCannotTakeWholeSucceedShortAndLeaveTheFileAsItWas) {
+  dir.Write("f", "0123456789");
   const std::uint16_t handle = OpenOk("f");
   std::uint16_t moved = 0;
-  host.Short(HostCall::Write, 1, 5);
+  std::uint32_t position = 0;
+  host.WithoutRoomReservation();
+  ASSERT_EQ(files.Seek(handle, platform::SeekOrigin::Start, 7, position), kOk);
+  host.Short(HostCall::Write, 1, 5);  // 3 bytes in place, 2 beyond the end
   host.Fail(HostCall::Write, 2, ENOSPC);
   EXPECT_EQ(files.Write(handle, Bytes("ABCDEFGHIJK"), moved), kOk);
-  EXPECT_EQ(moved, 5);
-  host.Fail(HostCall::Write, 3, EDQUOT);
+  EXPECT_EQ(moved, 0);
+  EXPECT_EQ(dir.Read("f"), "0123456789");
+  ASSERT_EQ(files.Seek(handle, platform::SeekOrigin::Start, 12, position), kOk);
+  host.Fail(HostCall::Write, host.Calls(HostCall::Write) + 1, EDQUOT);
   EXPECT_EQ(files.Write(handle, Bytes("LMN"), moved), kOk);
   EXPECT_EQ(moved, 0);
+  EXPECT_EQ(dir.Read("f"), "0123456789");
+  // A failure after part of a write takes the part out too, and says what failed.
+  ASSERT_EQ(files.Seek(handle, platform::SeekOrigin::Start, 2, position), kOk);
+  host.Short(HostCall::Write, host.Calls(HostCall::Write) + 1, 4);
+  host.Fail(HostCall::Write, host.Calls(HostCall::Write) + 2, EIO);
+  EXPECT_EQ(files.Write(handle, Bytes("abcdef"), moved), (DosStatus{0, platform::device_error::WriteFault}));
+  EXPECT_EQ(dir.Read("f"), "0123456789");
   // A short write that the disk can follow up is carried on; an interrupted one is retried.
-  host.Short(HostCall::Write, 4, 2);
-  host.Fail(HostCall::Write, 5, EINTR);
+  ASSERT_EQ(files.Seek(handle, platform::SeekOrigin::Start, 5, position), kOk);
+  host.Short(HostCall::Write, host.Calls(HostCall::Write) + 1, 2);
+  host.Fail(HostCall::Write, host.Calls(HostCall::Write) + 2, EINTR);
   EXPECT_EQ(files.Write(handle, Bytes("OPQRSTUVWXY"), moved), kOk);
   EXPECT_EQ(moved, 11);
   EXPECT_EQ(files.Close(handle), kOk);
-  EXPECT_EQ(dir.Read("f"), "ABCDEOPQRSTUVWXY");
+  EXPECT_EQ(dir.Read("f"), "01234OPQRSTUVWXY");
+}
+
+// The name a file was opened by is looked at again: it still leads there, or another program has put
+// a new file in its place or removed it. Two handles on one file are told from two files.
+TEST_F(DosFilesTest, TellsWhetherANameStillLeadsToTheFileOpen) {
+  dir.Write("f", "ONE");
+  dir.Write("g", "TWO");
+  std::filesystem::create_hard_link(dir.Path() / "f", dir.Path() / "link");
+  const std::uint16_t f = OpenOk("f"), again = OpenOk("f"), link = OpenOk("link"), g = OpenOk("g");
+  EXPECT_TRUE(files.StillNamed(f));
+  EXPECT_TRUE(files.SameFile(f, again));
+  EXPECT_TRUE(files.SameFile(f, link));
+  EXPECT_FALSE(files.SameFile(f, g));
+  dir.Write("new", "NEW");
+  std::filesystem::rename(dir.Path() / "new", dir.Path() / "f");
+  EXPECT_FALSE(files.StillNamed(f));
+  EXPECT_TRUE(files.StillNamed(link));
+  std::filesystem::remove(dir.Path() / "link");
+  EXPECT_FALSE(files.StillNamed(link));
+  dir.Write("g", "CHANGED IN PLACE");
+  EXPECT_TRUE(files.StillNamed(g));
+  EXPECT_FALSE(files.StillNamed(99));
+  EXPECT_FALSE(files.SameFile(f, 99));
 }
 
 struct FaultCase {

@@ -239,6 +239,7 @@ TEST_P(LongDisplayNameTest, KeepsEachNameInItsOwnColumnAndInsideTheFrame) {
   EXPECT_EQ(Cells(6, 30, 29 + static_cast<int>(shown1)), std::string(shown1, '1'));
   EXPECT_NE(Cells(6, 30 + static_cast<int>(shown1), 30 + static_cast<int>(shown1)), "1");
   if (GetParam().compare) {
+    EXPECT_EQ(Cells(6, 54, 54), " ") << "a blank between the two names";
     EXPECT_EQ(Cells(6, 55, 78), std::string(24, '2'));
   }
   EXPECT_EQ(Cells(6, 79, 80), std::string(2, '\0'));
@@ -246,8 +247,16 @@ TEST_P(LongDisplayNameTest, KeepsEachNameInItsOwnColumnAndInsideTheFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LongDisplayNameTest,
-                         ::testing::Values(LongNameCase{"Comparison", true, 25}, LongNameCase{"SingleFile", false, 49}),
+                         ::testing::Values(LongNameCase{"Comparison", true, 24}, LongNameCase{"SingleFile", false, 49}),
                          [](const auto& named) { return std::string(named.param.name); });
+
+TEST_F(EditorScreenTest, ALongFirstNameStopsABlankShortOfTheSecond) {
+  Compare();
+  run.DisplayName1 = "CHANNELS-BACKUP-2026-12-24.NME";
+  run.DisplayName2 = "OTHER.NME";
+  screen.DrawEditorFrame();
+  EXPECT_EQ(Cells(6, 2, 78), "           ASSIGNED         CHANNELS-BACKUP-2026-12- OTHER.NME" + std::string(15, ' '));
+}
 
 // Commands on entries that only the table can hold: loading always clears the 11th character.
 TEST_F(EditorScreenTest, CopyMovesTenCharactersAndKeepsTheEleventhOfTheReceivingHalf) {

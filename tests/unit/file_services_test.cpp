@@ -246,7 +246,8 @@ TEST_F(FileServicesTest, FailuresComeBackAsCodesAndKeepTheCount) {
   host.Fail(HostCall::Write, 2, ENOSPC);
   Transfer(handle, 1, 0, "ABCDEFGHIJK", count);
   EXPECT_EQ(ECode, 0);
-  EXPECT_EQ(count, 5);
+  EXPECT_EQ(count, 0) << "the part that went in was taken out again";
+  EXPECT_EQ(dir.Read("f.nme"), std::string(37, 'x'));
 
   struct {
     HostCall call;

@@ -76,6 +76,7 @@ std::pair<std::uint16_t, std::uint16_t> PackDosTimeDate(const HostLocalTime& loc
 struct DosFiles::OpenFile {
   int fd = -1;
   std::uint8_t access = 0;
+  std::string path;  // the host path the name resolved to when it was opened
   std::uint32_t position = 0;  // the DOS file pointer
   // Where the host's own pointer stands; unknown after a failed host call.
   std::uint64_t hostPosition = 0;
@@ -84,6 +85,12 @@ struct DosFiles::OpenFile {
   std::vector<std::uint8_t> buffer;
   std::uint64_t bufferStart = 0;
   std::size_t bufferLength = 0;
+};
+
+struct DosFiles::Replaced {
+  std::uint64_t oldSize = 0;
+  std::uint64_t start = 0;
+  std::vector<std::uint8_t> bytes;  // those at `start` that the write covers, as far as the file reached
 };
 
 struct DosFiles::Search {
@@ -140,6 +147,7 @@ DosStatus DosFiles::Open(std::string_view dosName, std::uint8_t access, std::uin
   *slot = std::make_unique<OpenFile>();
   (*slot)->fd = fd;
   (*slot)->access = access;
+  (*slot)->path = resolved.path;
   handle = static_cast<std::uint16_t>(kFirstHandle + (slot - handles_.begin()));
   return {};
 }
@@ -235,6 +243,10 @@ DosStatus DosFiles::Write(std::uint16_t handle, std::span<const std::uint8_t> bu
     moved = 0;
     return {};
   }
+  // Where the disk cannot reserve room (ext2 and others answer EOPNOTSUPP), a full disk may stop the write
+  // half-way; what it replaces is kept so that a write never leaves part of itself behind.
+  Replaced replaced;
+  if (const DosStatus remembered = Remember(*file, start, wanted, replaced); !remembered.Ok()) return remembered;
   while (done < wanted) {
     const ssize_t n = host_.Write(file->fd, buffer.data() + done, wanted - done);
     if (n == -EINTR) continue;
@@ -249,6 +261,10 @@ DosStatus DosFiles::Write(std::uint16_t handle, std::span<const std::uint8_t> bu
     done += static_cast<std::size_t>(n);
   }
   file->hostPosition = start + done;
+  if (done > 0 && done < wanted) {
+    Undo(*file, replaced, start + done);
+    done = 0;
+  }
   // The read buffer takes what was written over it.
   const std::uint64_t bufferEnd = file->bufferStart + file->bufferLength;
   const std::uint64_t from = std::max(start, file->bufferStart), to = std::min(start + done, bufferEnd);
@@ -259,6 +275,67 @@ DosStatus DosFiles::Write(std::uint16_t handle, std::span<const std::uint8_t> bu
   if (!status.Ok()) return status;
   moved = static_cast<std::uint16_t>(done);
   return {};
+}
+
+DosStatus DosFiles::Remember(const OpenFile& file, std::uint64_t start, std::size_t count, Replaced& replaced) {
+  HostStat st;
+  if (const int result = host_.FileStat(file.fd, st); result != 0) return FromHostError(-result, Call::Other);
+  replaced.oldSize = st.size;
+  replaced.start = start;
+  if (start >= st.size) return {};
+  replaced.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(count, st.size - start)));
+  std::size_t done = 0;
+  while (done < replaced.bytes.size()) {
+    const ssize_t n = host_.ReadAt(file.fd, replaced.bytes.data() + done, replaced.bytes.size() - done,
+                                   static_cast<off_t>(start + done));
+    if (n == -EINTR) continue;
+    if (n < 0) return FromHostError(static_cast<int>(-n), Call::Read);
+    if (n == 0) break;  // the file has become shorter since it was measured
+    done += static_cast<std::size_t>(n);
+  }
+  replaced.bytes.resize(done);
+  return {};
+}
+
+void DosFiles::Undo(const OpenFile& file, const Replaced& replaced, std::uint64_t reached) {
+  // The bytes that stood there go back in place, and what the write added beyond the old end goes.
+  std::size_t done = 0;
+  while (done < replaced.bytes.size()) {
+    const ssize_t n = host_.WriteAt(file.fd, replaced.bytes.data() + done, replaced.bytes.size() - done,
+                                    static_cast<off_t>(replaced.start + done));
+    if (n == -EINTR) continue;
+    if (n <= 0) break;  // nothing more can be done about it
+    done += static_cast<std::size_t>(n);
+  }
+  if (reached <= replaced.oldSize) return;
+  int cut = 0;
+  do cut = host_.Truncate(file.fd, static_cast<off_t>(replaced.oldSize));
+  while (cut == -EINTR);
+}
+
+bool DosFiles::Identity(int fd, std::uint64_t& device, std::uint64_t& inode) {
+  HostStat st;
+  if (host_.FileStat(fd, st) != 0) return false;
+  device = st.device;
+  inode = st.inode;
+  return true;
+}
+
+bool DosFiles::StillNamed(std::uint16_t handle) {
+  const OpenFile* file = Lookup(handle);
+  std::uint64_t device = 0, inode = 0;
+  if (!file || !Identity(file->fd, device, inode)) return false;
+  HostStat named;
+  if (host_.PathStat(file->path, named) != 0) return false;
+  return named.device == device && named.inode == inode;
+}
+
+bool DosFiles::SameFile(std::uint16_t one, std::uint16_t other) {
+  const OpenFile* first = Lookup(one);
+  const OpenFile* second = Lookup(other);
+  std::uint64_t device1 = 0, inode1 = 0, device2 = 0, inode2 = 0;
+  return first && second && Identity(first->fd, device1, inode1) && Identity(second->fd, device2, inode2) &&
+         device1 == device2 && inode1 == inode2;
 }
 
 DosStatus DosFiles::Seek(std::uint16_t handle, SeekOrigin origin, std::int32_t offset, std::uint32_t& position) {

@@ -12,6 +12,9 @@
 //   is refused with 5 whoever runs the program.
 // - Reads are served from a buffer filled by large host reads; a write or a seek keeps it consistent.
 // - Closing flushes the file to disk first.
+// - A write that fails or stops short puts back what it replaced: the file is left as it was before it.
+// - A handle remembers the host path its name resolved to, so that it can tell whether that name still
+//   leads to the file it holds open (another program may have replaced or deleted it since).
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -76,7 +79,8 @@ class DosFiles {
   // Flushes the file to disk and closes it; the handle is released even when that fails.
   DosStatus Close(std::uint16_t handle);
   DosStatus Read(std::uint16_t handle, std::span<std::uint8_t> buffer, std::uint16_t& moved);
-  // A write that the disk cannot take whole succeeds with the smaller count, as DOS does.
+  // A write that the disk cannot take whole succeeds with a smaller count, as DOS does: 0, since the part
+  // that went in is taken out again. A write that fails leaves the file as it was too.
   DosStatus Write(std::uint16_t handle, std::span<const std::uint8_t> buffer, std::uint16_t& moved);
   // `position` receives the new position.
   DosStatus Seek(std::uint16_t handle, SeekOrigin origin, std::int32_t offset, std::uint32_t& position);
@@ -89,12 +93,24 @@ class DosFiles {
   // How many handles are open.
   std::size_t OpenCount() const;
 
+  // Whether the name the handle was opened by still designates the file it holds open (the device and
+  // inode of the path, resolved as it was at the open, against those of the handle); false for a handle
+  // that is not open, a name that leads nowhere now, or one that the host cannot look at.
+  bool StillNamed(std::uint16_t handle);
+  // Whether two open handles hold one file (a name given twice, a hard link, a symbolic link).
+  bool SameFile(std::uint16_t one, std::uint16_t other);
+
  private:
   struct OpenFile;
   struct Search;
   OpenFile* Lookup(std::uint16_t handle);
   DosStatus PlaceHost(OpenFile& file, std::uint64_t position);
   DosStatus FillBuffer(OpenFile& file, std::uint64_t position);
+  // What a write is about to replace, so that a failed write can be undone.
+  struct Replaced;
+  DosStatus Remember(const OpenFile& file, std::uint64_t start, std::size_t count, Replaced& replaced);
+  void Undo(const OpenFile& file, const Replaced& replaced, std::uint64_t reached);
+  bool Identity(int fd, std::uint64_t& device, std::uint64_t& inode);
   bool NextMatch(DirEntry& entry);
 
   HostFileSystem& host_;

@@ -1,7 +1,8 @@
 #pragma once
-// The host's files with the run's signals looked at before each read from a file, so that a long load
-// (a huge file read 64 KB at a time) ends at once on a termination signal, which arrives as
-// HostTermination out of the read. Writes are not watched: the update, which only writes, is never cut.
+// The host's files with the run's signals looked at before each buffer fill (a read at the file's own
+// position), so that a long load (a huge file read 64 KB at a time) ends at once on a termination signal,
+// which arrives as HostTermination out of the read. Nothing else is watched: the update, which writes and
+// reads back what a write replaces at positions of its own, is never cut.
 #include <functional>
 
 #include "platform/pc/host_files.h"
@@ -21,7 +22,6 @@ class WatchedFiles final : public HostFileSystem {
   }
   ssize_t Write(int fd, const void* buffer, std::size_t count) override { return host_.Write(fd, buffer, count); }
   ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) override {
-    check_();
     return host_.ReadAt(fd, buffer, count, offset);
   }
   ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) override {
@@ -31,6 +31,11 @@ class WatchedFiles final : public HostFileSystem {
   off_t Seek(int fd, off_t offset, int whence) override { return host_.Seek(fd, offset, whence); }
   int Sync(int fd) override { return host_.Sync(fd); }
   int Reserve(int fd, off_t offset, std::size_t count) override { return host_.Reserve(fd, offset, count); }
+  int Create(const std::string& path, unsigned permissions) override { return host_.Create(path, permissions); }
+  int SetTimes(int fd, const HostTime& accessed, const HostTime& modified) override {
+    return host_.SetTimes(fd, accessed, modified);
+  }
+  int Remove(const std::string& path) override { return host_.Remove(path); }
   int FileStat(int fd, HostStat& out) override { return host_.FileStat(fd, out); }
   int PathStat(const std::string& path, HostStat& out) override { return host_.PathStat(path, out); }
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override {

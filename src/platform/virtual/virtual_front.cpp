@@ -21,7 +21,15 @@ void VirtualFront::Present(const TextScreen& screen) {
   if (keepScreens_) screens_.push_back(screen);
 }
 
+void VirtualFront::DeliverPending() {
+  if (!pendingSignal_) return;
+  const int signal = *pendingSignal_;
+  pendingSignal_.reset();
+  throw HostTermination{signal};
+}
+
 void VirtualFront::Poll(Keyboard& keyboard) {
+  DeliverPending();
   // Only keys scripted as typed ahead arrive without a wait.
   while (!script_.empty() && script_.front().typedAhead) {
     keyboard.Push(script_.front().key);
@@ -32,6 +40,7 @@ void VirtualFront::Poll(Keyboard& keyboard) {
 
 void VirtualFront::Wait(Keyboard& keyboard, std::optional<double> until) {
   if (beforeWait) beforeWait(until);
+  DeliverPending();
   if (hangUpSignal_) {
     const int signal = *hangUpSignal_;
     hangUpSignal_.reset();

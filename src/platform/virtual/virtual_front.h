@@ -39,6 +39,10 @@ class VirtualFront final : public Front {
 
   // A termination signal arrives at the program's next wait.
   void HangUpAtNextWait(int signal) { hangUpSignal_ = signal; }
+  // A termination signal arrives now, wherever the program is: it sees it the next time it looks at the
+  // host (a look at the keyboard or a wait), as the terminal front sees a signal. Until then it is pending.
+  void TerminationArrives(int signal) { pendingSignal_ = signal; }
+  bool TerminationPending() const { return pendingSignal_.has_value(); }
 
   // Keeps a copy of the screen at every Present, for tests that look at what stood there while it waited.
   void KeepScreens(bool keep) { keepScreens_ = keep; }
@@ -73,6 +77,8 @@ class VirtualFront final : public Front {
   std::vector<ToneRecord> tones_;
   int presents_ = 0;
   std::optional<int> hangUpSignal_;
+  std::optional<int> pendingSignal_;
+  void DeliverPending();
   bool keepScreens_ = false;
   std::vector<TextScreen> screens_;
 };
