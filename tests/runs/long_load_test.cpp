@@ -50,5 +50,25 @@ TEST_F(LongLoadTest, ATerminationWhileAFileIsReadEndsTheRunAtOnce) {
   EXPECT_EQ(dir_.Read("big.nme"), file);
 }
 
+TEST_F(LongLoadTest, TheUpdateIsNeverLookedIntoForSignals) {
+  // A termination pending from the first wait on: only the reads of a load would see it, and the update
+  // that writes every change (reading back what each write replaces) never does.
+  const auto path = dir_.Write("a.nme", ChannelFile(20, {"", "GENERAL", "SYSOPS"}));
+  platform::PosixFileSystem posix;
+  bool pending = false;
+  platform::WatchedFiles watched(posix, [&pending] {
+    if (pending) throw platform::HostTermination{15};
+  });
+  VirtualRun::Options options;
+  options.host = &watched;
+  Make(options);
+  Keys().beforeWait = [&pending](std::optional<double>) { pending = true; };
+  Keys().Press(keys::Delete, 1.5);
+  Keys().Press(keys::F10);
+  Keys().Press(platform::KeystrokeForCharacter('y'));
+  RunOn(path);
+  EXPECT_EQ(dir_.Read("a.nme"), ChannelFile(20, {"", "", "SYSOPS"}));
+}
+
 }  // namespace
 }  // namespace tolvex::testing
