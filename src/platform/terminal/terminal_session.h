@@ -5,7 +5,6 @@
 #include <signal.h>
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,10 +39,5 @@ class SignalChannel {
 // Why this terminal cannot run the program (standard input or output not a terminal, or too small), or
 // nothing.
 std::optional<std::string> TerminalProblem();
-
-// The terminal cannot be driven.
-struct TerminalUnusable : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 }  // namespace tolvex::platform
