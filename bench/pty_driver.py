@@ -1,17 +1,18 @@
 """Runs a full-screen program in a pseudo-terminal of its own and measures it from outside.
 
-The program gets an 80 x 25 terminal and TERM=xterm-256color. The driver reads what it writes, sends
-keys as that terminal would (the key strings come from the terminfo entry), and looks at the child in
+The program gets an 80 x 25 terminal and TERM=xterm-256color (or the type asked for). The driver reads what
+it writes, sends keys as that terminal would (the key strings come from the terminfo entry), and looks at the
+child in
 /proc: processor time from schedstat (nanoseconds on the processor, every thread), wake-ups from the
 voluntary context switches in status, and at the end the peak resident set from wait4.
 """
 
-import curses
 import fcntl
 import os
 import select
 import signal
 import struct
+import subprocess
 import termios
 import time
 
@@ -19,11 +20,16 @@ TERM = "xterm-256color"
 ROWS, COLUMNS = 25, 80
 
 
-def terminal_keys():
+def capability(term, name):
+    """A string of the terminal's description, as tput gives it (one process per terminal type may read
+    only one description through Python's curses)."""
+    return subprocess.run(["tput", "-T", term, name], capture_output=True).stdout
+
+
+def terminal_keys(term=TERM):
     """The strings the terminal sends for the keys the benchmarks press."""
-    curses.setupterm(TERM, os.open(os.devnull, os.O_WRONLY))
     names = {"down": "kcud1", "up": "kcuu1", "pgdn": "knp", "pgup": "kpp", "ins": "kich1", "f10": "kf10"}
-    keys = {key: curses.tigetstr(cap) for key, cap in names.items()}
+    keys = {key: capability(term, cap) for key, cap in names.items()}
     keys.update({"enter": b"\r", "esc": b"\x1b"})
     return keys
 
@@ -37,9 +43,9 @@ class Child:
     """One run of a program. `spawn` is the launcher (tolvex_spawn) that starts it and reports its
     start time, pid and, at the end, its resource use."""
 
-    def __init__(self, spawn, argv, cwd=None, env_extra=None, typed_ahead=b""):
+    def __init__(self, spawn, argv, cwd=None, env_extra=None, typed_ahead=b"", term=TERM):
         env = {k: v for k, v in os.environ.items() if k not in ("LINES", "COLUMNS", "TMUX", "STY")}
-        env.update({"TERM": TERM, "LC_ALL": "C.UTF-8"})
+        env.update({"TERM": term, "LC_ALL": "C.UTF-8"})
         env.update(env_extra or {})
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))

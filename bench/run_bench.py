@@ -1,9 +1,10 @@
 """`make bench`: runs every benchmark of TOLVEX and prints one table of figures, ratios and goals.
 
 In-process figures come from tolvex_bench (Google Benchmark, repetitions in random interleaved order);
-whole-binary figures from runs of the real binary in pseudo-terminals (pty_driver.py), each program
-measured the same way, in rounds that run TOLVEX, the floor program and every installed peer one after
-another, so that each ratio is taken within one round; and nme list and nme diff beside cmp on the same two
+whole-binary figures from runs of the real binary in pseudo-terminals (pty_driver.py), in xterm-256color and
+in tmux-256color, each program measured the same way, in rounds that run TOLVEX (both modes), the floor
+program and every installed peer one after another, so that each ratio is taken within one round; the bytes
+of the first screens, settled, in those and in screen and linux; and nme list and nme diff beside cmp on the same two
 files. Figures are medians with their spread (min-max).
 The results also go to <build>/bench-results.json and <build>/bench-table.md.
 """
@@ -23,7 +24,6 @@ sys.dont_write_bytecode = True  # nothing left behind in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pty_driver  # noqa: E402
 
-KEYS = pty_driver.terminal_keys()
 QUIET = 0.05        # no output for this long after the screen's marker: the screen is complete
 KEY_QUIET = 0.015   # the same after a key
 DOWN_KEYS = 8       # Down keys timed per round (each followed by an untimed Up)
@@ -190,50 +190,50 @@ def in_process_rows(table, runs):
 
 # ---------------------------------------------------------------- whole-binary benchmarks
 
+TERMS = ("xterm-256color", "tmux-256color")               # every whole-binary figure, in both
+BYTE_TERMS = ("xterm-256color", "tmux-256color", "screen", "linux")  # first screens' bytes, settled
+SETTLE = 0.3  # no output for this long: a first screen is complete, whatever the program sends before it
+
+
 class Program:
     """How one program is started, shown ready, driven and ended."""
 
     def __init__(self, name, argv, cwd=None, ready=None, typed_ahead=b"", quit_keys=(), env=None,
-                 edit=False):
+                 edit=False, keys=True):
         self.name, self.argv, self.cwd, self.ready = name, argv, cwd, ready
         self.typed_ahead, self.quit_keys, self.env, self.edit = typed_ahead, quit_keys, env, edit
+        self.keys = keys
 
 
-def drive(spawn, program, keys=True):
+def drive(spawn, program, term, keys):
     """One run: start to the first complete screen, then keys; returns its figures."""
     child = pty_driver.Child(spawn, program.argv, cwd=program.cwd, env_extra=program.env,
-                             typed_ahead=program.typed_ahead)
+                             typed_ahead=program.typed_ahead, term=term)
     figures = {}
     ok = child.read_until(program.ready, quiet=QUIET, timeout=5.0)
     figures["first_screen_ok"] = ok
     figures["first_screen_ms"] = (child.last_output - child.started) * 1e3
     figures["first_screen_bytes"] = len(child.output)
-    assigned = child.output.find(b"ASSIGNED")
-    if program.ready is not None and assigned >= 0:
-        # The editor's own part begins where its first header row is placed.
-        start = child.output.rfind(b"\x1b[6;", 0, assigned)
-        if start >= 0:
-            figures["editor_screen_bytes"] = len(child.output) - start
-    if keys and ok:
+    if program.keys and ok:
         downs, down_bytes = [], []
         for _ in range(DOWN_KEYS):
             before_bytes, before_cpu = len(child.output), child.cpu_ns()
-            child.send(KEYS["down"])
+            child.send(keys["down"])
             child.read_until(quiet=KEY_QUIET, timeout=2.0)
             downs.append((child.cpu_ns() - before_cpu) / 1e6)
             down_bytes.append(len(child.output) - before_bytes)
-            child.send(KEYS["up"])
+            child.send(keys["up"])
             child.read_until(quiet=KEY_QUIET, timeout=2.0)
         figures["down_cpu_ms"] = median(downs)
         figures["down_bytes"] = down_bytes[0]
         before_bytes, before_cpu = len(child.output), child.cpu_ns()
-        child.send(KEYS["pgdn"])
+        child.send(keys["pgdn"])
         child.read_until(quiet=KEY_QUIET, timeout=2.0)
         figures["pgdn_bytes"] = len(child.output) - before_bytes
         figures["pgdn_cpu_ms"] = (child.cpu_ns() - before_cpu) / 1e6
         if program.edit:
             before_bytes = len(child.output)
-            for key in [KEYS["ins"], b"N", b"E", b"W", b"S", KEYS["enter"]]:
+            for key in [keys["ins"], b"N", b"E", b"W", b"S", keys["enter"]]:
                 child.send(key)
                 child.read_until(quiet=KEY_QUIET, timeout=2.0)
             figures["edit_bytes"] = len(child.output) - before_bytes
@@ -243,13 +243,36 @@ def drive(spawn, program, keys=True):
     return figures
 
 
-def idle_runs(spawn, program, count, seconds):
+def settled_bytes(spawn, program, term):
+    """The bytes of a first screen once the program has sent nothing for SETTLE seconds (some peers ask the
+    terminal things and wait before they draw)."""
+    child = pty_driver.Child(spawn, program.argv, cwd=program.cwd, env_extra=program.env,
+                             typed_ahead=program.typed_ahead, term=term)
+    child.read_until(program.ready, quiet=SETTLE, timeout=5.0)
+    count = len(child.output)
+    child.finish(program.quit_keys)
+    return count
+
+
+def editor_after_loading(spawn, program, term):
+    """A run without a key typed ahead, as a sysop sees it: the bytes of the editor's screen drawn over the
+    loading screen that stood during the pause."""
+    child = pty_driver.Child(spawn, program.argv, cwd=program.cwd, env_extra=program.env, term=term)
+    child.read_until(b"Reading file 2", quiet=0.3, timeout=5.0)
+    loading = len(child.output)
+    child.read_until(program.ready, quiet=QUIET, timeout=5.0)
+    count = len(child.output) - loading
+    child.finish(program.quit_keys)
+    return count
+
+
+def idle_runs(spawn, program, count, seconds, term):
     """`count` runs side by side, each left waiting for `seconds` from the moment its first screen is
     complete: the wake-ups (voluntary context switches) and processor time of each in that time."""
     children = []
     for _ in range(count):
         child = pty_driver.Child(spawn, program.argv, cwd=program.cwd, env_extra=program.env,
-                                 typed_ahead=program.typed_ahead)
+                                 typed_ahead=program.typed_ahead, term=term)
         child.read_until(program.ready, quiet=QUIET, timeout=5.0)
         children.append((child, child.wakeups(), child.cpu_ns(), pty_driver.now()))
     results = []
@@ -266,24 +289,23 @@ def idle_runs(spawn, program, count, seconds):
     return results
 
 
-def write_dhex_keys(path):
+def write_dhex_keys(path, term):
     """dhex asks for every key on its first start (and spins while it asks); it is given the
     terminal's key strings beforehand, as its keyboard setup would have written them."""
-    import curses
     def hexes(sequence):
         return " ".join(f"{byte:02x}" for byte in sequence)
     names = {f"F{i}": f"kf{i}" for i in range(1, 11)}
     names.update({"BACKSPACE": "kbs", "DEL": "kdch1", "UP": "kcuu1", "DOWN": "kcud1", "RIGHT": "kcuf1",
                   "LEFT": "kcub1", "PGUP": "kpp", "PGDOWN": "knp", "HOME": "khome", "END": "kend"})
     lines = ["#DHEXCOLORSCHEME", "#VERSION 0"]
-    lines += [f"KEY{name}:{hexes(curses.tigetstr(cap))}" for name, cap in names.items()]
+    lines += [f"KEY{name}:{hexes(pty_driver.capability(term, cap))}" for name, cap in names.items()]
     lines += ["KEYESC:1b", "KEYENTER:0d", "KEYTAB:09"]
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")
 
 
-def whole_binary(build, data, rounds, idle_seconds, usage_seconds, runs_idle):
-    spawn = os.path.join(build, "tolvex_spawn")
+def programs_for(build, data, keys):
+    """TOLVEX in both modes, the floor, and every peer that is installed, for one terminal's keys."""
     tolvex = os.path.join(build, "tolvex")
     one, two = "channels.nme", "otherbbs.nme"
     scratch_home = os.path.join(data, "home")
@@ -291,8 +313,10 @@ def whole_binary(build, data, rounds, idle_seconds, usage_seconds, runs_idle):
     peer_env = {"HOME": scratch_home}
     programs = {
         "tolvex": Program("TOLVEX", [tolvex, one, two], cwd=data, ready=b"ABORT", typed_ahead=b" ",
-                          quit_keys=[KEYS["f10"], b"n"], edit=True),
-        "floor": Program("floor", [os.path.join(build, "tolvex_floor_screen")]),
+                          quit_keys=[keys["f10"], b"n"], edit=True),
+        "single": Program("TOLVEX, one file", [tolvex, one], cwd=data, ready=b"ABORT", typed_ahead=b" ",
+                          quit_keys=[keys["f10"], b"n"], keys=False),
+        "floor": Program("floor", [os.path.join(build, "tolvex_floor_screen")], keys=False),
     }
     peers = {
         "hexedit": ("hexedit", lambda p: Program("hexedit (file 1)", [p, one], cwd=data, env=peer_env,
@@ -300,7 +324,9 @@ def whole_binary(build, data, rounds, idle_seconds, usage_seconds, runs_idle):
         "vbindiff": ("vbindiff", lambda p: Program("vbindiff", [p, one, two], cwd=data, env=peer_env,
                                                    quit_keys=[b"q"])),
         "dhex": ("dhex", lambda p: Program("dhex (diff mode)", [p, one, two], cwd=data, env=peer_env,
-                                           quit_keys=[KEYS["f10"]])),
+                                           quit_keys=[keys["f10"]])),
+        "bvi": ("bvi", lambda p: Program("bvi (file 1)", [p, one], cwd=data, env=peer_env,
+                                         quit_keys=[b"\x1b", b":q!\r"])),
         "vim": ("vim", lambda p: Program("vim -d over xxd dumps",
                                          [p, "-u", "NONE", "-i", "NONE", "-n", "-N", "-d",
                                           "channels.hex", "otherbbs.hex"], cwd=data, env=peer_env,
@@ -313,100 +339,131 @@ def whole_binary(build, data, rounds, idle_seconds, usage_seconds, runs_idle):
             programs[key] = make(path)
         else:
             absent.append(key)
-    if "dhex" in programs:
-        write_dhex_keys(os.path.join(scratch_home, ".dhexrc"))
     if "vim" in programs:
         for name in (one, two):
             with open(os.path.join(data, name.replace(".nme", ".hex")), "wb") as f:
                 subprocess.run(["xxd", os.path.join(data, name)], stdout=f, check=True)
-
-    results = {key: [] for key in programs}
-    print(f"whole binary: {rounds} rounds of {', '.join(programs)}", flush=True)
-    for round_number in range(rounds):
-        order = list(programs)
-        if round_number % 2:
-            order.reverse()  # neither side always goes first
-        for key in order:
-            results[key].append(drive(spawn, programs[key], keys=key != "floor"))
-
-    # The typed-ahead key skips the loading screen, so the editor's own first screen is taken from runs that
-    # show it as a sysop sees it: after the loading screen, with the frame already on the terminal.
-    paused = Program("TOLVEX", [tolvex, one, two], cwd=data, ready=b"ABORT", quit_keys=[KEYS["f10"], b"n"])
-    for figures in results["tolvex"][:5]:
-        figures["editor_screen_bytes"] = drive(spawn, paused, keys=False).get("editor_screen_bytes")
-
-    print(f"waiting: {runs_idle} runs of each side by side, {idle_seconds} s in the editor, "
-          f"{usage_seconds} s into the usage pause", flush=True)
-    usage = Program("usage", [tolvex], cwd=data)
-    idle = {}
-    with concurrent.futures.ThreadPoolExecutor(max_workers=len(programs) + 1) as pool:
-        jobs = {key: pool.submit(idle_runs, spawn, programs[key], runs_idle, idle_seconds)
-                for key in programs if key != "floor"}
-        jobs["usage"] = pool.submit(idle_runs, spawn, usage, runs_idle, usage_seconds)
-        for key, job in jobs.items():
-            idle[key] = job.result()
-    return programs, results, idle, absent
+    return programs, absent, os.path.join(scratch_home, ".dhexrc")
 
 
-def whole_binary_rows(table, programs, results, idle, absent, idle_seconds, usage_seconds):
-    def col(key, figure):
-        return [r[figure] for r in results.get(key, []) if r.get(figure) is not None]
+def whole_binary(build, data, rounds, idle_seconds, usage_seconds, runs_idle):
+    spawn = os.path.join(build, "tolvex_spawn")
+    figures = {}
+    for term in TERMS:
+        keys = pty_driver.terminal_keys(term)
+        programs, absent, dhexrc = programs_for(build, data, keys)
+        write_dhex_keys(dhexrc, term)
+        results = {key: [] for key in programs}
+        print(f"whole binary, TERM={term}: {rounds} rounds of {', '.join(programs)}", flush=True)
+        for round_number in range(rounds):
+            order = list(programs)
+            if round_number % 2:
+                order.reverse()  # neither side always goes first
+            for key in order:
+                results[key].append(drive(spawn, programs[key], term, keys))
+        results["tolvex_after_loading"] = [editor_after_loading(spawn, programs["tolvex"], term) for _ in range(5)]
 
-    table.section("Whole binary in an 80 x 25 pty (TERM=xterm-256color), two full files, comparison mode")
-    t, f = col("tolvex", "first_screen_ms"), col("floor", "first_screen_ms")
-    ratios = [a / b for a, b in zip(t, f) if b]
-    failed = [r for r in results["tolvex"] if not r["first_screen_ok"]]
-    table.add("start to first editor screen", t, "ms", digits=2)
-    table.add("floor: curses, one screen like ours, exit", f, "ms", digits=2)
-    table.add("start-up / floor (same round)", ratios, goal="<= 1.2",
-              met=bool(ratios) and median(ratios) <= 1.2)
-    if failed:
-        table.note("  runs without a complete editor screen", str(len(failed)))
-    table.add("bytes to the terminal from start (loading screen too)", col("tolvex", "first_screen_bytes"),
-              digits=0)
-    b = col("tolvex", "editor_screen_bytes")
-    table.add("bytes: first editor screen (after the loading one)", b, digits=0, goal="< 2,000",
-              met=bool(b) and median(b) < 2000)
-    table.add("floor's bytes for its screen", col("floor", "first_screen_bytes"), digits=0)
-    d = col("tolvex", "down_bytes")
-    table.add("bytes: one Down within a page", d, digits=0, goal="<= 100", met=bool(d) and median(d) <= 100)
-    p = col("tolvex", "pgdn_bytes")
-    table.add("bytes: one PgDn", p, digits=0, goal="<= 1,000", met=bool(p) and median(p) <= 1000)
-    table.add("bytes: Ins, NEWS, ENTER", col("tolvex", "edit_bytes"), digits=0)
-    c = col("tolvex", "down_cpu_ms")
-    table.add("processor time per Down key", c, "ms", digits=3, goal="<= 0.2 ms",
-              met=bool(c) and median(c) <= 0.2)
-    table.add("processor time per PgDn key", col("tolvex", "pgdn_cpu_ms"), "ms", digits=3)
-    for key, label, seconds in (("tolvex", "editor waiting for a key", f"{idle_seconds:g} s"),
-                                ("usage", "usage screen's 5 s pause", f"{usage_seconds:g} s of it")):
-        w = [r["wakeups"] for r in idle.get(key, [])]
-        p = [r["cpu_percent"] for r in idle.get(key, [])]
-        table.add(f"{label} ({seconds}): wake-ups", w, digits=0, goal="0", met=bool(w) and max(w) == 0)
-        table.add(f"{label} ({seconds}): processor share", p, "%", digits=3, goal="< 1 %",
-                  met=bool(p) and median(p) < 1)
-    m = col("tolvex", "maxrss_kb")
-    table.add("peak memory (max RSS, wait4)", m, "MB", digits=2, scale=1 / 1024, goal="<= 2.5 MB",
-              met=bool(m) and median(m) / 1024 <= 2.5)
-    table.add("floor's peak memory", col("floor", "maxrss_kb"), "MB", digits=2, scale=1 / 1024)
+        print(f"waiting, TERM={term}: {runs_idle} runs of each side by side, {idle_seconds} s in the editor, "
+              f"{usage_seconds} s into the usage pause", flush=True)
+        usage = Program("usage", [os.path.join(build, "tolvex")], cwd=data)
+        idle = {}
+        with concurrent.futures.ThreadPoolExecutor(max_workers=len(programs) + 1) as pool:
+            jobs = {key: pool.submit(idle_runs, spawn, programs[key], runs_idle, idle_seconds, term)
+                    for key in programs if key not in ("floor", "single")}
+            jobs["usage"] = pool.submit(idle_runs, spawn, usage, runs_idle, usage_seconds, term)
+            for key, job in jobs.items():
+                idle[key] = job.result()
+        figures[term] = {"programs": programs, "results": results, "idle": idle, "absent": absent}
 
-    table.section("Peers, same driver, same files (one file where the peer takes one)")
-    for key, program in programs.items():
-        if key in ("tolvex", "floor"):
-            continue
-        name = program.name
-        table.add(f"{name}: start to first screen", col(key, "first_screen_ms"), "ms", digits=2)
-        table.add(f"{name}: bytes, first screen", col(key, "first_screen_bytes"), digits=0)
-        table.add(f"{name}: bytes, one Down", col(key, "down_bytes"), digits=0)
-        table.add(f"{name}: bytes, one PgDn", col(key, "pgdn_bytes"), digits=0)
-        table.add(f"{name}: processor time per Down", col(key, "down_cpu_ms"), "ms", digits=3)
-        table.add(f"{name}: waiting {idle_seconds:g} s, wake-ups", [r["wakeups"] for r in idle.get(key, [])], digits=0)
-        table.add(f"{name}: waiting {idle_seconds:g} s, processor share", [r["cpu_percent"] for r in idle.get(key, [])],
-                  "%", digits=3)
-        table.add(f"{name}: peak memory", col(key, "maxrss_kb"), "MB", digits=2, scale=1 / 1024)
-        if not all(r["ended_by_itself"] for r in results[key]):
-            table.note(f"{name}: note", "did not end on its quit keys; killed")
-    for key in absent:
-        table.note(f"{key}", "absent (not installed)")
+    settled = {}
+    for term in BYTE_TERMS:
+        keys = pty_driver.terminal_keys(term)
+        programs, _, dhexrc = programs_for(build, data, keys)
+        write_dhex_keys(dhexrc, term)
+        print(f"first screens settled, TERM={term}", flush=True)
+        settled[term] = {key: [settled_bytes(spawn, program, term) for _ in range(3)]
+                         for key, program in programs.items()}
+    return figures, settled
+
+
+def whole_binary_rows(table, figures, settled, idle_seconds, usage_seconds):
+    for term, run in figures.items():
+        programs, results, idle, absent = run["programs"], run["results"], run["idle"], run["absent"]
+
+        def col(key, figure):
+            return [r[figure] for r in results.get(key, []) if isinstance(r, dict) and r.get(figure) is not None]
+
+        peers = [key for key in programs if key not in ("tolvex", "single", "floor")]
+        fastest = min((median(col(key, "first_screen_ms")) for key in peers if col(key, "first_screen_ms")),
+                      default=None)
+        table.section(f"Whole binary in an 80 x 25 pty (TERM={term}), two full files")
+        for key, label in (("tolvex", "comparison mode"), ("single", "one file")):
+            t, f = col(key, "first_screen_ms"), col("floor", "first_screen_ms")
+            ratios = [a / b for a, b in zip(t, f) if b]
+            table.add(f"{label}: start to first editor screen", t, "ms", digits=2,
+                      goal=f"<= fastest peer ({fastest:.2f})" if fastest else None,
+                      met=None if not fastest else bool(t) and median(t) <= fastest)
+            table.add(f"{label}: start-up / floor (same round)", ratios, goal="<= 1.0",
+                      met=bool(ratios) and median(ratios) <= 1.0)
+            failed = [r for r in results[key] if not r["first_screen_ok"]]
+            if failed:
+                table.note(f"  {label}: runs without a complete editor screen", str(len(failed)))
+            m = col(key, "maxrss_kb")
+            floor_m = col("floor", "maxrss_kb")
+            table.add(f"{label}: peak memory (max RSS, wait4)", m, "MB", digits=2, scale=1 / 1024,
+                      goal="<= floor", met=bool(m) and bool(floor_m) and median(m) <= median(floor_m))
+            table.add(f"{label}: bytes to the terminal from start", col(key, "first_screen_bytes"), digits=0)
+        table.add("floor: curses, one screen like ours, exit", col("floor", "first_screen_ms"), "ms", digits=2)
+        table.add("floor's peak memory", col("floor", "maxrss_kb"), "MB", digits=2, scale=1 / 1024)
+        table.add("floor's bytes for its screen", col("floor", "first_screen_bytes"), digits=0)
+        table.add("bytes: the editor's screen after the loading pause", results.get("tolvex_after_loading", []),
+                  digits=0)
+        d = col("tolvex", "down_bytes")
+        table.add("bytes: one Down within a page", d, digits=0, goal="<= 60", met=bool(d) and median(d) <= 60)
+        p = col("tolvex", "pgdn_bytes")
+        table.add("bytes: one PgDn", p, digits=0, goal="<= 500", met=bool(p) and median(p) <= 500)
+        table.add("bytes: Ins, NEWS, ENTER", col("tolvex", "edit_bytes"), digits=0)
+        c = col("tolvex", "down_cpu_ms")
+        table.add("processor time per Down key", c, "ms", digits=3, goal="<= 0.2 ms",
+                  met=bool(c) and median(c) <= 0.2)
+        table.add("processor time per PgDn key", col("tolvex", "pgdn_cpu_ms"), "ms", digits=3)
+        for key, label, seconds in (("tolvex", "editor waiting for a key", f"{idle_seconds:g} s"),
+                                    ("usage", "usage screen's 5 s pause", f"{usage_seconds:g} s of it")):
+            w = [r["wakeups"] for r in idle.get(key, [])]
+            p = [r["cpu_percent"] for r in idle.get(key, [])]
+            table.add(f"{label} ({seconds}): wake-ups", w, digits=0, goal="0", met=bool(w) and max(w) == 0)
+            table.add(f"{label} ({seconds}): processor share", p, "%", digits=3, goal="< 1 %",
+                      met=bool(p) and median(p) < 1)
+
+        table.section(f"Peers (TERM={term}), same driver, same files (one file where the peer takes one)")
+        for key in peers:
+            name = programs[key].name
+            table.add(f"{name}: start to first screen", col(key, "first_screen_ms"), "ms", digits=2)
+            table.add(f"{name}: bytes, one Down", col(key, "down_bytes"), digits=0)
+            table.add(f"{name}: bytes, one PgDn", col(key, "pgdn_bytes"), digits=0)
+            table.add(f"{name}: processor time per Down", col(key, "down_cpu_ms"), "ms", digits=3)
+            table.add(f"{name}: waiting {idle_seconds:g} s, wake-ups", [r["wakeups"] for r in idle.get(key, [])],
+                      digits=0)
+            table.add(f"{name}: waiting {idle_seconds:g} s, processor share",
+                      [r["cpu_percent"] for r in idle.get(key, [])], "%", digits=3)
+            table.add(f"{name}: peak memory", col(key, "maxrss_kb"), "MB", digits=2, scale=1 / 1024)
+            if not all(r["ended_by_itself"] for r in results[key]):
+                table.note(f"{name}: note", "did not end on its quit keys; killed")
+        for key in absent:
+            table.note(f"{key}", "absent (not installed)")
+
+    table.section(f"Bytes of the first screen, settled ({SETTLE:g} s without output), three runs each")
+    for term, counts in settled.items():
+        peers = {key: median(v) for key, v in counts.items() if key not in ("tolvex", "single", "floor")}
+        best = min(peers.values(), default=None)
+        best_name = min(peers, key=peers.get) if peers else None
+        for key, label in (("tolvex", "TOLVEX, comparison mode"), ("single", "TOLVEX, one file")):
+            table.add(f"{term}: {label}", counts[key], digits=0,
+                      goal=f"<= best peer ({best:.0f}, {best_name})" if best else None,
+                      met=None if best is None else median(counts[key]) <= best)
+        for key, value in peers.items():
+            table.add(f"{term}: {key}", counts[key], digits=0)
+        table.add(f"{term}: floor", counts["floor"], digits=0)
 
 
 # ---------------------------------------------------------------- nme beside cmp
@@ -526,10 +583,12 @@ def main():
         subprocess.run([os.path.join(build, "tolvex_bench"), "--make-files", data], check=True,
                        stdout=subprocess.DEVNULL)
     if not args.skip_whole_binary:
-        programs, results, idle, absent = whole_binary(build, data, args.rounds, args.idle_seconds,
-                                                       args.usage_seconds, args.idle_runs)
-        whole_binary_rows(table, programs, results, idle, absent, args.idle_seconds, args.usage_seconds)
-        saved.update({"whole_binary": results, "idle": idle, "absent": absent})
+        figures, settled = whole_binary(build, data, args.rounds, args.idle_seconds, args.usage_seconds,
+                                        args.idle_runs)
+        whole_binary_rows(table, figures, settled, args.idle_seconds, args.usage_seconds)
+        saved.update({"whole_binary": {term: {k: v for k, v in run.items() if k != "programs"}
+                                       for term, run in figures.items()},
+                      "first_screens_settled": settled})
     if not args.skip_nme:
         print(f"nme: {args.nme_runs} runs each of nme list, nme diff and cmp", flush=True)
         times, peaks = nme_runs(build, data, args.nme_runs)

@@ -15,7 +15,8 @@ namespace tolvex::control {
 namespace colours = screen::colours;
 
 Program::Program(platform::Pc& pc)
-    : console_(pc),
+    : pc_(pc),
+      console_(pc),
       keys_(pc, console_),
       store_(pc.Memory()),
       files_(pc.Files()),
@@ -92,12 +93,14 @@ void Program::MainSequence() {
   table_.OpenChannelFile(1);
   const std::string_view first = run_.CompareMode ? kReadingFile1 : kReadingFileData;
   ShowMessage(console_, kReadingRow1, colours::Bright, first);
+  pc_.ShowScreen();  // a long load shows its message while it runs
   table_.LoadChannelFile(1);
   ShowMessage(console_, kReadingRow1, colours::Normal, first);
 
   if (run_.CompareMode) {
     table_.OpenChannelFile(2);
     ShowMessage(console_, kReadingRow2, colours::Bright, kReadingFile2);
+    pc_.ShowScreen();
     table_.LoadChannelFile(2);
     ShowMessage(console_, kReadingRow2, colours::Normal, kReadingFile2);
   }

@@ -51,6 +51,7 @@ class Program final : public run::Exits {
   // Looks the file up; on success its stamp is the date, a blank, and the hours and minutes.
   bool FileStamp(const std::string& name, std::string& stamp);
 
+  platform::Pc& pc_;  // only to show the screen before long work
   run::RunState run_;
   std::vector<std::string> notes_;
   screen::Console console_;

@@ -3,8 +3,38 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
-# The attribute of a cell, as tmux shows it: the highlight is black on light grey.
-highlighted() { e2e_styled_screen | sed -n "${1}p" | grep -q $'\e\\[30m\e\\[47m'"$2"; }
+# The foreground and background tmux shows for each cell of a styled row, one "fg bg" line per cell.
+cell_styles() {
+  local line="$1" fg=39 bg=49 rest parameters p
+  while [ -n "$line" ]; do
+    if [[ "$line" == $'\e['* ]]; then
+      rest="${line#$'\e['}"
+      parameters="${rest%%m*}"
+      line="${rest#*m}"
+      IFS=';' read -ra list <<< "${parameters:-0}"
+      for p in "${list[@]}"; do
+        case "$p" in 0) fg=39 bg=49 ;; 3[0-9] | 9[0-7]) fg=$p ;; 4[0-9] | 10[0-7]) bg=$p ;; esac
+      done
+      continue
+    fi
+    echo "$fg $bg"
+    line="${line:1}"
+  done
+}
+# Whether a text stands on a row in the highlight, black on light grey (a blank's foreground does not
+# show, so only its background counts).
+highlighted() {
+  local row="$1" text="$2" plain at i styles
+  plain="$(e2e_row "$row")"
+  at="${plain%%"$text"*}"
+  [ "$at" != "$plain" ] || return 1
+  mapfile -t styles < <(cell_styles "$(e2e_styled_screen | sed -n "${row}p")")
+  for ((i = 0; i < ${#text}; i++)); do
+    local style="${styles[${#at} + i]}"
+    [ "${style#* }" == 47 ] || return 1
+    [ "${text:i:1}" == " " ] || [ "${style% *}" == 30 ] || return 1
+  done
+}
 
 compare_as() {
   E2E_TERM="$1"

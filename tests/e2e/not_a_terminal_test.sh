@@ -1,5 +1,5 @@
 # TOLVEX refuses to start, with a message on stderr, a non-zero exit status and no file touched, when its
-# standard input or output is not a terminal, when the terminal is smaller than 80 x 25, or when its
+# standard input or output is not a terminal, when the terminal is smaller than 79 x 24, or when its
 # type is unknown.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
@@ -23,7 +23,7 @@ echo \$? > ../status
 printf %s '$E2E_PROMPT'
 exec sleep 600
 SCRIPT
-  e2e_tmux -f /dev/null new-session -d -s "$E2E_SESSION" -x 80 -y "$rows" \
+  e2e_tmux -f /dev/null new-session -d -s "$E2E_SESSION" -x "${E2E_COLUMNS:-80}" -y "$rows" \
     "cd $(printf %q "$E2E_WORK") && TERM=$E2E_TERM bash .case.sh"
   local status
   status="$(e2e_wait_for_exit)"
@@ -56,22 +56,41 @@ output_a_file() {
   refused_in_pane "standard output a file" 25 "$(printf %q "$E2E_BIN") CHANNELS.NME > ../out 2> ../err"
 }
 
-# A terminal one row too short.
+# A terminal one row short of the least view (79 x 24), and one column short of it.
 too_short() {
   data_files
-  refused_in_pane "a terminal of 24 rows" 24 "$(printf %q "$E2E_BIN") CHANNELS.NME 2> ../err"
-  grep -q "at least 80 columns by 25 rows" err || e2e_fail "the size is not named: $(cat err)"
+  refused_in_pane "a terminal of 23 rows" 23 "$(printf %q "$E2E_BIN") CHANNELS.NME 2> ../err"
+  grep -q "at least 79 x 24" err || e2e_fail "the size is not named: $(cat err)"
+  grep -q "resize -s 25 80" err || e2e_fail "the way to a larger terminal is not named: $(cat err)"
+}
+too_narrow() {
+  data_files
+  E2E_COLUMNS=78 refused_in_pane "a terminal of 78 columns" 25 "$(printf %q "$E2E_BIN") CHANNELS.NME 2> ../err"
+  grep -q "it is 78 x 25" err || e2e_fail "the size it has is not named: $(cat err)"
 }
 
-# A terminal type that the terminal database does not know.
+# A terminal type that the terminal database does not know, none at all, and one without cursor addressing.
 unknown_type() {
   data_files
   refused_in_pane "an unknown terminal type" 25 "TERM=no-such-terminal $(printf %q "$E2E_BIN") CHANNELS.NME 2> ../err"
+}
+no_type() {
+  data_files
+  refused_in_pane "no terminal type" 25 "env -u TERM $(printf %q "$E2E_BIN") CHANNELS.NME 2> ../err"
+  grep -q "TERM is not set" err || e2e_fail "TERM unset is not said: $(cat err)"
+}
+no_cursor_addressing() {
+  data_files
+  refused_in_pane "a terminal that cannot place its cursor" 25 "TERM=dumb $(printf %q "$E2E_BIN") CHANNELS.NME 2> ../err"
+  grep -q "cannot place its cursor" err || e2e_fail "no cursor addressing is not said: $(cat err)"
 }
 
 e2e_section no_terminal
 e2e_section input_a_pipe
 e2e_section output_a_file
 e2e_section too_short
+e2e_section too_narrow
 e2e_section unknown_type
+e2e_section no_type
+e2e_section no_cursor_addressing
 e2e_run

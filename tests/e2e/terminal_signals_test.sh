@@ -1,5 +1,5 @@
 # The terminal around a run: Ctrl+C and Ctrl+Z are keystrokes, not signals; a stop gives the terminal
-# back until the run continues and repaints; a size change repaints, a shrink below 80 x 25 included;
+# back until the run continues and repaints; a size change repaints, a shrink below 79 x 24 included;
 # termination and hang-up signals end the run with the terminal restored.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
@@ -23,7 +23,7 @@ keys_not_signals() {
 }
 
 # A stop from outside: the terminal is the shell's while stopped; on continuing the screen comes back.
-# Then size changes: a shrink below 80 x 25 shows what fits, growing back repaints everything.
+# Then size changes.
 stop_and_resize() {
   start_editor
   kill -TSTP "$E2E_PID"
@@ -35,8 +35,9 @@ stop_and_resize() {
   e2e_wait_for_text "SYSOPS"
   e2e_expect_raw "after continuing"
 
+  # Size changes: a shrink below 79 x 24 shows the notice to enlarge, growing back repaints everything.
   e2e_tmux resize-window -t "$E2E_SESSION" -x 60 -y 20
-  e2e_wait_for_text "SYSOPS"
+  e2e_wait_for_text "make this window larger"
   [ "$(e2e_screen | wc -l)" -eq 20 ] || e2e_fail "the pane did not shrink"
   e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 25
   e2e_wait_for_text "[INS] = edit entry"

@@ -14,6 +14,14 @@ using platform::KeystrokeForCharacter;
 class MainSequenceTest : public RunFixture {
  protected:
   std::string Sample() { return ChannelFile(20, {"", "GENERAL", "SYSOPS", "NEWS"}); }
+  // The screen during the pause after loading: the last one shown with a loading message on row 8 (the
+  // screen is also shown before each load).
+  const platform::TextScreen& PauseScreen() {
+    const auto& screens = Keys().Screens();
+    for (auto screen = screens.rbegin(); screen != screens.rend(); ++screen)
+      if (RowText(*screen, 8).find("Reading") != std::string::npos) return *screen;
+    return screens.front();
+  }
 };
 
 TEST_F(MainSequenceTest, SingleFileModeShowsReadingFileDataOnRowEight) {
@@ -22,7 +30,7 @@ TEST_F(MainSequenceTest, SingleFileModeShowsReadingFileDataOnRowEight) {
   PressAfterLoading({keys::Escape});
   RunOn(file);
   ASSERT_FALSE(Keys().Screens().empty());
-  const auto& loading = Keys().Screens().front();  // the screen during the pause after loading
+  const auto& loading = PauseScreen();
   EXPECT_NE(RowText(loading, 8).find("Reading file data"), std::string::npos);
   EXPECT_EQ(loading.Character(8, 40 - 8), 'R');
   EXPECT_EQ(loading.Attribute(8, 40 - 8), 0x1B) << "normal colours once the file is loaded";
@@ -35,7 +43,7 @@ TEST_F(MainSequenceTest, ComparisonModeShowsBothProgressMessages) {
   Keys().KeepScreens(true);
   PressAfterLoading({keys::Escape});
   RunOn(one + " " + two);
-  const auto& loading = Keys().Screens().front();
+  const auto& loading = PauseScreen();
   EXPECT_EQ(loading.Character(8, 40 - 7), 'R');
   EXPECT_NE(RowText(loading, 8).find("Reading file 1"), std::string::npos);
   EXPECT_NE(RowText(loading, 10).find("Reading file 2"), std::string::npos);

@@ -1,6 +1,6 @@
 #pragma once
 // A front shows the PC's screen somewhere and brings keystrokes and time to it. Two exist: the terminal
-// front (ncurses, the real thing) and the virtual front (scripted keys and a virtual clock, for tests).
+// front (a real terminal, driven through its description) and the virtual front (scripted keys and a virtual clock, for tests).
 // The program never sees a front; it talks to the Pc, which asks its front.
 #include <cstdint>
 #include <optional>
@@ -17,6 +17,9 @@ class Front {
 
   // Brings the view of page 0 and the cursor up to date.
   virtual void Present(const TextScreen& screen) = 0;
+  // The same, before work that may take long. A front may hold it back for a moment, so that work that is
+  // over at once shows nothing more than it would have without it.
+  virtual void PresentBeforeWork(const TextScreen& screen) { Present(screen); }
 
   // Moves whatever keystrokes have arrived into the keyboard without waiting.
   virtual void Poll(Keyboard& keyboard) = 0;

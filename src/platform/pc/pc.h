@@ -37,6 +37,11 @@ class Pc {
   // using the processor. Returns true when a keystroke ended the wait.
   bool WaitTicks(std::uint32_t ticks);
 
+  // Sends the screen to the display when it changed since it was last shown, before work that may take
+  // long, which otherwise would run before a screen that only the next wait shows. (The terminal holds it
+  // back for a moment, so that work that is over at once costs nothing.)
+  void ShowScreen() { front_.PresentBeforeWork(screen_); }
+
   // Video: whether the display shows colour, and its rows.
   bool ColourDisplay() { return front_.ColourDisplay(); }
   int DisplayRows() const { return screen_.Rows(); }

@@ -2,34 +2,42 @@
 // and the terminal given back on every way out with the final screen left on it.
 #include "platform/terminal/terminal.h"
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <clocale>
-#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
 #include <string_view>
+#include <variant>
 
 #include "platform/pc/host_files.h"
+#include "platform/terminal/outside_text.h"
 #include "platform/terminal/terminal_colours.h"
+#include "platform/terminal/terminal_description.h"
 #include "platform/terminal/terminal_front.h"
+#include "platform/terminal/terminal_port.h"
 #include "platform/terminal/terminal_session.h"
+#include "platform/terminal/watched_files.h"
 
 namespace tolvex::platform {
 namespace {
 
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // the terminal is gone; there is no one left to tell
-    text.remove_prefix(static_cast<std::size_t>(written));
+// Says on standard error why, every outside byte escaped; never hangs on a terminal that stopped reading.
+void SayWhy(std::string_view why, bool utf8) {
+  const std::string line = "tolvex: " + Escaped(why, utf8) + "\n";
+  if (isatty(STDERR_FILENO) != 0) {
+    // A descriptor of our own that does not block, so that the shell's stays as it is.
+    if (const char* name = ttyname(STDERR_FILENO); name != nullptr) {
+      const int fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        WriteWithin(fd, line, 0.5);
+        close(fd);
+        return;
+      }
+    }
   }
-}
-
-void SayWhy(std::string_view why) {
-  std::fflush(stdout);
-  WriteAll(STDERR_FILENO, "tolvex: " + std::string(why) + "\n");
+  WriteWithin(STDERR_FILENO, line, 0.5);
 }
 
 }  // namespace
@@ -39,10 +47,7 @@ std::optional<std::string> TerminalProblem() {
     return "standard input and standard output must be a terminal";
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return "cannot tell the size of the terminal";
-  if (size.ws_col < kColumns || size.ws_row < 25)
-    return "the terminal must be at least 80 columns by 25 rows; it has " + std::to_string(size.ws_col) +
-           " by " + std::to_string(size.ws_row);
-  return std::nullopt;
+  return TooSmall({size.ws_col, size.ws_row});
 }
 
 int RunInTerminal(int argc, char** argv, const std::function<RunOutcome(Pc&, const std::string&)>& program) {
@@ -51,39 +56,45 @@ int RunInTerminal(int argc, char** argv, const std::function<RunOutcome(Pc&, con
     if (i > 1) tail += ' ';
     tail += argv[i];
   }
+  // Only the character set matters: what the terminal shows, what the keys send, how messages are escaped.
+  const bool utf8 = Utf8Locale();
   if (auto problem = TerminalProblem()) {
-    SayWhy(*problem);
+    SayWhy(*problem, utf8);
     return 2;
   }
-  if (auto problem = TerminalTypeProblem()) {
-    SayWhy(*problem);
+  const char* type = std::getenv("TERM");
+  auto loaded = TerminalDescription::Load(type != nullptr ? type : "");
+  if (auto* problem = std::get_if<std::string>(&loaded)) {
+    SayWhy(*problem, utf8);
     return 2;
   }
-  std::setlocale(LC_ALL, "");
+  const TerminalDescription& description = std::get<TerminalDescription>(loaded);
+  if (description.RawString("cup").empty()) {
+    SayWhy("a terminal of type \"" + description.Type() + "\" cannot place its cursor", utf8);
+    return 2;
+  }
   try {
     SignalChannel signals;
-    TerminalFront front(signals);
-    PosixFileSystem files;
+    TerminalFront front(signals, description, utf8);
+    PosixFileSystem host;
+    WatchedFiles files(host, [&front] { front.CheckSignals(); });
     Pc pc(front, files);
     const RunOutcome outcome = program(pc, tail);
     front.Close();
-    // The last screen stays on the terminal as the run left it, its bottom row left to the prompt.
-    if (!front.Vanished()) {
-      std::fflush(stdout);
-      WriteAll(STDOUT_FILENO, ScreenAsText(pc.Screen(), pc.Screen().Rows() - 1, front.Display(), front.Utf8()));
-    }
-    for (const std::string& note : outcome.notes) SayWhy(note);
+    // The last screen stays on the terminal as the run left it, as much of it as the terminal shows, its
+    // bottom row left to the prompt.
+    const View view = front.FinalView();
+    front.Write(ScreenAsText(pc.Screen(), std::min(view.rows, pc.Screen().Rows()) - 1, front.Display(),
+                             front.Utf8(), view.columns));
+    for (const std::string& note : outcome.notes) SayWhy(note, utf8);
     return outcome.status;
-  } catch (const TerminalUnusable& unusable) {
-    SayWhy(unusable.what());
-    return 2;
   } catch (const HostTermination& termination) {
     return termination.signal == 0 ? 1 : 128 + termination.signal;
   } catch (const std::exception& failure) {
-    SayWhy(failure.what());
+    SayWhy(failure.what(), utf8);
     return 1;
   } catch (...) {
-    SayWhy("stopped by an unexpected failure");
+    SayWhy("stopped by an unexpected failure", utf8);
     return 1;
   }
 }

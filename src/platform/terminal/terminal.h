@@ -1,5 +1,5 @@
 #pragma once
-// Running on a real terminal: the ncurses front behind the Pc, with the checks that must pass before the
+// Running on a real terminal: the terminal front behind the Pc, with the checks that must pass before the
 // program may start, and the terminal restored on every way out.
 #include <functional>
 #include <string>
@@ -9,11 +9,12 @@
 
 namespace tolvex::platform {
 
-// Checks the terminal (standard input and output a terminal of at least 80 x 25, of a type curses can
-// drive), sets up the terminal front and the Pc, runs `program` with the Pc and the command tail (the
-// arguments joined with single blanks), restores the terminal, leaves the final screen on it and says the
-// run's notes on stderr. Returns the program's status; 2 when it cannot start at all (said on stderr, no file touched); 1 after
-// a failure (said on stderr); 128 + the signal when a signal ended the run.
+// Checks the terminal (standard input and output a terminal of at least 79 x 24, of a type the terminal
+// database knows and that can place its cursor), sets up the terminal front and the Pc, runs `program` with
+// the Pc and the command tail (the arguments joined with single blanks), restores the terminal, leaves the
+// final screen on it as far as the terminal shows it and says the run's notes on stderr, outside text
+// escaped. Returns the program's status; 2 when it cannot start at all (said on stderr, no file touched);
+// 1 after a failure (said on stderr); 128 + the signal when a signal ended the run.
 int RunInTerminal(int argc, char** argv, const std::function<RunOutcome(Pc&, const std::string&)>& program);
 
 }  // namespace tolvex::platform

@@ -51,10 +51,10 @@ std::string SgrFor(const CellLook& look) {
   if (look.underline) sgr += ";4";
   if (look.blink) sgr += ";5";
   if (look.reverse) sgr += ";7";
-  if (look.foreground >= 8) sgr += ";" + std::to_string(90 + look.foreground - 8);
-  else if (look.foreground >= 0) sgr += ";" + std::to_string(30 + look.foreground);
-  if (look.background >= 0) sgr += ";" + std::to_string(40 + look.background);
-  return sgr + "m";
+  // Appended piece by piece: GCC 12 at -O3 takes ";" + a string for an overlapping copy (-Wrestrict).
+  if (look.foreground >= 0) sgr.append(";").append(std::to_string(look.foreground >= 8 ? 90 + look.foreground - 8 : 30 + look.foreground));
+  if (look.background >= 0) sgr.append(";").append(std::to_string(40 + look.background));
+  return sgr.append("m");
 }
 
 LineGlyph LineGlyphOf(std::uint8_t code) {
@@ -72,11 +72,11 @@ LineGlyph LineGlyphOf(std::uint8_t code) {
   return kGlyphs[static_cast<std::size_t>(code - 176)];
 }
 
-std::string ScreenAsText(const TextScreen& screen, int lastRow, DisplayKind display, bool utf8) {
+std::string ScreenAsText(const TextScreen& screen, int lastRow, DisplayKind display, bool utf8, int lastColumn) {
   std::string text;
   lastRow = std::min(lastRow, screen.Rows());
   for (int row = 1; row <= lastRow; ++row) {
-    int end = kColumns;
+    int end = std::clamp(lastColumn, 0, kColumns);
     while (end >= 1 && BlankGlyph(screen.Character(row, end)) &&
            Invisible(LookOf(screen.Attribute(row, end), display)))
       --end;

@@ -1,7 +1,7 @@
 #pragma once
 // How a PC text cell looks on a terminal: its attribute byte as terminal colours and video attributes,
 // the line-drawing stand-ins for terminals without UTF-8, and the screen as plain text with SGR colours.
-// Pure: the curses side turns a CellLook into a colour pair and attribute bits.
+// Pure: the renderer turns a CellLook into the terminal's attribute sequences.
 #include <cstdint>
 #include <string>
 
@@ -41,7 +41,8 @@ LineGlyph LineGlyphOf(std::uint8_t code);
 
 // Rows 1 to `lastRow` of page 0 as text, each ended by a line feed: every cell through the glyph table
 // (UTF-8 glyphs, or plain ASCII stand-ins), looks as SGR sequences reset at each row's end, trailing blank
-// cells without a background left out.
-std::string ScreenAsText(const TextScreen& screen, int lastRow, DisplayKind display, bool utf8);
+// cells without a background left out; columns beyond `lastColumn` (a narrower terminal's view) too.
+std::string ScreenAsText(const TextScreen& screen, int lastRow, DisplayKind display, bool utf8,
+                         int lastColumn = kColumns);
 
 }  // namespace tolvex::platform

@@ -1,97 +1,91 @@
 #include "platform/terminal/terminal_front.h"
 
-#include <curses.h>
-#include <langinfo.h>
 #include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include <signal.h>
+#include <time.h>
 
 #include <algorithm>
-#include <cctype>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <string>
+#include <cwchar>
 #include <system_error>
-#include <vector>
-
-#include "platform/pc/cp437.h"
 
 namespace tolvex::platform {
 namespace {
 
-static_assert(ansi::Black == COLOR_BLACK && ansi::Red == COLOR_RED && ansi::Green == COLOR_GREEN &&
-              ansi::Yellow == COLOR_YELLOW && ansi::Blue == COLOR_BLUE && ansi::Magenta == COLOR_MAGENTA &&
-              ansi::Cyan == COLOR_CYAN && ansi::White == COLOR_WHITE);
-
-// Our own key codes for the sequences we teach curses, clear of the codes it gives extended keys.
-constexpr int kOwnKeyCodes = KEY_MAX + 1000;
+// Bounded, so that giving the terminal back never hangs on a terminal that has stopped reading.
+constexpr double kGiveUpSeconds = 0.5;
+// Work that takes longer than this shows the screen as it stood before it.
+constexpr double kWorkShownAfter = 0.1;
+// Keys that wait for the program beyond this are dropped, as a flood would otherwise pile up.
+constexpr std::size_t kMostKeysWaiting = 64;
 
 double Seconds(const timespec& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9; }
 
-bool Utf8Locale() {
-  std::string codeset = nl_langinfo(CODESET);
-  std::transform(codeset.begin(), codeset.end(), codeset.begin(), [](char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  });
-  return codeset == "utf-8" || codeset == "utf8";
+DisplayKind DisplayOf(const TerminalProfile& profile) {
+  if (std::getenv("NO_COLOR") != nullptr) return DisplayKind::Monochrome;
+  if (profile.colours <= 0 || !profile.foreground || !profile.background) return DisplayKind::Monochrome;
+  return profile.colours >= 16 ? DisplayKind::Colour16 : DisplayKind::Colour8;
 }
 
-chtype AlternateOf(LineGlyph glyph) {
-  switch (glyph) {
-    case LineGlyph::HLine: return ACS_HLINE;
-    case LineGlyph::VLine: return ACS_VLINE;
-    case LineGlyph::ULCorner: return ACS_ULCORNER;
-    case LineGlyph::URCorner: return ACS_URCORNER;
-    case LineGlyph::LLCorner: return ACS_LLCORNER;
-    case LineGlyph::LRCorner: return ACS_LRCORNER;
-    case LineGlyph::LTee: return ACS_LTEE;
-    case LineGlyph::RTee: return ACS_RTEE;
-    case LineGlyph::TTee: return ACS_TTEE;
-    case LineGlyph::BTee: return ACS_BTEE;
-    case LineGlyph::Plus: return ACS_PLUS;
-    case LineGlyph::CkBoard: return ACS_CKBOARD;
-    case LineGlyph::Block: return ACS_BLOCK;
-    case LineGlyph::None: break;
+KeyDecoderOptions KeyOptions(const TerminalDescription& description, bool utf8) {
+  KeyDecoderOptions options;
+  options.utf8 = utf8;
+  for (const TerminfoKey& named : TerminfoKeyNames())
+    if (std::string sequence = description.RawString(std::string(named.name).c_str()); !sequence.empty())
+      options.described.emplace_back(std::move(sequence), named.key);
+  if (!utf8) {
+    // The locale's own meaning of each byte above 127, where it has one.
+    for (int byte = 128; byte < 256; ++byte) {
+      std::mbstate_t state{};
+      wchar_t wide = 0;
+      const char c = static_cast<char>(byte);
+      if (std::mbrtowc(&wide, &c, 1, &state) == 1) options.highBytes[static_cast<std::size_t>(byte - 128)] = static_cast<char32_t>(wide);
+    }
   }
-  return ' ';
+  return options;
+}
+
+double EscapeDelay() {
+  // A user's own ESCDELAY (milliseconds) is honoured, as curses honours it.
+  if (const char* text = std::getenv("ESCDELAY"); text != nullptr) {
+    char* end = nullptr;
+    const long milliseconds = std::strtol(text, &end, 10);
+    if (end != text && milliseconds >= 0 && milliseconds <= 10000) return static_cast<double>(milliseconds) / 1000.0;
+  }
+  return 0.025;
+}
+
+// The notice's lines, each cut to `width` characters, for the terminal.
+std::string Lines(const std::string& text, int width) {
+  std::string lines;
+  std::size_t at = 0;
+  const auto limit = static_cast<std::size_t>(std::max(width, 1));
+  while (at <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    if (at > 0) lines.append("\r\n");
+    lines.append(text.substr(at, std::min(end - at, limit)));
+    at = end + 1;
+  }
+  return lines;
 }
 
 }  // namespace
 
-TerminalFront::TerminalFront(SignalChannel& signals) : signals_(signals) {
-  screen_ = newterm(nullptr, stdout, stdin);
-  if (screen_ == nullptr) {
-    const char* term = std::getenv("TERM");
-    throw TerminalUnusable(std::string("cannot start curses on a terminal of type \"") + (term ? term : "") + "\"");
-  }
-  set_term(screen_);
-  // Curses would otherwise poll the keyboard while it refreshes, and break a refresh off for a waiting key.
-  typeahead(-1);
-  // ESC must answer at once; a user's own ESCDELAY is curses' to honour.
-  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  leaveok(stdscr, FALSE);
-  scrollok(stdscr, FALSE);
-  curs_set(0);
-  cursorVisibility_ = 0;
-
-  utf8_ = Utf8Locale();
-  const char* term = std::getenv("TERM");
-  linuxConsole_ = term != nullptr && std::strncmp(term, "linux", 5) == 0;
-  if (has_colors() && std::getenv("NO_COLOR") == nullptr) {
-    start_color();
-    display_ = COLORS >= 16 ? DisplayKind::Colour16 : DisplayKind::Colour8;
-  }
-  rows_ = std::clamp(LINES, 25, kMaxRows);
-  TeachKeys();
+TerminalFront::TerminalFront(SignalChannel& signals, const TerminalDescription& description, bool utf8)
+    : signals_(signals),
+      profile_(ProfileOf(description)),
+      utf8_(utf8),
+      linuxConsole_(description.Type().rfind("linux", 0) == 0),
+      display_(DisplayOf(profile_)),
+      renderer_(profile_, display_, utf8_),
+      keys_(KeyOptions(description, utf8_)),
+      escapeDelay_(EscapeDelay()) {
+  const TerminalSize size = port_.Size();
+  rows_ = ScreenRowsFor(size);
+  view_ = ViewOf(size, rows_);
 
   timespec monotonic{}, realtime{};
   clock_gettime(CLOCK_MONOTONIC, &monotonic);
@@ -101,140 +95,194 @@ TerminalFront::TerminalFront(SignalChannel& signals) : signals_(signals) {
   localtime_r(&realtime.tv_sec, &local);
   timeOfDayAtStart_ = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
                       static_cast<double>(realtime.tv_nsec) / 1e9;
+  Enter();
 }
 
-TerminalFront::~TerminalFront() {
-  Close();
-  if (screen_ != nullptr) delscreen(screen_);
+TerminalFront::~TerminalFront() { Close(); }
+
+void TerminalFront::Enter() {
+  std::string leave = profile_.lineDrawingOff + profile_.reset + profile_.showCursor + profile_.keypadOff;
+  leave += profile_.leaveScreen.empty() ? "\r\n" : profile_.leaveScreen;
+  port_.OnFault(leave);
+  port_.Raw();
+  out_ += profile_.enterScreen;
+  if (!utf8_) out_ += profile_.enableLineDrawing;
+  out_ += profile_.keypadOn;
+  // Sent with the first frame: the terminal sees no blank screen before it.
+  renderer_.Forget(port_.Size());
+}
+
+void TerminalFront::GiveBack() {
+  renderer_.Release(out_);
+  out_ += profile_.keypadOff;
+  if (profile_.leaveScreen.empty()) {
+    // Without an alternate screen the shell goes on below the last row.
+    if (const TerminalSize size = port_.Size(); size.rows > 0) out_ += profile_.place(size.rows - 1, 0);
+  }
+  out_ += profile_.leaveScreen;
+  SendWithin(kGiveUpSeconds);
+  out_.clear();
+  port_.Restore();
 }
 
 void TerminalFront::Close() {
   if (closed_) return;
   closed_ = true;
+  // Also after a hang-up: the terminal may still be there (a hang-up sent by hand), and writing to one that
+  // is gone fails at once.
   // The console keeps a changed bell for everyone after us: give it back its own.
-  if (toneSet_ && !vanished_) putp("\033[10]\033[11]");
-  curs_set(1);
-  endwin();
+  if (toneSet_) out_ += "\033[10]\033[11]";
+  GiveBack();
 }
 
-void TerminalFront::TeachKeys() {
-  // The keys curses knows from the terminal description, by the names it gives them.
-  for (int code = KEY_MIN; code <= KEY_MAX; ++code) {
-    const char* name = keyname(code);
-    if (name == nullptr) continue;
-    if (auto key = KeyNamed(name)) keyCodes_[code] = *key;
-  }
-  int own = kOwnKeyCodes;
-  const auto teach = [&](const char* sequence, TerminalKey key) {
-    const int code = key_defined(sequence);
-    if (code > 0) {
-      keyCodes_.emplace(code, key);  // the description's meaning stands
-    } else if (code == 0) {
-      define_key(sequence, own);
-      keyCodes_[own++] = key;
+void TerminalFront::Write(std::string_view text) {
+  if (!vanished_ && !stalled_) WriteWithin(port_.OutputFd(), text, kGiveUpSeconds);
+}
+
+View TerminalFront::FinalView() {
+  const TerminalSize size = port_.Size();
+  if (size.rows <= 0 || size.columns <= 0) return {rows_, kColumns};
+  return {std::min(rows_, size.rows), std::min(kColumns, size.columns)};
+}
+
+void TerminalFront::Send() {
+  while (!out_.empty()) {
+    const long taken = port_.WriteSome(out_);
+    if (taken < 0) Vanish();
+    out_.erase(0, static_cast<std::size_t>(taken));
+    if (out_.empty()) break;
+    // The terminal takes no more for now: wait for it, for a signal, or for keys, whichever comes first.
+    std::array<pollfd, 3> watched{{{port_.OutputFd(), POLLOUT, 0}, {signals_.Fd(), POLLIN, 0},
+                                   {port_.InputFd(), POLLIN, 0}}};
+    if (poll(watched.data(), watched.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      throw std::system_error(errno, std::generic_category(), "poll");
     }
-  };
-  for (const auto& extended : ExtendedKeyNames()) {
-    const std::string name(extended.name);
-    const char* sequence = tigetstr(name.c_str());
-    if (sequence != nullptr && sequence != reinterpret_cast<char*>(-1)) teach(sequence, extended.key);
-  }
-  for (const auto& known : KnownKeySequences()) teach(std::string(known.sequence).c_str(), known.key);
-}
-
-short TerminalFront::PairFor(int foreground, int background) {
-  auto& pair = pairs_[static_cast<std::size_t>(foreground * 8 + background)];
-  if (pair == 0 && nextPair_ < COLOR_PAIRS) {
-    init_pair(nextPair_, static_cast<short>(foreground), static_cast<short>(background));
-    pair = nextPair_++;
-  }
-  return pair;
-}
-
-void TerminalFront::DrawRow(int row) {
-  if (row >= LINES) return;
-  std::array<cchar_t, kColumns> cells{};
-  const std::size_t base = static_cast<std::size_t>(row) * kColumns * 2;
-  for (std::size_t column = 0; column < kColumns; ++column) {
-    const std::uint8_t code = shown_[base + column * 2];
-    const CellLook look = LookOf(shown_[base + column * 2 + 1], display_);
-    attr_t attributes = A_NORMAL;
-    if (look.bold) attributes |= A_BOLD;
-    if (look.blink) attributes |= A_BLINK;
-    if (look.reverse) attributes |= A_REVERSE;
-    if (look.underline) attributes |= A_UNDERLINE;
-    const short pair = display_ == DisplayKind::Monochrome ? short{0} : PairFor(look.foreground, look.background);
-    std::array<wchar_t, 2> text{};
-    if (utf8_) {
-      text[0] = static_cast<wchar_t>(Cp437ToUnicode(code));
-    } else if (const LineGlyph line = LineGlyphOf(code); line != LineGlyph::None) {
-      const chtype alternate = AlternateOf(line);
-      text[0] = static_cast<wchar_t>(alternate & A_CHARTEXT);
-      attributes |= static_cast<attr_t>(alternate & A_ATTRIBUTES);
-    } else {
-      text[0] = static_cast<wchar_t>(static_cast<unsigned char>(AsciiFallback(code)));
+    if ((watched[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) Vanish();
+    if (watched[1].revents != 0) {
+      for (const int signal : signals_.Take()) {
+        // Termination and stop act at once; a size change and a continue wait for this output.
+        if (signal == SIGWINCH || signal == SIGCONT) deferred_.push_back(signal);
+        else Act(signal);
+      }
     }
-    setcchar(&cells[column], text.data(), attributes, pair, nullptr);
+    if ((watched[2].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) Vanish();
+    if ((watched[2].revents & POLLIN) != 0) ReadInput();
   }
-  mvwadd_wchnstr(stdscr, row, 0, cells.data(), std::min(kColumns, COLS));
 }
 
-void TerminalFront::PlaceCursor() {
-  const bool seen = cursorSeen_ && cursorRow_ <= LINES && cursorColumn_ <= COLS;
-  const int visibility = seen ? 1 : 0;
-  if (visibility != cursorVisibility_) {
-    curs_set(visibility);
-    cursorVisibility_ = visibility;
+void TerminalFront::SendWithin(double seconds) {
+  const double deadline = Monotonic() + seconds;
+  while (!out_.empty()) {
+    const long taken = port_.WriteSome(out_);
+    if (taken < 0) {
+      vanished_ = true;
+      return;
+    }
+    out_.erase(0, static_cast<std::size_t>(taken));
+    if (out_.empty()) return;
+    const double left = deadline - Monotonic();
+    pollfd watched{port_.OutputFd(), POLLOUT, 0};
+    if (left <= 0 || (poll(&watched, 1, static_cast<int>(std::ceil(left * 1000))) <= 0 && errno != EINTR) ||
+        (watched.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+      stalled_ = true;  // the terminal reads no more: nothing else is tried on it
+      return;
+    }
   }
-  // A hidden cursor waits in the bottom right corner, for terminals that cannot hide it.
-  if (seen) wmove(stdscr, cursorRow_ - 1, cursorColumn_ - 1);
-  else wmove(stdscr, std::min(LINES, shownRows_) - 1, std::min(COLS, kColumns) - 1);
 }
 
-void TerminalFront::Present(const TextScreen& screen) {
+void TerminalFront::CheckSignals() {
   if (closed_) return;
-  if (presented_ && screen.Version() == shownVersion_) return;
-  const int rows = std::min(screen.Rows(), kMaxRows);
-  const bool everything = !presented_ || rows != shownRows_;
-  const auto memory = screen.Memory();
-  constexpr std::size_t kRowBytes = kColumns * 2;
-  for (int row = 0; row < rows; ++row) {
-    const std::size_t base = static_cast<std::size_t>(row) * kRowBytes;
-    if (!everything && std::memcmp(&shown_[base], &memory[base], kRowBytes) == 0) continue;
-    std::memcpy(&shown_[base], &memory[base], kRowBytes);
-    DrawRow(row);
+  HandleSignals();
+  if (due_ != nullptr && Monotonic() >= dueAt_) Present(*due_);
+}
+
+void TerminalFront::PresentBeforeWork(const TextScreen& screen) {
+  if (closed_ || due_ != nullptr) return;
+  due_ = &screen;
+  dueAt_ = Monotonic() + kWorkShownAfter;
+}
+
+void TerminalFront::HandleSignals() {
+  std::vector<int> signals;
+  signals.swap(deferred_);
+  for (const int signal : signals_.Take()) signals.push_back(signal);
+  for (const int signal : signals) Act(signal);
+}
+
+void TerminalFront::Act(int signal) {
+  switch (signal) {
+    case SIGWINCH:
+      Redraw();
+      break;
+    case SIGTSTP:
+      // Stopped with the terminal given back; SIGCONT takes it over again, whoever continues us.
+      GiveBack();
+      raise(SIGSTOP);
+      break;
+    case SIGCONT:
+      Enter();
+      Redraw();
+      break;
+    default:
+      if (signal == SIGHUP) vanished_ = true;
+      throw HostTermination{signal};
   }
-  shownRows_ = rows;
-  shownVersion_ = screen.Version();
-  presented_ = true;
-  cursorSeen_ = screen.CursorSeen();
-  cursorRow_ = screen.CursorRow();
-  cursorColumn_ = screen.CursorColumn();
-  PlaceCursor();
-  wrefresh(stdscr);
 }
 
-void TerminalFront::RepaintAll() {
-  if (closed_) return;
-  werase(stdscr);
-  for (int row = 0; row < shownRows_; ++row) DrawRow(row);
-  PlaceCursor();
-  clearok(curscr, TRUE);
-  wrefresh(stdscr);
+void TerminalFront::Redraw() {
+  const TerminalSize size = port_.Size();
+  view_ = ViewOf(size, rows_);
+  renderer_.Forget(size);
+  if (!view_) {
+    ShowNotice(size);
+    return;
+  }
+  if (screen_ != nullptr) renderer_.Render(*screen_, *view_, out_);
+  Send();
 }
 
-void TerminalFront::Resize() {
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-    resizeterm(size.ws_row, size.ws_col);
-  RepaintAll();
+void TerminalFront::ShowNotice(TerminalSize size) {
+  out_ += profile_.reset;
+  out_ += profile_.clearScreen.empty() ? profile_.place(0, 0) + profile_.eraseBelow : profile_.clearScreen;
+  out_ += Lines(EnlargeNotice(size), size.columns);
+  out_ += profile_.hideCursor;
+  Send();
 }
 
-void TerminalFront::Suspend() {
-  // Give the terminal back while stopped; the stop itself cannot be caught, and we resume right here.
-  endwin();
-  raise(SIGSTOP);
-  Resize();
+void TerminalFront::ReadInput() {
+  std::array<std::uint8_t, 1024> buffer{};
+  bool fed = false;
+  for (int reads = 0; reads < 64; ++reads) {
+    std::size_t count = 0;
+    const TerminalPort::Read result = port_.ReadSome(buffer, count);
+    if (result == TerminalPort::Read::End) Vanish();
+    if (result == TerminalPort::Read::Nothing) break;
+    keys_.Feed(std::span<const std::uint8_t>(buffer.data(), count), arrived_);
+    fed = true;
+  }
+  // A sequence cut short waits the escape delay after its last byte, then counts as it stands.
+  if (!keys_.Waiting()) escapeDeadline_.reset();
+  else if (fed || !escapeDeadline_) escapeDeadline_ = Monotonic() + escapeDelay_;
+  if (escapeDeadline_ && Monotonic() >= *escapeDeadline_) {
+    keys_.Flush(arrived_);
+    escapeDeadline_.reset();
+  }
+  if (arrived_.size() > kMostKeysWaiting) arrived_.resize(kMostKeysWaiting);
+}
+
+bool TerminalFront::Deliver(Keyboard& keyboard) {
+  if (arrived_.empty()) return false;
+  // While the window is too small nothing is shown, so nothing is taken either.
+  const bool shown = view_.has_value();
+  if (shown) {
+    for (const PcKey& key : arrived_) {
+      keyboard.SetShiftState(key.shiftState);
+      keyboard.Push(key.key);
+    }
+  }
+  arrived_.clear();
+  return shown;
 }
 
 void TerminalFront::Vanish() {
@@ -242,74 +290,49 @@ void TerminalFront::Vanish() {
   throw HostTermination{0};
 }
 
-void TerminalFront::HandleSignals() {
-  for (const int signal : signals_.Take()) {
-    switch (signal) {
-      case SIGWINCH: Resize(); break;
-      case SIGTSTP: Suspend(); break;
-      case SIGCONT: Resize(); break;
-      default:
-        if (signal == SIGHUP) vanished_ = true;
-        throw HostTermination{signal};
-    }
-  }
-}
-
-bool TerminalFront::Drain(Keyboard& keyboard) {
-  std::vector<TerminalInput> inputs;
-  // Bounded, so that a flood of input cannot keep the program from running.
-  for (int count = 0; count < 256; ++count) {
-    wint_t input = 0;
-    const int result = wget_wch(stdscr, &input);
-    if (result == ERR) break;
-    if (result == KEY_CODE_YES) {
-      const auto found = keyCodes_.find(static_cast<int>(input));
-      inputs.push_back(found != keyCodes_.end() ? TerminalInput::Pressed(found->second) : TerminalInput{});
-    } else {
-      inputs.push_back(TerminalInput::Typed(static_cast<char32_t>(input)));
-    }
-  }
-  if (!inputs.empty()) emptyReadings_ = 0;
-  for (const PcKey& key : TranslateInputs(inputs)) {
-    keyboard.SetShiftState(key.shiftState);
-    keyboard.Push(key.key);
-  }
-  return !inputs.empty();
+void TerminalFront::Present(const TextScreen& screen) {
+  due_ = nullptr;
+  if (closed_) return;
+  if (screen_ == &screen && screen.Version() == shownVersion_) return;
+  screen_ = &screen;
+  shownVersion_ = screen.Version();
+  if (!view_) return;  // the notice stands until the window is large enough again
+  renderer_.Render(screen, *view_, out_);
+  Send();
 }
 
 void TerminalFront::Poll(Keyboard& keyboard) {
   if (closed_) return;
   HandleSignals();
-  Drain(keyboard);
+  ReadInput();
+  Deliver(keyboard);
 }
 
 void TerminalFront::Wait(Keyboard& keyboard, std::optional<double> until) {
   if (closed_) return;
   HandleSignals();
-  if (Drain(keyboard)) return;
+  ReadInput();
+  if (Deliver(keyboard)) return;
+  std::optional<double> wake = until;
+  if (escapeDeadline_ && (!wake || *escapeDeadline_ < *wake)) wake = escapeDeadline_;
   int timeout = -1;
-  if (until) {
-    const double left = *until - Monotonic();
-    if (left <= 0) return;
-    // Rounded up, so that the wait never ends just short of `until` and spins.
-    timeout = static_cast<int>(std::min(std::ceil(left * 1000.0), 86'400'000.0));
+  if (wake) {
+    const double left = *wake - Monotonic();
+    if (left <= 0 && wake == until) return;
+    // Rounded up, so that the wait never ends just short of its time and spins.
+    timeout = static_cast<int>(std::clamp(std::ceil(left * 1000.0), 0.0, 86'400'000.0));
   }
-  std::array<pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {signals_.Fd(), POLLIN, 0}}};
+  std::array<pollfd, 2> watched{{{port_.InputFd(), POLLIN, 0}, {signals_.Fd(), POLLIN, 0}}};
   const int ready = poll(watched.data(), watched.size(), timeout);
   if (ready < 0) {
     if (errno == EINTR) return;
     throw std::system_error(errno, std::generic_category(), "poll");
   }
   if (watched[1].revents != 0) HandleSignals();
+  // The end of the input is only what the terminal reports as its end: a hang-up, or a read of nothing.
   if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) Vanish();
-  if ((watched[0].revents & POLLIN) != 0) {
-    if (Drain(keyboard)) return;
-    // Readable with nothing to read, again and again: the end of the input.
-    int pending = 0;
-    if (ioctl(STDIN_FILENO, FIONREAD, &pending) != 0 || pending == 0) {
-      if (++emptyReadings_ >= 3) Vanish();
-    }
-  }
+  ReadInput();
+  Deliver(keyboard);
 }
 
 double TerminalFront::Monotonic() {
@@ -323,11 +346,11 @@ void TerminalFront::Tone(int hertz, int ticks) {
   if (linuxConsole_) {
     // The Linux console sets the bell's pitch and length from these.
     const int milliseconds = static_cast<int>(std::lround(ticks * 1000 / 18.2));
-    const std::string setting = "\033[10;" + std::to_string(hertz) + "]\033[11;" + std::to_string(milliseconds) + "]";
-    putp(setting.c_str());
+    out_ += "\033[10;" + std::to_string(hertz) + "]\033[11;" + std::to_string(milliseconds) + "]";
     toneSet_ = true;
   }
-  beep();
+  out_ += profile_.bell.empty() ? profile_.flash : profile_.bell;
+  Send();
 }
 
 }  // namespace tolvex::platform

@@ -1,36 +1,50 @@
 #pragma once
-// The ncurses front: page 0 of the PC's screen drawn on the terminal, keys read from it, the clock of the
-// host and its bell. Made only by RunInTerminal, after the terminal checks.
-#include <array>
-#include <cstdint>
+// The terminal front: page 0 of the PC's screen drawn on the terminal through its description, keys read
+// from it as raw bytes, the signals of the run, the clock of the host and its bell. Made only by
+// RunInTerminal, after the terminal checks.
 #include <optional>
-#include <unordered_map>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/pc/front.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/screen_renderer.h"
 #include "platform/terminal/terminal_colours.h"
-#include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminal_description.h"
+#include "platform/terminal/terminal_port.h"
+#include "platform/terminal/terminal_profile.h"
 #include "platform/terminal/terminal_session.h"
-
-struct screen;  // curses' SCREEN
+#include "platform/terminal/terminal_view.h"
 
 namespace tolvex::platform {
 
 class TerminalFront final : public Front {
  public:
-  // Starts curses on standard input and output; throws TerminalUnusable when the terminal cannot be driven.
-  explicit TerminalFront(SignalChannel& signals);
+  // Takes the terminal over: raw mode, the alternate screen, keypad transmit mode. `description` and
+  // `signals` must outlive the front; `utf8` tells whether glyphs and keys are UTF-8 (Utf8Locale).
+  TerminalFront(SignalChannel& signals, const TerminalDescription& description, bool utf8);
   ~TerminalFront() override;
   TerminalFront(const TerminalFront&) = delete;
   TerminalFront& operator=(const TerminalFront&) = delete;
 
-  // Leaves curses for good and gives the terminal back as it was.
+  // Gives the terminal back for good, as it was; never waits long for a terminal that does not read.
   void Close();
-  // The terminal went away (hang-up, end of input): nothing more can be shown on it.
-  bool Vanished() const { return vanished_; }
+  // After Close: writes text on the terminal, waiting only a bounded time.
+  void Write(std::string_view text);
+  // The terminal went away (hang-up, end of input), or stopped reading: nothing more is shown on it.
+  bool Vanished() const { return vanished_ || stalled_; }
   bool Utf8() const { return utf8_; }
   DisplayKind Display() const { return display_; }
+  // What of the screen the terminal shows now (clipped to it when it is too small).
+  View FinalView();
+  // Acts on signals that have arrived, without waiting, for work that may take long between waits.
+  // May throw HostTermination.
+  void CheckSignals();
 
   void Present(const TextScreen& screen) override;
+  // Shown once the work has gone on for a moment (looked at in CheckSignals, between reads of a file).
+  void PresentBeforeWork(const TextScreen& screen) override;
   void Poll(Keyboard& keyboard) override;
   void Wait(Keyboard& keyboard, std::optional<double> until) override;
   double Monotonic() override;
@@ -40,42 +54,44 @@ class TerminalFront final : public Front {
   int Rows() override { return rows_; }
 
  private:
-  void TeachKeys();
+  void Enter();
+  void GiveBack();
+  void Send();                       // everything queued, waiting as long as the terminal needs
+  void SendWithin(double seconds);   // as much as the terminal takes within that time
   void HandleSignals();
-  bool Drain(Keyboard& keyboard);  // whether anything arrived
-  void DrawRow(int row);
-  void PlaceCursor();
-  void RepaintAll();
-  void Resize();
-  void Suspend();
+  void Act(int signal);
+  void Redraw();                     // after the terminal's contents were lost or its size changed
+  void ShowNotice(TerminalSize size);
+  void ReadInput();
+  bool Deliver(Keyboard& keyboard);  // whether a key reached the keyboard
   [[noreturn]] void Vanish();
-  short PairFor(int foreground, int background);
 
   SignalChannel& signals_;
-  ::screen* screen_ = nullptr;
-  bool closed_ = false;
-  bool vanished_ = false;
+  TerminalPort port_;
+  TerminalProfile profile_;
   bool utf8_ = false;
   bool linuxConsole_ = false;
-  bool toneSet_ = false;
   DisplayKind display_ = DisplayKind::Monochrome;
+  ScreenRenderer renderer_;
+  KeyDecoder keys_;
+  double escapeDelay_ = 0.025;
+  std::optional<double> escapeDeadline_;
+  std::vector<PcKey> arrived_;
+  std::vector<int> deferred_;  // signals that came while output waited, acted on afterwards
+
   int rows_ = 25;
+  std::optional<View> view_;
+  std::string out_;
+  const TextScreen* screen_ = nullptr;  // the screen last presented
+  const TextScreen* due_ = nullptr;     // a screen to show once `dueAt_` has passed
+  double dueAt_ = 0;
+  std::uint64_t shownVersion_ = 0;
+  bool closed_ = false;
+  bool vanished_ = false;
+  bool stalled_ = false;  // the terminal took nothing for a while as the run gave it back
+  bool toneSet_ = false;
   double startSeconds_ = 0;
   double timeOfDayAtStart_ = 0;
-  int emptyReadings_ = 0;
-
-  std::unordered_map<int, TerminalKey> keyCodes_;
-  std::array<short, 16 * 8> pairs_{};
-  short nextPair_ = 1;
-
-  // What the terminal was last given: page 0's cells and the cursor.
-  std::array<std::uint8_t, kDisplayBytes> shown_{};
-  int shownRows_ = 0;
-  std::uint64_t shownVersion_ = 0;
-  bool presented_ = false;
-  bool cursorSeen_ = false;
-  int cursorRow_ = 1, cursorColumn_ = 1;
-  int cursorVisibility_ = -1;
 };
 
 }  // namespace tolvex::platform

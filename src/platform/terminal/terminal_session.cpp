@@ -9,13 +9,24 @@
 
 namespace tolvex::platform {
 
-SignalChannel::SignalChannel() {
+std::vector<int> SignalChannel::Terminating() {
+  std::vector<int> signals = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,
+                              SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+  // The real-time signals end a program too; those the C library keeps for itself lie below SIGRTMIN.
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+  return signals;
+}
+
+std::vector<int> SignalChannel::Taken() {
+  std::vector<int> signals = Terminating();
+  signals.insert(signals.end(), {SIGTSTP, SIGCONT, SIGWINCH});
+  return signals;
+}
+
+SignalChannel::SignalChannel() : signals_(Taken()) {
   sigset_t set;
   sigemptyset(&set);
-  for (std::size_t i = 0; i < kSignals.size(); ++i) {
-    sigaddset(&set, kSignals[i]);
-    sigaction(kSignals[i], nullptr, &previousActions_[i]);
-  }
+  for (const int signal : signals_) sigaddset(&set, signal);
   if (sigprocmask(SIG_BLOCK, &set, &previousMask_) != 0)
     throw std::system_error(errno, std::generic_category(), "sigprocmask");
   fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
@@ -24,20 +35,26 @@ SignalChannel::SignalChannel() {
     sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
     throw std::system_error(error, std::generic_category(), "signalfd");
   }
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &previousFileSizeAction_);
 }
 
 SignalChannel::~SignalChannel() {
-  // The run is over: what is still pending is dropped, and curses' handlers make way for the old ones.
-  // Ignoring the signals before unblocking them discards one that came in after the last read, so a run
-  // that ended normally is not killed on its way out.
+  // The run is over: what is still pending is dropped. Ignoring the signals before unblocking them
+  // discards one that came in after the last read, so a run that ended normally is not killed on its way
+  // out; then the old dispositions come back.
   Take();
   close(fd_);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  for (int signal : kSignals) sigaction(signal, &ignore, nullptr);
+  std::vector<struct sigaction> previous(signals_.size());
+  for (std::size_t i = 0; i < signals_.size(); ++i) sigaction(signals_[i], &ignore, &previous[i]);
   sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
-  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previousActions_[i], nullptr);
+  for (std::size_t i = 0; i < signals_.size(); ++i) sigaction(signals_[i], &previous[i], nullptr);
+  sigaction(SIGXFSZ, &previousFileSizeAction_, nullptr);
 }
 
 std::vector<int> SignalChannel::Take() {

@@ -4,9 +4,7 @@
 // with the previous mask and dispositions put back afterwards.
 #include <signal.h>
 
-#include <array>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,8 +12,12 @@ namespace tolvex::platform {
 
 class SignalChannel {
  public:
-  // The signals taken: termination (TERM, HUP, INT), stop (TSTP), continue (CONT), size change (WINCH).
-  static constexpr std::array<int, 6> kSignals = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
+  // Every signal that would end the program and can be caught: the run ends on it as on SIGTERM. The
+  // faults that a wrong instruction raises (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP) are
+  // not among them: blocking those is not possible for the thread that causes them.
+  static std::vector<int> Terminating();
+  // Besides those: stop (TSTP), continue (CONT), size change (WINCH).
+  static std::vector<int> Taken();
 
   SignalChannel();  // throws std::system_error
   ~SignalChannel();
@@ -29,18 +31,13 @@ class SignalChannel {
  private:
   int fd_ = -1;
   sigset_t previousMask_{};
-  std::array<struct sigaction, kSignals.size()> previousActions_{};
+  std::vector<int> signals_;
+  // A write beyond the file size limit fails (EFBIG) instead of killing the run mid-update.
+  struct sigaction previousFileSizeAction_ {};
 };
 
-// Why this terminal cannot run the program (standard input or output not a terminal, or smaller than
-// 80 x 25), or nothing.
+// Why this terminal cannot run the program (standard input or output not a terminal, or too small), or
+// nothing.
 std::optional<std::string> TerminalProblem();
-// Why curses cannot drive the terminal type named by TERM (unknown, or without cursor addressing), or nothing.
-std::optional<std::string> TerminalTypeProblem();
-
-// Curses would not start on the terminal.
-struct TerminalUnusable : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 }  // namespace tolvex::platform

@@ -1,0 +1,64 @@
+"""A terminal that stops reading: tolvex runs on a pseudo-terminal whose other end is never read, is made to
+draw until the terminal takes no more (size-change signals redraw the screen), and then gets SIGTERM.
+It must end within a second with status 143 and give the terminal its modes back.
+
+    python3 stalled_terminal.py <tolvex-binary> <work-directory>
+"""
+import fcntl
+import os
+import signal
+import struct
+import subprocess
+import sys
+import termios
+import time
+
+
+def pending(fd):
+    return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
+
+
+def main():
+    binary, work = sys.argv[1], sys.argv[2]
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8")
+    program = subprocess.Popen([binary, "CHANNELS.NME"], stdin=slave, stdout=slave, stderr=slave, cwd=work,
+                               env=env, start_new_session=True)
+    # Redraws until the terminal's buffer is full and has stayed full for a while.
+    last, still = -1, 0.0
+    deadline = time.monotonic() + 20
+    while still < 0.5:
+        if time.monotonic() > deadline:
+            sys.exit("FAIL: the terminal never filled up")
+        if program.poll() is not None:
+            sys.exit(f"FAIL: the program ended early with status {program.returncode}")
+        program.send_signal(signal.SIGWINCH)
+        time.sleep(0.02)
+        now = pending(master)
+        if now == last:
+            still += 0.02
+        else:
+            last, still = now, 0.0
+    if last < 2048:
+        sys.exit(f"FAIL: only {last} bytes are waiting: the terminal never stopped taking output")
+    started = time.monotonic()
+    program.send_signal(signal.SIGTERM)
+    try:
+        status = program.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        program.kill()
+        sys.exit("FAIL: the program did not end within 5 s of SIGTERM on a terminal that stopped reading")
+    took = time.monotonic() - started
+    if status != 143:
+        sys.exit(f"FAIL: exit status {status}, not 143")
+    if took > 1.0:
+        sys.exit(f"FAIL: it took {took:.2f} s to end after SIGTERM")
+    mode = termios.tcgetattr(slave)
+    if not mode[3] & termios.ICANON or not mode[3] & termios.ECHO:
+        sys.exit("FAIL: the terminal's modes were not given back")
+    print(f"ended {took:.3f} s after SIGTERM with {last} bytes unread")
+
+
+if __name__ == "__main__":
+    main()
