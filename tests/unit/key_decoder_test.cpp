@@ -396,9 +396,43 @@ INSTANTIATE_TEST_SUITE_P(Bytes, KeyDecoderTable, ::testing::ValuesIn(Cases()),
 
 // ---- Around the table. ----
 
-TEST(KeyDecoder, KnowsEverySequenceTheCursesPathTaught) {
+// Sequences that terminals send for keys, whatever their description says (the Ctrl forms above all,
+// which few descriptions carry).
+struct KnownSequence {
+  std::string_view sequence;
+  TerminalKey key;
+};
+constexpr KnownSequence kKnownSequences[] = {
+    // xterm and its followers: Ctrl forms carry the modifier 5.
+    {"\033[1;5D", TerminalKey::CtrlLeft}, {"\033[1;5C", TerminalKey::CtrlRight}, {"\033[1;5H", TerminalKey::CtrlHome},
+    {"\033[1;5F", TerminalKey::CtrlEnd}, {"\033[5;5~", TerminalKey::CtrlPageUp}, {"\033[6;5~", TerminalKey::CtrlPageDown},
+    // rxvt.
+    {"\033Od", TerminalKey::CtrlLeft}, {"\033Oc", TerminalKey::CtrlRight}, {"\033[7^", TerminalKey::CtrlHome},
+    {"\033[8^", TerminalKey::CtrlEnd}, {"\033[5^", TerminalKey::CtrlPageUp}, {"\033[6^", TerminalKey::CtrlPageDown},
+    // Home and End in their many spellings (vt220 Find/Select, rxvt, cursor and keypad modes).
+    {"\033[1~", TerminalKey::Home}, {"\033[4~", TerminalKey::End}, {"\033[7~", TerminalKey::Home},
+    {"\033[8~", TerminalKey::End}, {"\033OH", TerminalKey::Home}, {"\033OF", TerminalKey::End},
+    {"\033[H", TerminalKey::Home}, {"\033[F", TerminalKey::End},
+    // Arrows in both cursor-key modes.
+    {"\033[A", TerminalKey::Up}, {"\033[B", TerminalKey::Down}, {"\033[C", TerminalKey::Right},
+    {"\033[D", TerminalKey::Left}, {"\033OA", TerminalKey::Up}, {"\033OB", TerminalKey::Down},
+    {"\033OC", TerminalKey::Right}, {"\033OD", TerminalKey::Left},
+    // Shift+TAB as xterm, tmux and screen send it.
+    {"\033[Z", TerminalKey::BackTab},
+    // The editing block.
+    {"\033[2~", TerminalKey::Insert}, {"\033[3~", TerminalKey::Delete}, {"\033[5~", TerminalKey::PageUp},
+    {"\033[6~", TerminalKey::PageDown},
+    // Function keys: vt100 keypad forms, vt220 forms, and the Linux console's F1 to F5.
+    {"\033OP", TerminalKey::F1}, {"\033OQ", TerminalKey::F2}, {"\033OR", TerminalKey::F3}, {"\033OS", TerminalKey::F4},
+    {"\033[11~", TerminalKey::F1}, {"\033[12~", TerminalKey::F2}, {"\033[13~", TerminalKey::F3},
+    {"\033[14~", TerminalKey::F4}, {"\033[15~", TerminalKey::F5}, {"\033[17~", TerminalKey::F6},
+    {"\033[18~", TerminalKey::F7}, {"\033[19~", TerminalKey::F8}, {"\033[20~", TerminalKey::F9},
+    {"\033[21~", TerminalKey::F10}, {"\033[23~", TerminalKey::F11}, {"\033[24~", TerminalKey::F12},
+};
+
+TEST(KeyDecoder, KnowsTheSequencesTerminalsSendWithoutADescription) {
   KeyDecoder decoder({});
-  for (const KeySequence& known : KnownKeySequences()) {
+  for (const KnownSequence& known : kKnownSequences) {
     std::vector<PcKey> keys;
     decoder.Feed(BytesOf(known.sequence), keys);
     EXPECT_FALSE(decoder.Waiting()) << known.sequence.substr(1);

@@ -1,35 +1,45 @@
-// The terminal's keys as PC keystrokes: the key tables, curses key names, escape sequences taught to
-// curses, typed characters, and the batches in which curses delivers them.
+// The terminal's keys as PC keystrokes: the key tables, the terminal description's key names, the
+// sequences terminals send whatever their description says, and typed characters.
 #include "platform/terminal/terminal_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/terminal/key_decoder.h"
 
 namespace tolvex::platform {
 namespace {
 
-enum class From { CursesName, Sequence, Character };
+enum class From { TerminfoName, Sequence, Character };
 
 struct KeyCase {
   const char* label;
   From from;
-  std::string_view text;  // the curses name or the sequence
+  std::string_view text;  // the capability's name or the sequence
   char32_t character;
   std::optional<PcKey> expected;
 };
 
 std::optional<PcKey> Resolve(const KeyCase& c) {
   switch (c.from) {
-    case From::CursesName:
-      if (auto key = KeyNamed(c.text)) return PcKeyFor(*key);
-      return std::nullopt;
-    case From::Sequence: {
-      const auto known = KnownKeySequences();
-      const auto found = std::find_if(known.begin(), known.end(), [&](const KeySequence& s) { return s.sequence == c.text; });
-      if (found == known.end()) return std::nullopt;
+    case From::TerminfoName: {
+      const auto names = TerminfoKeyNames();
+      const auto found = std::find_if(names.begin(), names.end(), [&](const TerminfoKey& k) { return k.name == c.text; });
+      if (found == names.end()) return std::nullopt;
       return PcKeyFor(found->key);
+    }
+    case From::Sequence: {
+      // Whatever the terminal's description names: these are known without it.
+      KeyDecoder decoder({});
+      std::vector<PcKey> keys;
+      decoder.Feed({reinterpret_cast<const std::uint8_t*>(c.text.data()), c.text.size()}, keys);
+      decoder.Flush(keys);
+      if (keys.size() != 1) return std::nullopt;
+      return keys[0];
     }
     case From::Character: return PcKeyForCharacter(c.character);
   }
@@ -50,30 +60,30 @@ TEST_P(KeyTable, GivesThePcKeystroke) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyTable,
     ::testing::Values(
-        // Keys curses knows from the terminal description.
-        KeyCase{"enter", From::CursesName, "KEY_ENTER", 0, Key(13, 28)},
-        KeyCase{"backspace", From::CursesName, "KEY_BACKSPACE", 0, Key(8, 14)},
-        KeyCase{"shift_tab", From::CursesName, "KEY_BTAB", 0, Key(0, 15, kShift)},
-        KeyCase{"f1", From::CursesName, "KEY_F(1)", 0, Key(0, 59)},
-        KeyCase{"f10", From::CursesName, "KEY_F(10)", 0, Key(0, 68)},
-        KeyCase{"f11", From::CursesName, "KEY_F(11)", 0, Key(0, 133)},
-        KeyCase{"f12", From::CursesName, "KEY_F(12)", 0, Key(0, 134)},
-        KeyCase{"home", From::CursesName, "KEY_HOME", 0, Key(0, 71)},
-        KeyCase{"find_is_home", From::CursesName, "KEY_FIND", 0, Key(0, 71)},
-        KeyCase{"select_is_end", From::CursesName, "KEY_SELECT", 0, Key(0, 79)},
-        KeyCase{"up", From::CursesName, "KEY_UP", 0, Key(0, 72)},
-        KeyCase{"page_up", From::CursesName, "KEY_PPAGE", 0, Key(0, 73)},
-        KeyCase{"left", From::CursesName, "KEY_LEFT", 0, Key(0, 75)},
-        KeyCase{"right", From::CursesName, "KEY_RIGHT", 0, Key(0, 77)},
-        KeyCase{"down", From::CursesName, "KEY_DOWN", 0, Key(0, 80)},
-        KeyCase{"page_down", From::CursesName, "KEY_NPAGE", 0, Key(0, 81)},
-        KeyCase{"insert", From::CursesName, "KEY_IC", 0, Key(0, 82)},
-        KeyCase{"delete", From::CursesName, "KEY_DC", 0, Key(0, 83)},
-        KeyCase{"ctrl_left_extended", From::CursesName, "kLFT5", 0, Key(0, 115, kCtrl)},
-        KeyCase{"ctrl_page_up_extended", From::CursesName, "kPRV5", 0, Key(0, 132, kCtrl)},
-        KeyCase{"f13_not_taken", From::CursesName, "KEY_F(13)", 0, std::nullopt},
-        KeyCase{"resize_not_a_key", From::CursesName, "KEY_RESIZE", 0, std::nullopt},
-        // Sequences taught to curses.
+        // Keys the terminal description names.
+        KeyCase{"keypad_enter", From::TerminfoName, "kent", 0, Key(13, 224)},
+        KeyCase{"backspace", From::TerminfoName, "kbs", 0, Key(8, 14)},
+        KeyCase{"shift_tab", From::TerminfoName, "kcbt", 0, Key(0, 15, kShift)},
+        KeyCase{"f1", From::TerminfoName, "kf1", 0, Key(0, 59)},
+        KeyCase{"f10", From::TerminfoName, "kf10", 0, Key(0, 68)},
+        KeyCase{"f11", From::TerminfoName, "kf11", 0, Key(0, 133)},
+        KeyCase{"f12", From::TerminfoName, "kf12", 0, Key(0, 134)},
+        KeyCase{"home", From::TerminfoName, "khome", 0, Key(0, 71)},
+        KeyCase{"find_is_home", From::TerminfoName, "kfnd", 0, Key(0, 71)},
+        KeyCase{"select_is_end", From::TerminfoName, "kslt", 0, Key(0, 79)},
+        KeyCase{"up", From::TerminfoName, "kcuu1", 0, Key(0, 72)},
+        KeyCase{"page_up", From::TerminfoName, "kpp", 0, Key(0, 73)},
+        KeyCase{"left", From::TerminfoName, "kcub1", 0, Key(0, 75)},
+        KeyCase{"right", From::TerminfoName, "kcuf1", 0, Key(0, 77)},
+        KeyCase{"down", From::TerminfoName, "kcud1", 0, Key(0, 80)},
+        KeyCase{"page_down", From::TerminfoName, "knp", 0, Key(0, 81)},
+        KeyCase{"insert", From::TerminfoName, "kich1", 0, Key(0, 82)},
+        KeyCase{"delete", From::TerminfoName, "kdch1", 0, Key(0, 83)},
+        KeyCase{"ctrl_left_extended", From::TerminfoName, "kLFT5", 0, Key(0, 115, kCtrl)},
+        KeyCase{"ctrl_page_up_extended", From::TerminfoName, "kPRV5", 0, Key(0, 132, kCtrl)},
+        KeyCase{"f13_not_taken", From::TerminfoName, "kf13", 0, std::nullopt},
+        KeyCase{"mouse_not_a_key", From::TerminfoName, "kmous", 0, std::nullopt},
+        // Sequences terminals send, known whatever their description names.
         KeyCase{"xterm_ctrl_left", From::Sequence, "\033[1;5D", 0, Key(0, 115, kCtrl)},
         KeyCase{"xterm_ctrl_right", From::Sequence, "\033[1;5C", 0, Key(0, 116, kCtrl)},
         KeyCase{"xterm_ctrl_end", From::Sequence, "\033[1;5F", 0, Key(0, 117, kCtrl)},
@@ -118,15 +128,6 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"emoji_not_in_the_code_page", From::Character, "", U'\U0001F600', std::nullopt}),
     [](const auto& param) { return std::string(param.param.label); });
 
-TEST(KeyTable, EverySequenceBeginsWithEscapeAndIsListedOnce) {
-  const auto known = KnownKeySequences();
-  for (std::size_t i = 0; i < known.size(); ++i) {
-    ASSERT_GE(known[i].sequence.size(), 3u);
-    EXPECT_EQ(known[i].sequence[0], '\033');
-    for (std::size_t j = i + 1; j < known.size(); ++j) EXPECT_NE(known[i].sequence, known[j].sequence);
-  }
-}
-
 TEST(KeyTable, EveryTerminfoNameIsListedOnceAndGivesAPcKey) {
   const auto names = TerminfoKeyNames();
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -147,47 +148,6 @@ TEST(KeyTable, ModifiersGiveThePcCodesOfTheirCombinations) {
   EXPECT_EQ(PcKeyFor(WithModifiers(K::Keypad4, modifier::Alt)), std::nullopt);  // the PC composes a code
   EXPECT_EQ(BaseKey(K::CtrlPageUp), K::PageUp);
   EXPECT_EQ(ModifiersOf(K::CtrlPageUp), modifier::Ctrl);
-}
-
-// Batches: what one read brought.
-std::vector<TerminalInput> Typed(std::u32string_view text) {
-  std::vector<TerminalInput> inputs;
-  for (char32_t c : text) inputs.push_back(TerminalInput::Typed(c));
-  return inputs;
-}
-
-TEST(TranslateInputs, DropsAnUnknownEscapeSequenceWholeAndKeepsWhatFollows) {
-  // Alt+Left of xterm, which no description names, then a typed letter.
-  EXPECT_EQ(TranslateInputs(Typed(U"\033[1;3Dx")), (std::vector<PcKey>{Key('x', 45)}));
-  // A keypad-mode sequence and the Linux console's function-key form.
-  EXPECT_EQ(TranslateInputs(Typed(U"\033Oq\033[[Ea")), (std::vector<PcKey>{Key('a', 30)}));
-}
-
-TEST(TranslateInputs, KeepsEscapeOnItsOwnAndBeforeKeysOfItsOwn) {
-  EXPECT_EQ(TranslateInputs(Typed(U"\033")), (std::vector<PcKey>{Key(27, 1)}));
-  EXPECT_EQ(TranslateInputs(Typed(U"\033\033")), (std::vector<PcKey>{Key(27, 1), Key(27, 1)}));
-  EXPECT_EQ(TranslateInputs(Typed(U"\033\r")), (std::vector<PcKey>{Key(27, 1), Key(13, 28)}));
-  EXPECT_EQ(TranslateInputs(Typed(U"\033 ")), (std::vector<PcKey>{Key(27, 1), Key(' ', 57)}));
-}
-
-TEST(TranslateInputs, TakesEscapeWithAPrintableCharacterAsAltAndNeverAsEscape) {
-  constexpr std::uint8_t kAlt = 0x08;
-  EXPECT_EQ(TranslateInputs(Typed(U"\033y")), (std::vector<PcKey>{Key(0, 21, kAlt)}));
-  EXPECT_EQ(TranslateInputs(Typed(U"\033Xa")), (std::vector<PcKey>{Key(0, 45, kAlt), Key('a', 30)}));
-  EXPECT_EQ(TranslateInputs(Typed(U"\0335\033=")), (std::vector<PcKey>{}));
-}
-
-TEST(TranslateInputs, KeepsKeysInOrderAndSkipsUnknownOnes) {
-  std::vector<TerminalInput> inputs = {TerminalInput::Pressed(TerminalKey::Down), TerminalInput{},
-                                       TerminalInput::Typed(U'\u20AC'), TerminalInput::Typed(U'\u00FC'),
-                                       TerminalInput::Pressed(TerminalKey::F10)};
-  EXPECT_EQ(TranslateInputs(inputs), (std::vector<PcKey>{Key(0, 80), Key(129, 0), Key(0, 68)}));
-}
-
-TEST(TranslateInputs, AKeyThatCutsAnUnfinishedSequenceStillCounts) {
-  auto inputs = Typed(U"\033[1;");
-  inputs.push_back(TerminalInput::Pressed(TerminalKey::Up));
-  EXPECT_EQ(TranslateInputs(inputs), (std::vector<PcKey>{Key(0, 72)}));
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
 #pragma once
 // The keys a terminal reports, as data, and the PC keystrokes they stand for. Pure data and functions:
-// the key decoder (key_decoder.h) turns the terminal's bytes into these; the curses path below names what
-// curses delivered and calls them.
+// the key decoder (key_decoder.h) turns the terminal's bytes into these.
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "platform/pc/keystroke.h"
 
@@ -68,39 +66,5 @@ std::optional<PcKey> PcKeyForCharacter(char32_t character);
 // A typed character with Alt held (ESC before it): what the PC reports for Alt and that character's key;
 // none for keys that have no Alt form there (Alt with a control character or a character without a key).
 std::optional<PcKey> AltKeyForCharacter(char32_t character);
-
-// ---- The curses path, until the terminal front reads the terminal itself. ----
-
-// Escape sequences that terminals send for keys, taught to curses where its terminal description lacks
-// them (the Ctrl forms above all, which few descriptions carry).
-struct KeySequence {
-  std::string_view sequence;
-  TerminalKey key;
-};
-std::span<const KeySequence> KnownKeySequences();
-
-// Extended terminal-description names of the Ctrl forms (kLFT5 ...), present in some descriptions.
-struct ExtendedKeyName {
-  std::string_view name;
-  TerminalKey key;
-};
-std::span<const ExtendedKeyName> ExtendedKeyNames();
-
-// The key that curses names so ("KEY_LEFT", "KEY_F(1)", "kLFT5"); none for keys we do not take.
-std::optional<TerminalKey> KeyNamed(std::string_view cursesName);
-
-// One input as curses delivered it: a typed character or a key.
-struct TerminalInput {
-  enum class Kind : std::uint8_t { Character, Key, Ignored } kind = Kind::Ignored;
-  char32_t character = 0;
-  TerminalKey key = TerminalKey::Enter;
-  static TerminalInput Typed(char32_t c) { return {Kind::Character, c, TerminalKey::Enter}; }
-  static TerminalInput Pressed(TerminalKey k) { return {Kind::Key, 0, k}; }
-};
-
-// Everything that arrived in one read, in order. An escape sequence that curses did not know arrives as
-// ESC and the characters after it in the same read; it is dropped whole, since its ESC would otherwise
-// reach the program as the ESC key and end the edit. ESC with one printable character is Alt+key.
-std::vector<PcKey> TranslateInputs(std::span<const TerminalInput> inputs);
 
 }  // namespace tolvex::platform
