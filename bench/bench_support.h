@@ -91,7 +91,6 @@ struct TableRig {
   channels::FileServices files;
   run::RunState run;
   FailingExits exits;
-  std::int16_t ECode = 0;
   channels::ChannelTable table;
 };
 

@@ -51,7 +51,7 @@ void LoadBoth(benchmark::State& state, const std::string& one, const std::string
     rig->LoadBoth();
     state.SetIterationTime(SecondsSince(started));
     hostReads += rig->host.counts.reads - readsBefore;
-    if (rig->table.HighestChannel != kRecords - 1) state.SkipWithError("the files did not load whole");
+    if (rig->table.HighestChannel() != kRecords - 1) state.SkipWithError("the files did not load whole");
   }
   const auto n = static_cast<double>(state.iterations());
   state.counters["floor_us"] = floorSeconds / n * 1e6;

@@ -19,7 +19,7 @@ struct FullStore {
   FullStore() : memory(platform::MemoryLayout{}), store(memory) {
     std::int32_t size = 458752 - channels::kKeptFarHeap;
     std::int16_t code = 0;
-    store.StoreControl(1, kStore, size, kCount, code);
+    store.StoreControl(channels::StoreMode::Allocate, kStore, size, kCount, code);
     if (code != 0) throw std::runtime_error("allocate failed");
     for (std::int16_t e = 0; e <= kCount; ++e) Put(e, 'a');
   }
