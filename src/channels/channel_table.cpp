@@ -40,10 +40,14 @@ void ChannelTable::AllocateChannelTable() {
 }
 
 void ChannelTable::InitChannelTable() {
-  for (CurrentElement_ = 1; CurrentElement_ <= run_.TableCapacity; ++CurrentElement_) {
-    WorkEntry_.assign(kEntryBytes, '\0');
-    PutEntry();
-  }
+  // PutEntry for elements 1 to TableCapacity in turn, in one call: the store ends as those puts leave it,
+  // and the element reached is where the loop stops, at a failing put or one past the last.
+  CurrentElement_ = 1;
+  if (run_.TableCapacity < 1) return;
+  WorkEntry_.assign(kEntryBytes, '\0');
+  if (std::cmp_greater(WorkEntry_.size(), LongestEntry_)) LongestEntry_ = static_cast<std::int16_t>(WorkEntry_.size());
+  CurrentElement_ = ClampChannel(store_.StorePutEach(TableStore_, 1, run_.TableCapacity, WorkEntry_, run_.ECode));
+  if (run_.ECode != 0) exits_.ErrorReportExit();
 }
 
 void ChannelTable::OpenChannelFile(int file) {
@@ -65,8 +69,9 @@ void ChannelTable::LoadChannelFile(int file) {
       count = 0;  // beyond what a 32-bit position reaches: the file ends here for us
     } else {
       PositionAtRecord(file, static_cast<std::int32_t>(r));
-      files_.FileTransfer(HandleOf(file), TransferMode::Read, static_cast<std::int32_t>(position), record, count,
-                          run_.ECode);
+      // After record r - 1, read whole, the file pointer stands at record r: a transfer from where it
+      // stands (position 0) reads what one from r * 11 reads, without moving the pointer first.
+      files_.FileTransfer(HandleOf(file), TransferMode::Read, 0, record, count, run_.ECode);
       if (run_.ECode > 0) exits_.ECodeErrorExit();
     }
     if (count < kRecordBytes) {
@@ -101,10 +106,15 @@ void ChannelTable::PositionAtRecord(int file, std::int32_t record) {
 }
 
 void ChannelTable::GetEntry() {
-  WorkEntry_.assign(static_cast<std::size_t>(LongestEntry_), ' ');
+  // LongestEntry blanks, and the stored entry over them: the store writes every character of a string it
+  // gets into (the value, blanks after it), so only the length needs setting first.
+  WorkEntry_.resize(static_cast<std::size_t>(LongestEntry_));
   std::int16_t length = 0;
   store_.StoreGet(length, TableStore_, CurrentElement_, WorkEntry_, run_.ECode);
-  if (run_.ECode != 0) exits_.ErrorReportExit();
+  if (run_.ECode != 0) {
+    WorkEntry_.assign(static_cast<std::size_t>(LongestEntry_), ' ');
+    exits_.ErrorReportExit();
+  }
 }
 
 void ChannelTable::PutEntry() {

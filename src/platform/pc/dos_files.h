@@ -10,7 +10,9 @@
 //   as the critical-error handler reports them on the PC. Nothing here prompts, throws or stops.
 // - A file without any write permission bit carries the read-only attribute, and opening it for writing
 //   is refused with 5 whoever runs the program.
-// - Reads are served from a buffer filled by large host reads; a write or a seek keeps it consistent.
+// - Reads are served from one buffer of large positioned host reads, shared by the open files and given
+//   back when a read finds the end of its file; a write keeps it consistent. Writes are positioned too:
+//   the host's own file pointer is never used.
 // - Closing flushes the file to disk first.
 #include <array>
 #include <cstdint>
@@ -92,15 +94,26 @@ class DosFiles {
  private:
   struct OpenFile;
   struct Search;
+  // Bytes of one file from `start` on, as the host last showed them.
+  struct ReadBuffer {
+    const OpenFile* file = nullptr;
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::uint64_t start = 0;
+    std::size_t length = 0;
+  };
   OpenFile* Lookup(std::uint16_t handle);
-  DosStatus PlaceHost(OpenFile& file, std::uint64_t position);
+  // Copies what the read buffer holds of the file at `position`; how many bytes.
+  std::size_t FromBuffer(const OpenFile& file, std::uint64_t position, std::span<std::uint8_t> into) const;
   DosStatus FillBuffer(OpenFile& file, std::uint64_t position);
+  // The bytes written at `at`; `done` says how many the disk took.
+  DosStatus PositionedWrite(OpenFile& file, std::uint64_t at, std::span<const std::uint8_t> bytes, std::size_t& done);
   bool NextMatch(DirEntry& entry);
 
   HostFileSystem& host_;
   std::string currentDirectory_;
   std::array<std::unique_ptr<OpenFile>, kHandles> handles_;
   std::unique_ptr<Search> search_;
+  ReadBuffer readBuffer_;
 };
 
 }  // namespace tolvex::platform
