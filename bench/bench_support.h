@@ -41,11 +41,11 @@ class ScratchDir {
 // Writes CHANNELS.NME (file 1) and OTHERBBS.NME (file 2) into a directory; returns their paths.
 std::pair<std::string, std::string> WriteChannelFiles(const std::filesystem::path& directory);
 
-// Passes every call on, counting reads, writes (positioned ones among them) and seeks with their bytes.
+// Passes every call on, counting reads, writes (positioned ones among them), seeks and reservations.
 class CountingFileSystem final : public platform::HostFileSystem {
  public:
   struct Counts {
-    std::uint64_t reads = 0, readBytes = 0, writes = 0, writtenBytes = 0, seeks = 0;
+    std::uint64_t reads = 0, readBytes = 0, writes = 0, writtenBytes = 0, seeks = 0, reserves = 0;
   };
   Counts counts;
 
@@ -58,6 +58,10 @@ class CountingFileSystem final : public platform::HostFileSystem {
   int Truncate(int fd, off_t length) override { return real_.Truncate(fd, length); }
   off_t Seek(int fd, off_t offset, int whence) override;
   int Sync(int fd) override { return real_.Sync(fd); }
+  int Reserve(int fd, off_t offset, std::size_t count) override {
+    ++counts.reserves;
+    return real_.Reserve(fd, offset, count);
+  }
   int FileStat(int fd, platform::HostStat& out) override { return real_.FileStat(fd, out); }
   int PathStat(const std::string& path, platform::HostStat& out) override { return real_.PathStat(path, out); }
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override {

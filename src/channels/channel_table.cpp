@@ -143,13 +143,16 @@ std::string ChannelTable::StoredEntry(std::int16_t channel) {
 }
 
 void ChannelTable::UpdateChannelFiles() {
-  for (int j = 1; j <= run_.TableCapacity; ++j) {
-    const std::int16_t flags = run_.ChangeFlags[static_cast<std::size_t>(j)];
-    if (flags == 0) continue;
+  if (run_.TableCapacity < 1) return;
+  const auto last = static_cast<std::size_t>(run_.TableCapacity);
+  const run::ChangeFlagTable& changed = run_.ChangeFlags;
+  for (std::size_t j = changed.NextSet(1); j <= last && j < changed.size(); j = changed.NextSet(j + 1)) {
+    const std::int16_t flags = changed[j];
     CurrentElement_ = static_cast<std::int16_t>(j);
     GetEntry();
-    if (flags & 1) WriteRecord(1, j, std::string_view(WorkEntry_).substr(0, kRecordBytes));
-    if (flags & 2) WriteRecord(2, j, std::string_view(WorkEntry_).substr(kRecordBytes, kRecordBytes));
+    const auto record = static_cast<std::int32_t>(j);
+    if (flags & 1) WriteRecord(1, record, std::string_view(WorkEntry_).substr(0, kRecordBytes));
+    if (flags & 2) WriteRecord(2, record, std::string_view(WorkEntry_).substr(kRecordBytes, kRecordBytes));
   }
 }
 

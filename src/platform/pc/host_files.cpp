@@ -79,6 +79,14 @@ int PosixFileSystem::Sync(int fd) { return fsync(fd) == 0 ? 0 : Failed(); }
 
 int PosixFileSystem::Reserve(int fd, off_t offset, std::size_t count) {
 #if defined(__linux__) && defined(FALLOC_FL_KEEP_SIZE)
+  // A write within one page of the page cache takes all its bytes or, for want of space, none; only one
+  // across pages can stop half-way, and only where its bytes do not all lie on disk yet (before the first
+  // hole from here). Pages are 4,096 bytes or a multiple of it. (Asking moves the host's file pointer;
+  // nothing here reads or writes by it.)
+  constexpr off_t kPage = 4096;
+  if (count == 0 || offset / kPage == (offset + static_cast<off_t>(count) - 1) / kPage) return 0;
+  if (const off_t hole = lseek(fd, offset, SEEK_HOLE); hole >= 0 && hole - offset >= static_cast<off_t>(count))
+    return 0;
   if (fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, static_cast<off_t>(count)) == 0) return 0;
   return Failed();
 #else

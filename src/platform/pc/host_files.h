@@ -43,7 +43,8 @@ class HostFileSystem {
   virtual off_t Seek(int fd, off_t offset, int whence) = 0;  // SEEK_SET, SEEK_END
   virtual int Sync(int fd) = 0;
   // Makes sure the disk has room for `count` bytes at `offset` without changing the file's size, so a write
-  // there cannot stop half-way for want of space. Hosts that cannot tell answer 0.
+  // there cannot stop half-way for want of space (a full disk refuses it whole). Hosts that cannot tell
+  // answer 0.
   virtual int Reserve(int /*fd*/, off_t /*offset*/, std::size_t /*count*/) { return 0; }
   virtual int FileStat(int fd, HostStat& out) = 0;
   virtual int PathStat(const std::string& path, HostStat& out) = 0;  // follows links
