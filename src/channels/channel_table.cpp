@@ -1,6 +1,7 @@
 #include "channels/channel_table.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -60,7 +61,8 @@ void ChannelTable::OpenChannelFile(int file) {
 }
 
 void ChannelTable::LoadChannelFile(int file) {
-  std::string record(kRecordBytes, ' ');
+  std::array<char, kRecordBytes> record;
+  record.fill(' ');
   const std::size_t half = file == 1 ? 0 : kRecordBytes;
   for (std::int64_t r = 0;; ++r) {
     const std::int64_t position = RecordPosition(r);
@@ -80,7 +82,7 @@ void ChannelTable::LoadChannelFile(int file) {
       return;
     }
     // The name goes into the entry's half with zeros after it, straight from the record.
-    const std::size_t length = NameLength(record);
+    const std::size_t length = NameLength({record.data(), record.size()});
     if (length > 0) {
       CurrentElement_ = ClampChannel(r);
       GetEntry();
@@ -90,7 +92,7 @@ void ChannelTable::LoadChannelFile(int file) {
         std::memset(into + length, 0, kRecordBytes - length);
       } else {
         // An entry shorter than its halves.
-        WorkEntry_.replace(half, kRecordBytes, RecordOf(std::string_view(record).substr(0, length)));
+        WorkEntry_.replace(half, kRecordBytes, RecordOf({record.data(), length}));
       }
       PutEntry();
     }

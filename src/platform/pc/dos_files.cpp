@@ -73,12 +73,6 @@ std::pair<std::uint16_t, std::uint16_t> PackDosTimeDate(const HostLocalTime& loc
   return {time, date};
 }
 
-struct DosFiles::OpenFile {
-  int fd = -1;
-  std::uint8_t access = 0;
-  std::uint32_t position = 0;  // the DOS file pointer
-};
-
 struct DosFiles::Search {
   std::string directory;
   std::string pattern;
@@ -93,11 +87,6 @@ DosFiles::DosFiles(HostFileSystem& host, std::string currentDirectory)
 DosFiles::~DosFiles() {
   for (auto& file : handles_)
     if (file) host_.Close(file->fd);
-}
-
-DosFiles::OpenFile* DosFiles::Lookup(std::uint16_t handle) {
-  if (handle < kFirstHandle || handle >= kFirstHandle + kHandles) return nullptr;
-  return handles_[static_cast<std::size_t>(handle - kFirstHandle)].get();
 }
 
 std::size_t DosFiles::OpenCount() const {
@@ -181,7 +170,7 @@ DosStatus DosFiles::FillBuffer(OpenFile& file, std::uint64_t position) {
   return {};
 }
 
-DosStatus DosFiles::Read(std::uint16_t handle, std::span<std::uint8_t> buffer, std::uint16_t& moved) {
+DosStatus DosFiles::ReadThroughBuffer(std::uint16_t handle, std::span<std::uint8_t> buffer, std::uint16_t& moved) {
   OpenFile* file = Lookup(handle);
   if (!file) return Refused(dos_error::InvalidHandle);
   if (file->access == 1) return Refused(dos_error::AccessDenied);

@@ -14,7 +14,9 @@
 //   back when a read finds the end of its file; a write keeps it consistent. Writes are positioned too:
 //   the host's own file pointer is never used.
 // - Closing flushes the file to disk first.
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -77,7 +79,18 @@ class DosFiles {
   DosStatus Open(std::string_view dosName, std::uint8_t access, std::uint16_t& handle);
   // Flushes the file to disk and closes it; the handle is released even when that fails.
   DosStatus Close(std::uint16_t handle);
-  DosStatus Read(std::uint16_t handle, std::span<std::uint8_t> buffer, std::uint16_t& moved);
+  DosStatus Read(std::uint16_t handle, std::span<std::uint8_t> buffer, std::uint16_t& moved) {
+    // Inline where the read buffer holds the bytes whole, as for nearly every record while loading.
+    OpenFile* file = Lookup(handle);
+    const ReadBuffer& b = readBuffer_;
+    if (file == nullptr || b.file != file || file->access == 1 || file->position < b.start ||
+        buffer.size() > std::min<std::size_t>(b.length, 0xFFFF) || file->position - b.start > b.length - buffer.size())
+      return ReadThroughBuffer(handle, buffer, moved);
+    std::memcpy(buffer.data(), b.bytes.get() + (file->position - b.start), buffer.size());
+    file->position = static_cast<std::uint32_t>(file->position + buffer.size());
+    moved = static_cast<std::uint16_t>(buffer.size());
+    return {};
+  }
   // A write that the disk cannot take whole succeeds with the smaller count, as DOS does.
   DosStatus Write(std::uint16_t handle, std::span<const std::uint8_t> buffer, std::uint16_t& moved);
   // `position` receives the new position.
@@ -92,7 +105,11 @@ class DosFiles {
   std::size_t OpenCount() const;
 
  private:
-  struct OpenFile;
+  struct OpenFile {
+    int fd = -1;
+    std::uint8_t access = 0;
+    std::uint32_t position = 0;  // the DOS file pointer
+  };
   struct Search;
   // Bytes of one file from `start` on, as the host last showed them.
   struct ReadBuffer {
@@ -101,7 +118,12 @@ class DosFiles {
     std::uint64_t start = 0;
     std::size_t length = 0;
   };
-  OpenFile* Lookup(std::uint16_t handle);
+  OpenFile* Lookup(std::uint16_t handle) const {
+    if (handle < kFirstHandle || handle >= kFirstHandle + kHandles) return nullptr;
+    return handles_[static_cast<std::size_t>(handle - kFirstHandle)].get();
+  }
+  // Read, from the read buffer and, for what it does not hold, the host.
+  DosStatus ReadThroughBuffer(std::uint16_t handle, std::span<std::uint8_t> buffer, std::uint16_t& moved);
   // Copies what the read buffer holds of the file at `position`; how many bytes.
   std::size_t FromBuffer(const OpenFile& file, std::uint64_t position, std::span<std::uint8_t> into) const;
   DosStatus FillBuffer(OpenFile& file, std::uint64_t position);
