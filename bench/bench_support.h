@@ -48,6 +48,8 @@ class CountingFileSystem final : public platform::HostFileSystem {
     std::uint64_t reads = 0, readBytes = 0, writes = 0, writtenBytes = 0, seeks = 0, reserves = 0;
   };
   Counts counts;
+  // The current directory it reports, when not empty (the host's own otherwise).
+  std::string currentDirectory;
 
   int Open(const std::string& path, platform::HostAccess access) override { return real_.Open(path, access); }
   int Close(int fd) override { return real_.Close(fd); }
@@ -68,7 +70,9 @@ class CountingFileSystem final : public platform::HostFileSystem {
     return real_.ListDirectory(path, names);
   }
   platform::HostLocalTime LocalTime(std::int64_t seconds) override { return real_.LocalTime(seconds); }
-  std::string CurrentDirectory() override { return real_.CurrentDirectory(); }
+  std::string CurrentDirectory() override {
+    return currentDirectory.empty() ? real_.CurrentDirectory() : currentDirectory;
+  }
 
  private:
   platform::PosixFileSystem real_;
@@ -107,5 +111,6 @@ inline double SecondsSince(Clock::time_point start) {
 void RegisterFileBenchmarks(const std::string& one, const std::string& two);
 void RegisterEditorBenchmarks(const std::string& one, const std::string& two);
 void RegisterStoreBenchmarks();
+void RegisterStartupBenchmarks(const std::string& one, const std::string& two);
 
 }  // namespace tolvex::bench

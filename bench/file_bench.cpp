@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -57,6 +58,28 @@ void LoadBoth(benchmark::State& state, const std::string& one, const std::string
   state.counters["floor_us"] = floorSeconds / n * 1e6;
   state.counters["whole_read_us"] = wholeSeconds / n * 1e6;
   state.counters["host_reads"] = static_cast<double>(hostReads) / n;
+}
+
+// InitChannelTable and the load of a 100 MB file of zero bytes (a sparse file) as file 1: every record is
+// read, and the channel numbers stop at 32,767.
+void LoadHundredMegabytesOfZeroBytes(benchmark::State& state) {
+  const ScratchDir dir;
+  const std::string big = dir.Write("zeros.nme", "");
+  std::filesystem::resize_file(big, 100'000'000);
+  std::uint64_t hostReads = 0;
+  for (auto _ : state) {
+    auto rig = std::make_unique<TableRig>(big, big);
+    const auto readsBefore = rig->host.counts.reads;
+    const auto started = Clock::now();
+    rig->table.InitChannelTable();
+    rig->table.LoadChannelFile(1);
+    state.SetIterationTime(SecondsSince(started));
+    hostReads += rig->host.counts.reads - readsBefore;
+    if (rig->table.HighestChannel() != 32767) state.SkipWithError("the file did not load to channel 32,767");
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["host_reads"] = static_cast<double>(hostReads) / n;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 100'000'000);
 }
 
 // Channels 1.., spread over the table: the ones whose two halves a save writes.
@@ -114,6 +137,10 @@ void RegisterFileBenchmarks(const std::string& one, const std::string& two) {
   benchmark::RegisterBenchmark("load/two_full_files", LoadBoth, one, two)
       ->UseManualTime()
       ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("load/zero_bytes_100mb", LoadHundredMegabytesOfZeroBytes)
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
   for (const int count : {1, 100, 6144})
     benchmark::RegisterBenchmark(("save/changed_" + std::to_string(count)).c_str(), SaveChanged, one, two, count)
         ->UseManualTime()

@@ -138,6 +138,9 @@ def in_process_rows(table, runs):
     table.add("host reads per load of both files", col("load/two_full_files", "host_reads"), digits=0)
     r = median(ratios)
     table.add("loading / floor (same repetition)", ratios, goal="<= 0.20", met=r is not None and r <= 0.20)
+    table.add("a 100 MB file of zero bytes loaded (file 1 only)", col("load/zero_bytes_100mb", "seconds", 1e3),
+              "ms", digits=0)
+    table.add("host reads for the 100 MB file", col("load/zero_bytes_100mb", "host_reads"), digits=0)
 
     table.section("Saving, in-process: UpdateChannelFiles, both halves of N channels changed")
     for n in (1, 100, 6144):

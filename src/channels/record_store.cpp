@@ -57,6 +57,21 @@ std::uint64_t HeaderBytes(std::span<const std::uint8_t> memory, std::size_t star
   return bytes;
 }
 
+// Copies a value's bytes: the short ones (the table's are 22) by fixed-size moves instead of a library call.
+void CopyBytes(void* to, const void* from, std::size_t count) {
+  auto* out = static_cast<std::uint8_t*>(to);
+  const auto* in = static_cast<const std::uint8_t*>(from);
+  if (count >= 16 && count <= 32) {
+    std::memcpy(out, in, 16);
+    std::memcpy(out + count - 16, in + count - 16, 16);
+  } else if (count >= 8 && count < 16) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + count - 8, in + count - 8, 8);
+  } else {
+    std::memcpy(out, in, count);
+  }
+}
+
 void SetWord(std::span<std::uint8_t> memory, std::size_t at, std::uint32_t value) {
   memory[at] = static_cast<std::uint8_t>(value & 0xFF);
   memory[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
@@ -142,6 +157,47 @@ bool RecordStore::FindValue(std::span<const std::uint8_t> memory, const StoreEnt
   if (memory[header] != kLive || Word(memory, header + 1) != index) return false;
   value = {block, offset, length};
   return true;
+}
+
+bool RecordStore::FindRoom(std::span<const std::uint8_t> memory, StoreEntry& entry, std::uint32_t needed,
+                           BlockView& room) {
+  // First fit from block 0. The blocks that the last walk passed are passed again without a second look
+  // while their headers read as they did and this copy needs at least as many bytes as they had free:
+  // the walk would find each valid, too full and linked to the next, as it did then.
+  std::uint32_t k = 0;
+  while (k < entry.passed && needed >= entry.passedFree[k] &&
+         HeaderBytes(memory, (std::size_t{entry.firstBlock} + std::size_t{k} * kFullBlockUnits) * kParagraph) ==
+             entry.passedHeader[k])
+    ++k;
+  entry.passed = static_cast<std::uint16_t>(k);
+  for (bool ok = BlockAt(memory, entry, k, room); ok;) {
+    if (room.free > needed) return true;
+    const std::uint64_t header = HeaderBytes(memory, room.start);
+    const auto free = static_cast<std::uint16_t>(room.free);
+    ok = NextBlock(memory, entry, room);
+    if (ok) {  // passed: the walk so far is the passed blocks and this one
+      entry.passedHeader[k] = header;
+      entry.passedFree[k] = free;
+      entry.passed = static_cast<std::uint16_t>(k + 1);
+    }
+    ++k;
+  }
+  return false;
+}
+
+void RecordStore::WriteCopy(std::span<std::uint8_t> memory, BlockView& room, std::size_t index,
+                            std::string_view value) {
+  const auto length = static_cast<std::uint32_t>(value.size());
+  const std::uint32_t usedEnd = room.UsedEnd();
+  const std::size_t at = room.start + usedEnd;
+  memory[at] = kLive;
+  SetWord(memory, at + 1, static_cast<std::uint32_t>(index));
+  CopyBytes(memory.data() + at + kCopyHeader, value.data(), length);
+  memory[index] = static_cast<std::uint8_t>(room.number);
+  SetWord(memory, index + 1, usedEnd + kCopyHeader);
+  SetWord(memory, index + 3, length);
+  room.free -= length + kCopyHeader;
+  SetWord(memory, room.start + kFreeField, room.free);
 }
 
 void RecordStore::StoreControl(StoreMode mode, std::int16_t store, std::int32_t& size, std::int16_t count,
@@ -304,47 +360,6 @@ bool RecordStore::Put(std::span<std::uint8_t> memory, StoreEntry& entry, std::ui
   return true;
 }
 
-bool RecordStore::FindRoom(std::span<const std::uint8_t> memory, StoreEntry& entry, std::uint32_t needed,
-                           BlockView& room) {
-  // First fit from block 0. The blocks that the last walk passed are passed again without a second look
-  // while their headers read as they did and this copy needs at least as many bytes as they had free:
-  // the walk would find each valid, too full and linked to the next, as it did then.
-  std::uint32_t k = 0;
-  while (k < entry.passed && needed >= entry.passedFree[k] &&
-         HeaderBytes(memory, (std::size_t{entry.firstBlock} + std::size_t{k} * kFullBlockUnits) * kParagraph) ==
-             entry.passedHeader[k])
-    ++k;
-  entry.passed = static_cast<std::uint16_t>(k);
-  for (bool ok = BlockAt(memory, entry, k, room); ok;) {
-    if (room.free > needed) return true;
-    const std::uint64_t header = HeaderBytes(memory, room.start);
-    const auto free = static_cast<std::uint16_t>(room.free);
-    ok = NextBlock(memory, entry, room);
-    if (ok) {  // passed: the walk so far is the passed blocks and this one
-      entry.passedHeader[k] = header;
-      entry.passedFree[k] = free;
-      entry.passed = static_cast<std::uint16_t>(k + 1);
-    }
-    ++k;
-  }
-  return false;
-}
-
-void RecordStore::WriteCopy(std::span<std::uint8_t> memory, BlockView& room, std::size_t index,
-                            std::string_view value) {
-  const auto length = static_cast<std::uint32_t>(value.size());
-  const std::uint32_t usedEnd = room.UsedEnd();
-  const std::size_t at = room.start + usedEnd;
-  memory[at] = kLive;
-  SetWord(memory, at + 1, static_cast<std::uint32_t>(index));
-  std::memcpy(memory.data() + at + kCopyHeader, value.data(), length);
-  memory[index] = static_cast<std::uint8_t>(room.number);
-  SetWord(memory, index + 1, usedEnd + kCopyHeader);
-  SetWord(memory, index + 3, length);
-  room.free -= length + kCopyHeader;
-  SetWord(memory, room.start + kFreeField, room.free);
-}
-
 void RecordStore::StoreGet(std::int16_t& length, std::int16_t store, std::int16_t element, std::string& value,
                            std::int16_t& ECode) {
   std::span<std::uint8_t> memory;
@@ -359,7 +374,7 @@ void RecordStore::StoreGet(std::int16_t& length, std::int16_t store, std::int16_
     return;
   }
   const std::size_t copied = std::min<std::size_t>(stored, value.size());
-  if (copied > 0) std::memcpy(value.data(), memory.data() + found.block.start + found.offset, copied);
+  CopyBytes(value.data(), memory.data() + found.block.start + found.offset, copied);
   std::fill(value.begin() + static_cast<std::ptrdiff_t>(copied), value.end(), ' ');
   length = static_cast<std::int16_t>(copied);
 }

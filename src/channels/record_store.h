@@ -98,7 +98,7 @@ class RecordStore {
                                std::int16_t& ECode);
   inline std::span<std::uint8_t> MemoryOf(StoreEntry& entry);
 
-  // On every put and get: inline, defined in record_store.cpp before their callers.
+  // On every put and get: inline, defined in record_store.cpp before their callers (FindRoom and WriteCopy too).
   static inline bool BlockAt(std::span<const std::uint8_t> memory, const StoreEntry& entry, std::uint32_t number,
                              BlockView& block);
   static inline bool NextBlock(std::span<const std::uint8_t> memory, const StoreEntry& entry, BlockView& block);
@@ -108,10 +108,11 @@ class RecordStore {
   // room). True when it wrote a copy, to `room`.
   static bool Put(std::span<std::uint8_t> memory, StoreEntry& entry, std::uint32_t number, std::string_view value,
                   BlockView& room, std::int16_t& ECode);
-  static bool FindRoom(std::span<const std::uint8_t> memory, StoreEntry& entry, std::uint32_t needed,
-                       BlockView& room);
+  static inline bool FindRoom(std::span<const std::uint8_t> memory, StoreEntry& entry, std::uint32_t needed,
+                              BlockView& room);
   // The copy at the block's used end, the element's index entry, the block's free bytes.
-  static void WriteCopy(std::span<std::uint8_t> memory, BlockView& room, std::size_t index, std::string_view value);
+  static inline void WriteCopy(std::span<std::uint8_t> memory, BlockView& room, std::size_t index,
+                               std::string_view value);
   static bool Compact(std::span<std::uint8_t> memory, StoreEntry& entry, std::uint32_t needed, BlockView& room);
   static bool CompactBlock(std::span<std::uint8_t> memory, StoreEntry& entry, BlockView& block);
 

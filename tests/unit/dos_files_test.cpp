@@ -226,7 +226,40 @@ TEST_F(DosFilesTest, SmallReadsOfALargeFileUseFewHostReads) {
   std::size_t total = 0;
   for (std::string piece; !(piece = ReadText(handle, 11)).empty();) total += piece.size();
   EXPECT_EQ(total, bytes.size());
-  EXPECT_LT(host.Calls(HostCall::Read), 25);
+  EXPECT_LE(static_cast<std::size_t>(host.Calls(HostCall::Read)), bytes.size() / DosFiles::kReadBufferBytes + 2);
+}
+
+// One read buffer serves every open file in turn, and goes back once a read finds the end of its file.
+TEST_F(DosFilesTest, OneReadBufferServesTheFilesInTurn) {
+  const std::string one = ChannelFile(3000, {"ONE"}), two = ChannelFile(2000, {"", "TWO"});
+  dir.Write("one", one);
+  dir.Write("two", two);
+  const std::uint16_t a = OpenOk("one"), b = OpenOk("two");
+  std::string readOne, readTwo;
+  for (int i = 0; i < 1200; ++i) {
+    readOne += ReadText(a, 11);
+    readTwo += ReadText(b, 11);
+    if (i == 600) {  // written while the buffer holds the other file's bytes, then read back
+      SeekTo(a, 0);
+      std::uint16_t moved = 0;
+      ASSERT_EQ(files.Write(a, Bytes("WRITTEN"), moved), kOk);
+      SeekTo(a, 0);
+      EXPECT_EQ(ReadText(b, 11), two.substr(601 * 11, 11));
+      EXPECT_EQ(ReadText(a, 11), "WRITTEN" + one.substr(7, 4));
+      SeekTo(a, 601 * 11);
+      SeekTo(b, 601 * 11);
+    }
+  }
+  EXPECT_EQ(readOne, one.substr(0, 1200 * 11));
+  EXPECT_EQ(readTwo, two.substr(0, 1200 * 11));
+  EXPECT_EQ(files.ReadBufferMemory(), DosFiles::kReadBufferBytes);
+  while (!ReadText(b, 11).empty()) {
+  }
+  EXPECT_EQ(files.ReadBufferMemory(), 0u) << "the end of file 2";
+  EXPECT_EQ(ReadText(a, 11), one.substr(1200 * 11, 11));
+  EXPECT_EQ(files.ReadBufferMemory(), DosFiles::kReadBufferBytes);
+  EXPECT_EQ(files.Close(a), kOk);
+  EXPECT_EQ(files.ReadBufferMemory(), 0u) << "closed with the buffer";
 }
 
 TEST_F(DosFilesTest, ReadsSeeWhatWasWritten) {

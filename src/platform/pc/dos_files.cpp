@@ -13,8 +13,6 @@
 namespace tolvex::platform {
 namespace {
 
-// Large host reads, so that loading 11 bytes at a time stays cheap.
-constexpr std::size_t kReadBufferBytes = 64 * 1024;
 constexpr std::uint64_t kLargestDosSize = std::numeric_limits<std::uint32_t>::max();
 
 // Which host call failed decides the device error of an unexpected failure.
@@ -261,7 +259,6 @@ bool DosFiles::NextMatch(DirEntry& entry) {
   Search& search = *search_;
   while (search.next < search.names.size()) {
     const std::string& name = search.names[search.next++];
-    if (!MatchesDosPattern(search.pattern, name)) continue;
     HostStat st;
     if (host_.PathStat(JoinPath(search.directory, name), st) != 0) continue;
     if (!st.regular && !(st.directory && (search.attribute & attribute::Directory) != 0)) continue;
@@ -295,6 +292,8 @@ DosStatus DosFiles::FindFirst(std::string_view pattern, std::uint8_t searchAttri
   if (listed == -ENOENT) return Refused(dos_error::PathNotFound);
   if (listed < 0) return FromHostError(-listed, Call::Other);
   if (search->pattern.empty()) return Refused(dos_error::FileNotFound);
+  // Only the names the pattern takes are candidates; they are tried in byte order.
+  std::erase_if(search->names, [&](const std::string& n) { return !MatchesDosPattern(search->pattern, n); });
   std::sort(search->names.begin(), search->names.end());
   search_ = std::move(search);
   if (!NextMatch(entry)) {

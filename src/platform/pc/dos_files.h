@@ -69,6 +69,9 @@ class DosFiles {
  public:
   static constexpr std::uint16_t kFirstHandle = 5;
   static constexpr std::uint16_t kHandles = 15;  // as FILES=20: handles 5 to 19
+  // What one host read brings into the read buffer: reading 11 bytes at a time stays cheap, and the buffer
+  // stays small, since every byte of it is touched.
+  static constexpr std::size_t kReadBufferBytes = 16 * 1024;
 
   DosFiles(HostFileSystem& host, std::string currentDirectory);
   ~DosFiles();
@@ -103,6 +106,8 @@ class DosFiles {
 
   // How many handles are open.
   std::size_t OpenCount() const;
+  // How many bytes of memory the read buffer holds now: none once a read has found the end of its file.
+  std::size_t ReadBufferMemory() const { return readBuffer_.bytes ? kReadBufferBytes : 0; }
 
  private:
   struct OpenFile {

@@ -89,12 +89,10 @@ ResolvedName ResolveDosName(HostFileSystem& host, const std::string& currentDire
     }
     std::vector<std::string> names;
     std::optional<std::string> match;
-    if (host.ListDirectory(out.path, names) == 0) {
-      std::sort(names.begin(), names.end());
-      const auto found =
-          std::find_if(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, part); });
-      if (found != names.end()) match = *found;
-    }
+    // The first match in byte order: the least of the matches, found in one pass.
+    if (host.ListDirectory(out.path, names) == 0)
+      for (std::string& n : names)
+        if (SameName(n, part) && (!match || n < *match)) match = std::move(n);
     if (match) {
       out.path = JoinPath(out.path, *match);
     } else {
