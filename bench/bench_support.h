@@ -70,6 +70,7 @@ class CountingFileSystem final : public platform::HostFileSystem {
     return real_.ListDirectory(path, names);
   }
   platform::HostLocalTime LocalTime(std::int64_t seconds) override { return real_.LocalTime(seconds); }
+  std::int64_t NowNanoseconds() override { return real_.NowNanoseconds(); }
   std::string CurrentDirectory() override {
     return currentDirectory.empty() ? real_.CurrentDirectory() : currentDirectory;
   }

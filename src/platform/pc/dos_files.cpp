@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <tuple>
 
@@ -97,7 +98,7 @@ DosStatus DosFiles::Open(std::string_view dosName, std::uint8_t access, std::uin
   if (slot == handles_.end()) return Refused(dos_error::TooManyOpenFiles);
   const DosName name = SplitDosName(dosName);
   if (name.components.empty()) return Refused(dos_error::FileNotFound);
-  const ResolvedName resolved = ResolveDosName(host_, currentDirectory_, name);
+  const ResolvedName resolved = ResolveDosName(host_, currentDirectory_, name, directoryNames_);
   const bool writing = access != 0;
 
   // Looked at before opening, so that a device or a FIFO is never opened at all.
@@ -285,15 +286,17 @@ DosStatus DosFiles::FindFirst(std::string_view pattern, std::uint8_t searchAttri
     name.components.pop_back();
   }
   auto search = std::make_unique<Search>();
-  search->directory = ResolveDosName(host_, currentDirectory_, name).path;
+  search->directory = ResolveDosName(host_, currentDirectory_, name, directoryNames_).path;
   search->pattern = std::move(filePattern);
   search->attribute = searchAttribute;
-  const int listed = host_.ListDirectory(search->directory, search->names);
+  const std::vector<std::string>* names = nullptr;
+  const int listed = directoryNames_.Read(search->directory, names);
   if (listed == -ENOENT) return Refused(dos_error::PathNotFound);
   if (listed < 0) return FromHostError(-listed, Call::Other);
   if (search->pattern.empty()) return Refused(dos_error::FileNotFound);
   // Only the names the pattern takes are candidates; they are tried in byte order.
-  std::erase_if(search->names, [&](const std::string& n) { return !MatchesDosPattern(search->pattern, n); });
+  std::copy_if(names->begin(), names->end(), std::back_inserter(search->names),
+               [&](const std::string& n) { return MatchesDosPattern(search->pattern, n); });
   std::sort(search->names.begin(), search->names.end());
   search_ = std::move(search);
   if (!NextMatch(entry)) {

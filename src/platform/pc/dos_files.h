@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/pc/dos_names.h"
 #include "platform/pc/host_files.h"
 
 namespace tolvex::platform {
@@ -106,6 +107,8 @@ class DosFiles {
 
   // How many handles are open.
   std::size_t OpenCount() const;
+  // How many times a directory was read from the host.
+  int DirectoryListings() const { return directoryNames_.Listings(); }
   // How many bytes of memory the read buffer holds now: none once a read has found the end of its file.
   std::size_t ReadBufferMemory() const { return readBuffer_.bytes ? kReadBufferBytes : 0; }
 
@@ -140,6 +143,8 @@ class DosFiles {
   std::string currentDirectory_;
   std::array<std::unique_ptr<OpenFile>, kHandles> handles_;
   std::unique_ptr<Search> search_;
+  // Looking a file up and then opening it reads its directory once.
+  DirectoryNames directoryNames_{host_};
   ReadBuffer readBuffer_;
 };
 

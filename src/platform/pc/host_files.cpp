@@ -23,6 +23,7 @@ void Fill(const struct stat& st, HostStat& out) {
   out.modified = static_cast<std::int64_t>(st.st_mtime);
   out.device = static_cast<std::uint64_t>(st.st_dev);
   out.inode = static_cast<std::uint64_t>(st.st_ino);
+  out.changedNanoseconds = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
 }
 
 struct DirCloser {
@@ -139,6 +140,12 @@ HostLocalTime PosixFileSystem::LocalTime(std::int64_t secondsSinceEpoch) {
   out.minute = local.tm_min;
   out.second = local.tm_sec;
   return out;
+}
+
+std::int64_t PosixFileSystem::NowNanoseconds() {
+  timespec now{};
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return 0;
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 std::string PosixFileSystem::CurrentDirectory() {

@@ -19,6 +19,9 @@ struct HostStat {
   // Which file this is: two names designate one file exactly when both numbers agree.
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  // The last change of the file's entry or of what it holds (ctime), in nanoseconds since the epoch: a
+  // directory's moves with every name made, taken away or renamed in it.
+  std::int64_t changedNanoseconds = 0;
 };
 
 struct HostLocalTime {
@@ -51,6 +54,9 @@ class HostFileSystem {
   // The directory's names without "." and "..", in no particular order.
   virtual int ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
   virtual HostLocalTime LocalTime(std::int64_t secondsSinceEpoch) = 0;
+  // The time now on the clock that file times are taken from, in nanoseconds since the epoch; 0 where the
+  // host cannot tell.
+  virtual std::int64_t NowNanoseconds() { return 0; }
   virtual std::string CurrentDirectory() = 0;
 };
 
@@ -71,6 +77,7 @@ class PosixFileSystem final : public HostFileSystem {
   int PathStat(const std::string& path, HostStat& out) override;
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
   HostLocalTime LocalTime(std::int64_t secondsSinceEpoch) override;
+  std::int64_t NowNanoseconds() override;
   std::string CurrentDirectory() override;
 };
 
