@@ -41,13 +41,15 @@ class ScratchDir {
 // Writes CHANNELS.NME (file 1) and OTHERBBS.NME (file 2) into a directory; returns their paths.
 std::pair<std::string, std::string> WriteChannelFiles(const std::filesystem::path& directory);
 
-// Passes every call on, counting reads, writes (positioned ones among them) and seeks with their bytes.
+// Passes every call on, counting reads, writes (positioned ones among them), seeks and reservations.
 class CountingFileSystem final : public platform::HostFileSystem {
  public:
   struct Counts {
-    std::uint64_t reads = 0, readBytes = 0, writes = 0, writtenBytes = 0, seeks = 0;
+    std::uint64_t reads = 0, readBytes = 0, writes = 0, writtenBytes = 0, seeks = 0, reserves = 0;
   };
   Counts counts;
+  // The current directory it reports, when not empty (the host's own otherwise).
+  std::string currentDirectory;
 
   int Open(const std::string& path, platform::HostAccess access) override { return real_.Open(path, access); }
   int Close(int fd) override { return real_.Close(fd); }
@@ -63,13 +65,20 @@ class CountingFileSystem final : public platform::HostFileSystem {
     return real_.SetTimes(fd, accessed, modified);
   }
   int Remove(const std::string& path) override { return real_.Remove(path); }
+  int Reserve(int fd, off_t offset, std::size_t count) override {
+    ++counts.reserves;
+    return real_.Reserve(fd, offset, count);
+  }
   int FileStat(int fd, platform::HostStat& out) override { return real_.FileStat(fd, out); }
   int PathStat(const std::string& path, platform::HostStat& out) override { return real_.PathStat(path, out); }
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override {
     return real_.ListDirectory(path, names);
   }
   platform::HostLocalTime LocalTime(std::int64_t seconds) override { return real_.LocalTime(seconds); }
-  std::string CurrentDirectory() override { return real_.CurrentDirectory(); }
+  std::int64_t NowNanoseconds() override { return real_.NowNanoseconds(); }
+  std::string CurrentDirectory() override {
+    return currentDirectory.empty() ? real_.CurrentDirectory() : currentDirectory;
+  }
 
  private:
   platform::PosixFileSystem real_;
@@ -96,7 +105,6 @@ struct TableRig {
   channels::FileServices files;
   run::RunState run;
   FailingExits exits;
-  std::int16_t ECode = 0;
   channels::ChannelTable table;
 };
 
@@ -109,5 +117,6 @@ inline double SecondsSince(Clock::time_point start) {
 void RegisterFileBenchmarks(const std::string& one, const std::string& two);
 void RegisterEditorBenchmarks(const std::string& one, const std::string& two);
 void RegisterStoreBenchmarks();
+void RegisterStartupBenchmarks(const std::string& one, const std::string& two);
 
 }  // namespace tolvex::bench

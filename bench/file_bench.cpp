@@ -75,7 +75,7 @@ void LoadHundredMegabytesOfZeroBytes(benchmark::State& state) {
     rig->table.LoadChannelFile(1);
     state.SetIterationTime(SecondsSince(started));
     hostReads += rig->host.counts.reads - readsBefore;
-    if (rig->table.HighestChannel != 32767) state.SkipWithError("the file did not load to channel 32,767");
+    if (rig->table.HighestChannel() != 32767) state.SkipWithError("the file did not load to channel 32,767");
   }
   const auto n = static_cast<double>(state.iterations());
   state.counters["host_reads"] = static_cast<double>(hostReads) / n;
@@ -95,7 +95,7 @@ void SaveChanged(benchmark::State& state, const std::string& one, const std::str
   TableRig rig(one, two);
   rig.LoadBoth();
   const std::vector<int> changed = ChangedChannels(count);
-  for (const int j : changed) rig.run.ChangeFlags[static_cast<std::size_t>(j)] = 3;
+  for (const int j : changed) rig.run.ChangeFlags.Mark(static_cast<std::size_t>(j), 3);
   const std::string image1 = ChannelFileImage(1), image2 = ChannelFileImage(2);
   const Fd floor1(one, O_RDWR), floor2(two, O_RDWR);
 
@@ -112,6 +112,7 @@ void SaveChanged(benchmark::State& state, const std::string& one, const std::str
     total.writes += after.writes - before.writes;
     total.writtenBytes += after.writtenBytes - before.writtenBytes;
     total.seeks += after.seeks - before.seeks;
+    total.reserves += after.reserves - before.reserves;
 
     started = Clock::now();
     for (const int j : changed) {
@@ -127,6 +128,7 @@ void SaveChanged(benchmark::State& state, const std::string& one, const std::str
   state.counters["bytes_per_half"] = static_cast<double>(total.writtenBytes) / halves;
   state.counters["writes_per_half"] = static_cast<double>(total.writes) / halves;
   state.counters["seeks_per_half"] = static_cast<double>(total.seeks) / halves;
+  state.counters["reserves_per_half"] = static_cast<double>(total.reserves) / halves;
 }
 
 }  // namespace

@@ -158,6 +158,11 @@ def in_process_rows(table, runs):
                   met=bool(bytes_half) and all(b == 11 for b in bytes_half))
         table.add(f"N = {n}: host writes per changed half", col(name, "writes_per_half"), digits=2)
         table.add(f"N = {n}: host seeks per changed half", col(name, "seeks_per_half"), digits=2)
+        table.add(f"N = {n}: reservations asked per changed half", col(name, "reserves_per_half"), digits=2)
+
+    table.section("Start-up, in-process: the program's own part, from the command line to the editor's first wait")
+    table.add("command line to the first editor screen (a key typed ahead)", col("startup/program_to_editor", "seconds", 1e3),
+              "ms", digits=3)
 
     table.section("Editor commands, in-process on the virtual front (time per command, cells stored)")
     expected_rows = {"down_up_within_page": (2, "Down/Up within a page"),

@@ -6,11 +6,6 @@
 
 namespace tolvex::channels {
 
-std::size_t NameLength(std::string_view record) {
-  const std::string_view field = record.substr(0, std::min<std::size_t>(record.size(), kNameBytes));
-  return std::min(field.size(), field.find('\0'));
-}
-
 std::string RecordName(std::string_view record) { return std::string(record.substr(0, NameLength(record))); }
 
 std::string RecordOf(std::string_view name) {

@@ -19,8 +19,13 @@ inline constexpr int kLastChannel = 6144;
 // Where record k starts.
 constexpr std::int64_t RecordPosition(std::int64_t record) { return record * kRecordBytes; }
 
-// How many bytes of the record are its name.
-std::size_t NameLength(std::string_view record);
+// How many bytes of the record are its name. Inline: loading asks it of every record.
+constexpr std::size_t NameLength(std::string_view record) {
+  const std::size_t field = record.size() < kNameBytes ? record.size() : kNameBytes;
+  std::size_t length = 0;
+  while (length < field && record[length] != '\0') ++length;
+  return length;
+}
 // The name a record holds.
 std::string RecordName(std::string_view record);
 // The record of a name: its first 10 bytes, then zero bytes to 11.

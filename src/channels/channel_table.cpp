@@ -1,6 +1,7 @@
 #include "channels/channel_table.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -47,10 +48,14 @@ void ChannelTable::AllocateChannelTable() {
 }
 
 void ChannelTable::InitChannelTable() {
-  for (CurrentElement_ = 1; CurrentElement_ <= run_.TableCapacity; ++CurrentElement_) {
-    WorkEntry_.assign(kEntryBytes, '\0');
-    PutEntry();
-  }
+  // PutEntry for elements 1 to TableCapacity in turn, in one call: the store ends as those puts leave it,
+  // and the element reached is where the loop stops, at a failing put or one past the last.
+  CurrentElement_ = 1;
+  if (run_.TableCapacity < 1) return;
+  WorkEntry_.assign(kEntryBytes, '\0');
+  if (std::cmp_greater(WorkEntry_.size(), LongestEntry_)) LongestEntry_ = static_cast<std::int16_t>(WorkEntry_.size());
+  CurrentElement_ = ClampChannel(store_.StorePutEach(TableStore_, 1, run_.TableCapacity, WorkEntry_, run_.ECode));
+  if (run_.ECode != 0) exits_.ErrorReportExit();
 }
 
 void ChannelTable::OpenChannelFile(int file) {
@@ -68,7 +73,8 @@ void ChannelTable::OpenChannelFile(int file) {
 }
 
 void ChannelTable::LoadChannelFile(int file) {
-  std::string record(kRecordBytes, ' ');
+  std::array<char, kRecordBytes> record;
+  record.fill(' ');
   const std::size_t half = file == 1 ? 0 : kRecordBytes;
   for (std::int64_t r = 0;; ++r) {
     const std::int64_t position = RecordPosition(r);
@@ -77,8 +83,9 @@ void ChannelTable::LoadChannelFile(int file) {
       count = 0;  // beyond what a 32-bit position reaches: the file ends here for us
     } else {
       PositionAtRecord(file, static_cast<std::int32_t>(r));
-      files_.FileTransfer(HandleOf(file), TransferMode::Read, static_cast<std::int32_t>(position), record, count,
-                          run_.ECode);
+      // After record r - 1, read whole, the file pointer stands at record r: a transfer from where it
+      // stands (position 0) reads what one from r * 11 reads, without moving the pointer first.
+      files_.FileTransfer(HandleOf(file), TransferMode::Read, 0, record, count, run_.ECode);
       if (run_.ECode > 0) exits_.ECodeErrorExit();
     }
     if (count < kRecordBytes) {
@@ -87,7 +94,7 @@ void ChannelTable::LoadChannelFile(int file) {
       return;
     }
     // The name goes into the entry's half with zeros after it, straight from the record.
-    const std::size_t length = NameLength(record);
+    const std::size_t length = NameLength({record.data(), record.size()});
     if (length > 0) {
       CurrentElement_ = ClampChannel(r);
       GetEntry();
@@ -97,7 +104,7 @@ void ChannelTable::LoadChannelFile(int file) {
         std::memset(into + length, 0, kRecordBytes - length);
       } else {
         // An entry shorter than its halves.
-        WorkEntry_.replace(half, kRecordBytes, RecordOf(std::string_view(record).substr(0, length)));
+        WorkEntry_.replace(half, kRecordBytes, RecordOf({record.data(), length}));
       }
       PutEntry();
     }
@@ -113,10 +120,15 @@ void ChannelTable::PositionAtRecord(int file, std::int32_t record) {
 }
 
 void ChannelTable::GetEntry() {
-  WorkEntry_.assign(static_cast<std::size_t>(LongestEntry_), ' ');
+  // LongestEntry blanks, and the stored entry over them: the store writes every character of a string it
+  // gets into (the value, blanks after it), so only the length needs setting first.
+  WorkEntry_.resize(static_cast<std::size_t>(LongestEntry_));
   std::int16_t length = 0;
   store_.StoreGet(length, TableStore_, CurrentElement_, WorkEntry_, run_.ECode);
-  if (run_.ECode != 0) exits_.ErrorReportExit();
+  if (run_.ECode != 0) {
+    WorkEntry_.assign(static_cast<std::size_t>(LongestEntry_), ' ');
+    exits_.ErrorReportExit();
+  }
 }
 
 void ChannelTable::PutEntry() {
@@ -151,15 +163,18 @@ std::string ChannelTable::StoredEntry(std::int16_t channel) {
 }
 
 void ChannelTable::UpdateChannelFiles() {
+  if (run_.TableCapacity < 1) return;
   CheckFilesStillNamed();
-  for (int j = 1; j <= run_.TableCapacity; ++j) {
-    const std::int16_t flags = run_.ChangeFlags[static_cast<std::size_t>(j)];
-    if (flags == 0) continue;
-    operation_ = {Stage::Writing, (flags & 1) != 0 ? 1 : 2, j};
+  const auto last = static_cast<std::size_t>(run_.TableCapacity);
+  const run::ChangeFlagTable& changed = run_.ChangeFlags;
+  for (std::size_t j = changed.NextSet(1); j <= last && j < changed.size(); j = changed.NextSet(j + 1)) {
+    const std::int16_t flags = changed[j];
+    operation_ = {Stage::Writing, (flags & 1) != 0 ? 1 : 2, static_cast<int>(j)};
     CurrentElement_ = static_cast<std::int16_t>(j);
     GetEntry();
-    if (flags & 1) WriteRecord(1, j, std::string_view(WorkEntry_).substr(0, kRecordBytes));
-    if (flags & 2) WriteRecord(2, j, std::string_view(WorkEntry_).substr(kRecordBytes, kRecordBytes));
+    const auto record = static_cast<std::int32_t>(j);
+    if (flags & 1) WriteRecord(1, record, std::string_view(WorkEntry_).substr(0, kRecordBytes));
+    if (flags & 2) WriteRecord(2, record, std::string_view(WorkEntry_).substr(kRecordBytes, kRecordBytes));
   }
 }
 

@@ -6,12 +6,6 @@
 namespace tolvex::channels {
 namespace {
 
-// 256 + the DOS error when DOS refused the request; the device error when DOS completed it.
-std::int16_t CodeOf(const platform::DosStatus& status) {
-  if (status.dosError != 0) return static_cast<std::int16_t>(256 + status.dosError);
-  return status.deviceError;
-}
-
 // DOS is handed the characters up to the closing zero.
 std::string_view BeforeZero(std::string_view name) { return name.substr(0, name.find('\0')); }
 
@@ -29,7 +23,7 @@ void FileServices::FileOpenClose(OpenMode mode, std::string_view name, Access ac
                                  std::int16_t /*attribute: neither opening nor closing looks at it*/,
                                  std::int16_t& handle, std::int16_t& ECode) {
   if (name.empty()) {
-    ECode = CodeOf(files_.Close(static_cast<std::uint16_t>(handle)));
+    ECode = Code(files_.Close(static_cast<std::uint16_t>(handle)));
     return;
   }
   // Modes 0 to 3 all open an existing file: nothing here ever creates one.
@@ -41,7 +35,7 @@ void FileServices::FileOpenClose(OpenMode mode, std::string_view name, Access ac
   const platform::DosStatus status =
       files_.Open(BeforeZero(name), static_cast<std::uint8_t>(static_cast<std::uint16_t>(access) & 0xFF), opened);
   if (status.Ok()) handle = static_cast<std::int16_t>(opened);
-  ECode = CodeOf(status);
+  ECode = Code(status);
 }
 
 void FileServices::FileSizeRewind(std::int16_t handle, std::int32_t& size, std::int16_t& ECode) {
@@ -52,34 +46,7 @@ void FileServices::FileSizeRewind(std::int16_t handle, std::int32_t& size, std::
     size = static_cast<std::int32_t>(position);
     status = files_.Seek(dosHandle, platform::SeekOrigin::Start, 0, position);
   }
-  ECode = CodeOf(status);
-}
-
-void FileServices::FileTransfer(std::int16_t handle, TransferMode mode, std::int32_t position,
-                                std::span<char> buffer, std::int16_t& count, std::int16_t& ECode) {
-  // Modes 10 and 11 read and write like 0 and 1.
-  const auto number = static_cast<std::int16_t>(mode);
-  const bool reading = number == 0 || number == 10;
-  const bool writing = number == 1 || number == 11;
-  if (!reading && !writing) {
-    ECode = 3;
-    return;
-  }
-  const auto dosHandle = static_cast<std::uint16_t>(handle);
-  if (position != 0) {
-    std::uint32_t placed = 0;
-    if (const platform::DosStatus status = files_.Seek(dosHandle, platform::SeekOrigin::Start, position, placed); !status.Ok()) {
-      ECode = CodeOf(status);
-      return;
-    }
-  }
-  const std::size_t asked = std::min<std::size_t>(static_cast<std::uint16_t>(count), buffer.size());
-  auto* bytes = reinterpret_cast<std::uint8_t*>(buffer.data());
-  std::uint16_t moved = 0;
-  const platform::DosStatus status = reading ? files_.Read(dosHandle, {bytes, asked}, moved)
-                                             : files_.Write(dosHandle, {bytes, asked}, moved);
-  if (status.Ok()) count = static_cast<std::int16_t>(moved);
-  ECode = CodeOf(status);
+  ECode = Code(status);
 }
 
 void FileServices::FindEntry(std::int16_t& attribute, std::string& timeText, std::string& dateText,
@@ -93,7 +60,7 @@ void FileServices::FindEntry(std::int16_t& attribute, std::string& timeText, std
   const platform::DosStatus status =
       mode == FindMode::First ? files_.FindFirst(BeforeZero(pattern), static_cast<std::uint8_t>(attribute), entry)
                 : files_.FindNext(entry);
-  ECode = CodeOf(status);
+  ECode = Code(status);
   if (!status.Ok()) return;
 
   std::copy_n(entry.name.begin(), std::min(entry.name.size(), foundName.size()), foundName.begin());

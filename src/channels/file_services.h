@@ -3,6 +3,7 @@
 // write a block at a byte position. Every failure comes back as a code in ECode (0 on success):
 // 256 + the DOS error number when DOS refused a request, the device error number (1 to 12) when DOS
 // completed it but a device failed during it. Nothing here prompts or stops the program.
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -34,9 +35,34 @@ class FileServices {
   void FileOpenClose(OpenMode mode, std::string_view name, Access access, std::int16_t attribute,
                      std::int16_t& handle, std::int16_t& ECode);
   void FileSizeRewind(std::int16_t handle, std::int32_t& size, std::int16_t& ECode);
-  // A position of 0 transfers wherever the file pointer stands.
+  // A position of 0 transfers wherever the file pointer stands. Inline: loading makes one per record.
   void FileTransfer(std::int16_t handle, TransferMode mode, std::int32_t position, std::span<char> buffer,
-                    std::int16_t& count, std::int16_t& ECode);
+                    std::int16_t& count, std::int16_t& ECode) {
+    // Modes 10 and 11 read and write like 0 and 1.
+    const auto number = static_cast<std::int16_t>(mode);
+    const bool reading = number == 0 || number == 10;
+    const bool writing = number == 1 || number == 11;
+    if (!reading && !writing) {
+      ECode = 3;
+      return;
+    }
+    const auto dosHandle = static_cast<std::uint16_t>(handle);
+    if (position != 0) {
+      std::uint32_t placed = 0;
+      const platform::DosStatus status = files_.Seek(dosHandle, platform::SeekOrigin::Start, position, placed);
+      if (!status.Ok()) {
+        ECode = Code(status);
+        return;
+      }
+    }
+    const std::size_t asked = std::min<std::size_t>(static_cast<std::uint16_t>(count), buffer.size());
+    auto* bytes = reinterpret_cast<std::uint8_t*>(buffer.data());
+    std::uint16_t moved = 0;
+    const platform::DosStatus status = reading ? files_.Read(dosHandle, {bytes, asked}, moved)
+                                               : files_.Write(dosHandle, {bytes, asked}, moved);
+    if (status.Ok()) count = static_cast<std::int16_t>(moved);
+    ECode = Code(status);
+  }
   // The first entry matching the pattern, or the next one of that search.
   void FindEntry(std::int16_t& attribute, std::string& timeText, std::string& dateText, std::int32_t& size,
                  std::string_view pattern, std::string& foundName, FindMode mode, std::int16_t& ECode);
@@ -49,6 +75,10 @@ class FileServices {
   bool SameFile(std::int16_t one, std::int16_t other);
 
  private:
+  // 256 + the DOS error when DOS refused the request; the device error when DOS completed it.
+  static std::int16_t Code(const platform::DosStatus& status) {
+    return status.dosError != 0 ? static_cast<std::int16_t>(256 + status.dosError) : status.deviceError;
+  }
   platform::DosFiles& files_;
 };
 

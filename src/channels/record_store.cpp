@@ -57,6 +57,21 @@ std::uint64_t HeaderBytes(std::span<const std::uint8_t> memory, std::size_t star
   return bytes;
 }
 
+// Copies a value's bytes: the short ones (the table's are 22) by fixed-size moves instead of a library call.
+void CopyBytes(void* to, const void* from, std::size_t count) {
+  auto* out = static_cast<std::uint8_t*>(to);
+  const auto* in = static_cast<const std::uint8_t*>(from);
+  if (count >= 16 && count <= 32) {
+    std::memcpy(out, in, 16);
+    std::memcpy(out + count - 16, in + count - 16, 16);
+  } else if (count >= 8 && count < 16) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + count - 8, in + count - 8, 8);
+  } else {
+    std::memcpy(out, in, count);
+  }
+}
+
 void SetWord(std::span<std::uint8_t> memory, std::size_t at, std::uint32_t value) {
   memory[at] = static_cast<std::uint8_t>(value & 0xFF);
   memory[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
@@ -142,6 +157,47 @@ bool RecordStore::FindValue(std::span<const std::uint8_t> memory, const StoreEnt
   if (memory[header] != kLive || Word(memory, header + 1) != index) return false;
   value = {block, offset, length};
   return true;
+}
+
+bool RecordStore::FindRoom(std::span<const std::uint8_t> memory, StoreEntry& entry, std::uint32_t needed,
+                           BlockView& room) {
+  // First fit from block 0. The blocks that the last walk passed are passed again without a second look
+  // while their headers read as they did and this copy needs at least as many bytes as they had free:
+  // the walk would find each valid, too full and linked to the next, as it did then.
+  std::uint32_t k = 0;
+  while (k < entry.passed && needed >= entry.passedFree[k] &&
+         HeaderBytes(memory, (std::size_t{entry.firstBlock} + std::size_t{k} * kFullBlockUnits) * kParagraph) ==
+             entry.passedHeader[k])
+    ++k;
+  entry.passed = static_cast<std::uint16_t>(k);
+  for (bool ok = BlockAt(memory, entry, k, room); ok;) {
+    if (room.free > needed) return true;
+    const std::uint64_t header = HeaderBytes(memory, room.start);
+    const auto free = static_cast<std::uint16_t>(room.free);
+    ok = NextBlock(memory, entry, room);
+    if (ok) {  // passed: the walk so far is the passed blocks and this one
+      entry.passedHeader[k] = header;
+      entry.passedFree[k] = free;
+      entry.passed = static_cast<std::uint16_t>(k + 1);
+    }
+    ++k;
+  }
+  return false;
+}
+
+void RecordStore::WriteCopy(std::span<std::uint8_t> memory, BlockView& room, std::size_t index,
+                            std::string_view value) {
+  const auto length = static_cast<std::uint32_t>(value.size());
+  const std::uint32_t usedEnd = room.UsedEnd();
+  const std::size_t at = room.start + usedEnd;
+  memory[at] = kLive;
+  SetWord(memory, at + 1, static_cast<std::uint32_t>(index));
+  CopyBytes(memory.data() + at + kCopyHeader, value.data(), length);
+  memory[index] = static_cast<std::uint8_t>(room.number);
+  SetWord(memory, index + 1, usedEnd + kCopyHeader);
+  SetWord(memory, index + 3, length);
+  room.free -= length + kCopyHeader;
+  SetWord(memory, room.start + kFreeField, room.free);
 }
 
 void RecordStore::StoreControl(StoreMode mode, std::int16_t store, std::int32_t& size, std::int16_t count,
@@ -248,65 +304,60 @@ void RecordStore::StorePut(std::int16_t store, std::int16_t element, std::string
   std::span<std::uint8_t> memory;
   StoreEntry* entry = CheckCall(store, element, memory, ECode);
   if (entry == nullptr) return;
-  const std::uint32_t number = static_cast<std::uint16_t>(element);
-  const std::size_t index = std::size_t{number} * kIndexEntry;
+  BlockView room;
+  Put(memory, *entry, static_cast<std::uint16_t>(element), value, room, ECode);
+}
 
+std::int32_t RecordStore::StorePutEach(std::int16_t store, std::int16_t first, std::int16_t last,
+                                       std::string_view value, std::int16_t& ECode) {
+  const std::uint32_t needed = static_cast<std::uint32_t>(value.size()) + kCopyHeader;
+  std::span<std::uint8_t> memory;
+  StoreEntry* entry = nullptr;
+  // The block the last put wrote its copy to: every block before it had no room for this value then, and
+  // only this loop has written since, so first fit gives it again for as long as it has room.
+  BlockView room;
+  bool roomKnown = false;
+  std::int32_t element = first;
+  for (; element <= last; ++element) {
+    const auto number = static_cast<std::uint16_t>(element);
+    const std::size_t index = std::size_t{number} * kIndexEntry;
+    // An element without a value (offset 0) whose copy fits the known block: what a put would write.
+    if (roomKnown && number < entry->elements && Word(memory, index + 1) == 0 && room.free > needed) {
+      WriteCopy(memory, room, index, value);
+      continue;
+    }
+    entry = CheckCall(store, static_cast<std::int16_t>(element), memory, ECode);
+    if (entry == nullptr) break;
+    roomKnown = Put(memory, *entry, number, value, room, ECode);
+    if (ECode != kOk) break;
+  }
+  return element;
+}
+
+bool RecordStore::Put(std::span<std::uint8_t> memory, StoreEntry& entry, std::uint32_t number,
+                      std::string_view value, BlockView& room, std::int16_t& ECode) {
+  const std::size_t index = std::size_t{number} * kIndexEntry;
   ValueView old;
-  if (FindValue(memory, *entry, number, old)) {
+  if (FindValue(memory, entry, number, old)) {
     const std::size_t header = old.block.start + old.offset - kCopyHeader;
     memory[header] = kDead;
     SetWord(memory, header + 1, old.length);
     memory[old.block.start + kHolesField] = 1;
-    std::uint16_t& firstDead = entry->firstDead[old.block.number];
+    std::uint16_t& firstDead = entry.firstDead[old.block.number];
     const auto position = static_cast<std::uint16_t>(old.offset - kCopyHeader);
     if (firstDead == 0 || position < firstDead) firstDead = position;
   }
   ClearIndexEntry(memory, index);
   ECode = kOk;
-  if (value.empty()) return;
+  if (value.empty()) return false;
 
   ECode = kNoRoom;
-  if (value.size() > kLongestValue) return;  // no block could ever take it
-  const auto length = static_cast<std::uint32_t>(value.size());
-  const std::uint32_t needed = length + kCopyHeader;
-  // First fit from block 0. The blocks that the last walk passed are passed again without a second look
-  // while their headers read as they did and this copy needs at least as many bytes as they had free:
-  // the walk would find each valid, too full and linked to the next, as it did then.
-  std::uint32_t k = 0;
-  while (k < entry->passed && needed >= entry->passedFree[k] &&
-         HeaderBytes(memory, (std::size_t{entry->firstBlock} + std::size_t{k} * kFullBlockUnits) * kParagraph) ==
-             entry->passedHeader[k])
-    ++k;
-  entry->passed = static_cast<std::uint16_t>(k);
-  BlockView room;
-  bool found = false;
-  for (bool ok = BlockAt(memory, *entry, k, room); ok;) {
-    if (room.free > needed) {
-      found = true;
-      break;
-    }
-    const std::uint64_t header = HeaderBytes(memory, room.start);
-    const auto free = static_cast<std::uint16_t>(room.free);
-    ok = NextBlock(memory, *entry, room);
-    if (ok) {  // passed: the walk so far is the passed blocks and this one
-      entry->passedHeader[k] = header;
-      entry->passedFree[k] = free;
-      entry->passed = static_cast<std::uint16_t>(k + 1);
-    }
-    ++k;
-  }
-  if (!found && !Compact(memory, *entry, needed, room)) return;
-
-  const std::uint32_t usedEnd = room.UsedEnd();
-  const std::size_t at = room.start + usedEnd;
-  memory[at] = kLive;
-  SetWord(memory, at + 1, static_cast<std::uint32_t>(index));
-  std::memcpy(memory.data() + at + kCopyHeader, value.data(), length);
-  memory[index] = static_cast<std::uint8_t>(room.number);
-  SetWord(memory, index + 1, usedEnd + kCopyHeader);
-  SetWord(memory, index + 3, length);
-  SetWord(memory, room.start + kFreeField, room.free - needed);
+  if (value.size() > kLongestValue) return false;  // no block could ever take it
+  const std::uint32_t needed = static_cast<std::uint32_t>(value.size()) + kCopyHeader;
+  if (!FindRoom(memory, entry, needed, room) && !Compact(memory, entry, needed, room)) return false;
+  WriteCopy(memory, room, index, value);
   ECode = kOk;
+  return true;
 }
 
 void RecordStore::StoreGet(std::int16_t& length, std::int16_t store, std::int16_t element, std::string& value,
@@ -323,7 +374,7 @@ void RecordStore::StoreGet(std::int16_t& length, std::int16_t store, std::int16_
     return;
   }
   const std::size_t copied = std::min<std::size_t>(stored, value.size());
-  if (copied > 0) std::memcpy(value.data(), memory.data() + found.block.start + found.offset, copied);
+  CopyBytes(value.data(), memory.data() + found.block.start + found.offset, copied);
   std::fill(value.begin() + static_cast<std::ptrdiff_t>(copied), value.end(), ' ');
   length = static_cast<std::int16_t>(copied);
 }

@@ -47,6 +47,11 @@ class RecordStore {
   void StoreControl(StoreMode mode, std::int16_t store, std::int32_t& size, std::int16_t count,
                     std::int16_t& ECode);
   void StorePut(std::int16_t store, std::int16_t element, std::string_view value, std::int16_t& ECode);
+  // StorePut of the same value under elements first to last in turn, stopping at the first put that fails:
+  // the store ends exactly as those puts leave it, byte for byte. Gives the element it stopped at, last + 1
+  // when every put succeeded; ECode is that of the last put (untouched when last is below first).
+  std::int32_t StorePutEach(std::int16_t store, std::int16_t first, std::int16_t last, std::string_view value,
+                            std::int16_t& ECode);
   // Copies the element's value into `value` (cut, or filled with blanks), whose length does not change.
   void StoreGet(std::int16_t& length, std::int16_t store, std::int16_t element, std::string& value,
                 std::int16_t& ECode);
@@ -93,12 +98,21 @@ class RecordStore {
                                std::int16_t& ECode);
   inline std::span<std::uint8_t> MemoryOf(StoreEntry& entry);
 
-  // On every put and get: inline, defined in record_store.cpp before their callers.
+  // On every put and get: inline, defined in record_store.cpp before their callers (FindRoom and WriteCopy too).
   static inline bool BlockAt(std::span<const std::uint8_t> memory, const StoreEntry& entry, std::uint32_t number,
                              BlockView& block);
   static inline bool NextBlock(std::span<const std::uint8_t> memory, const StoreEntry& entry, BlockView& block);
   static inline bool FindValue(std::span<const std::uint8_t> memory, const StoreEntry& entry,
                                std::uint32_t element, ValueView& value);
+  // A put in a checked call: the old copy dies, the new one goes to first fit (compacting when no block has
+  // room). True when it wrote a copy, to `room`.
+  static bool Put(std::span<std::uint8_t> memory, StoreEntry& entry, std::uint32_t number, std::string_view value,
+                  BlockView& room, std::int16_t& ECode);
+  static inline bool FindRoom(std::span<const std::uint8_t> memory, StoreEntry& entry, std::uint32_t needed,
+                              BlockView& room);
+  // The copy at the block's used end, the element's index entry, the block's free bytes.
+  static inline void WriteCopy(std::span<std::uint8_t> memory, BlockView& room, std::size_t index,
+                               std::string_view value);
   static bool Compact(std::span<std::uint8_t> memory, StoreEntry& entry, std::uint32_t needed, BlockView& room);
   static bool CompactBlock(std::span<std::uint8_t> memory, StoreEntry& entry, BlockView& block);
 

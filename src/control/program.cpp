@@ -116,9 +116,8 @@ void Program::MainSequence() {
   if (editing_.AbortRequested) {
     closing = kCancelled;
   } else {
-    const auto& flags = run_.ChangeFlags;
-    const bool changed = std::any_of(flags.begin() + 1, flags.begin() + run_.TableCapacity + 1,
-                                     [](std::int16_t flag) { return flag != 0; });
+    const bool changed = run_.TableCapacity >= 1 &&
+                         run_.ChangeFlags.NextSet(1) <= static_cast<std::size_t>(run_.TableCapacity);
     if (!changed) {
       closing = kNoChanges;
     } else if (!AskToUpdate(console_, keys_)) {

@@ -183,7 +183,7 @@ void Editor::RedrawCurrent(bool highlighted) {
 void Editor::MarkChanged(int column) {
   const auto channel = static_cast<std::size_t>(state_.CurrentChannel);
   if (channel < run_.ChangeFlags.size()) {
-    run_.ChangeFlags[channel] = static_cast<std::int16_t>(run_.ChangeFlags[channel] | (column == 1 ? 1 : 2));
+    run_.ChangeFlags.Mark(channel, column == 1 ? 1 : 2);
   }
 }
 

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "run/change_flags.h"
+
 namespace tolvex::run {
 
 struct RunState {
   std::int16_t TableCapacity = 6144;
-  std::vector<std::int16_t> ChangeFlags;  // indices 0 to TableCapacity
+  ChangeFlagTable ChangeFlags;  // indices 0 to TableCapacity
   std::string ChannelNumberFormat = "#,###";
 
   std::uint8_t ListAttr = 0;

@@ -105,15 +105,15 @@ struct Scenario {
 
 // Calls: open, seek, read, write, fsync, close, reserve.
 const Scenario kScenarios[kScenarioCount] = {
-    {"single_save", false, true, {1, 5, 5, 3, 1, 1, 3},
+    {"single_save", false, true, {1, 1, 5, 3, 1, 1, 3},
      {{1, 2, Record("")}, {1, 4, Record("FRESH")}, {1, 39, Record("LAST")}}},
-    {"single_abort", false, false, {1, 2, 2, 0, 1, 1, 0}, {}},
-    {"compare_save", true, true, {2, 7, 7, 4, 2, 2, 4},
+    {"single_abort", false, false, {1, 1, 2, 0, 1, 1, 0}, {}},
+    {"compare_save", true, true, {2, 2, 8, 4, 2, 2, 4},
      {{2, 2, Record("SYSOPS")}, {1, 3, Record("")}, {2, 3, Record("")}, {2, 35, Record("FILE1CH35")}}},
-    {"compare_abort", true, false, {2, 4, 4, 0, 2, 2, 0}, {}},
-    {"single_save_unreserved", false, true, {1, 5, 5, 3, 1, 1, 3},
+    {"compare_abort", true, false, {2, 2, 4, 0, 2, 2, 0}, {}},
+    {"single_save_unreserved", false, true, {1, 1, 5, 3, 1, 1, 3},
      {{1, 2, Record("")}, {1, 4, Record("FRESH")}, {1, 39, Record("LAST")}}, false},
-    {"compare_save_unreserved", true, true, {2, 7, 7, 4, 2, 2, 4},
+    {"compare_save_unreserved", true, true, {2, 2, 8, 4, 2, 2, 4},
      {{2, 2, Record("SYSOPS")}, {1, 3, Record("")}, {2, 3, Record("")}, {2, 35, Record("FILE1CH35")}}, false},
 };
 
@@ -135,14 +135,11 @@ void Prepare(const Scenario& scenario, FaultyFileSystem& host) {
   if (!scenario.reservesRoom) host.WithoutRoomReservation();
 }
 
-// Before a record replaces one in place, the update reads the old one, to put it back should the write
-// fail: the reads after the load's belong to those writes, in order. The writes that read first.
+// Before a record is written, the update reads what it replaces (nothing, beyond the end), to put it back
+// should the write fail: the reads after the load's belong to the writes, one each, in order.
 std::vector<std::size_t> WritesReadingFirst(const Scenario& scenario) {
-  std::vector<std::size_t> reading;
-  for (std::size_t i = 0; i < scenario.writes.size(); ++i) {
-    const std::string& original = scenario.writes[i].file == 1 ? FileOne() : FileTwo();
-    if (static_cast<std::size_t>(scenario.writes[i].channel) * kRecord < original.size()) reading.push_back(i);
-  }
+  std::vector<std::size_t> reading(scenario.writes.size());
+  for (std::size_t i = 0; i < reading.size(); ++i) reading[i] = i;
   return reading;
 }
 

@@ -2,6 +2,8 @@
 // and a termination that arrives while a file is read ends the run at once with nothing written.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/pc/host_termination.h"
 #include "platform/terminal/watched_files.h"
 #include "support/run_fixture.h"
@@ -12,7 +14,23 @@ namespace {
 
 namespace keys = platform::keys;
 
-class LongLoadTest : public RunFixture {};
+// The host with the run's signals looked at while a file is read: made before the run and gone after it.
+struct WatchedHost {
+  platform::PosixFileSystem posix;
+  std::function<void()> onRead;
+  platform::WatchedFiles watched{posix, [this] {
+                                   if (onRead) onRead();
+                                 }};
+};
+
+class LongLoadTest : protected WatchedHost, public RunFixture {
+ protected:
+  void MakeWatched() {
+    VirtualRun::Options options;
+    options.host = &watched;
+    Make(options);
+  }
+};
 
 TEST_F(LongLoadTest, EachFilesMessageIsShownBrightBeforeItIsLoaded) {
   const auto one = dir_.Write("a.nme", ChannelFile(20, {"", "GENERAL"}));
@@ -33,17 +51,14 @@ TEST_F(LongLoadTest, EachFilesMessageIsShownBrightBeforeItIsLoaded) {
 }
 
 TEST_F(LongLoadTest, ATerminationWhileAFileIsReadEndsTheRunAtOnce) {
-  // Three host reads of 64 KB; the signal comes with the second.
+  // Several host reads of a buffer each; the signal comes with the second.
   const std::string file = ChannelFile(18000, {"", "GENERAL"});
   const auto path = dir_.Write("big.nme", file);
-  platform::PosixFileSystem posix;
   int reads = 0;
-  platform::WatchedFiles watched(posix, [&reads] {
+  onRead = [&reads] {
     if (++reads == 2) throw platform::HostTermination{15};
-  });
-  VirtualRun::Options options;
-  options.host = &watched;
-  Make(options);
+  };
+  MakeWatched();
   EXPECT_EQ(Run().Run(path), 143);
   EXPECT_EQ(reads, 2);
   EXPECT_EQ(Keys().KeysLeft(), 0u);
@@ -54,14 +69,11 @@ TEST_F(LongLoadTest, TheUpdateIsNeverLookedIntoForSignals) {
   // A termination pending from the first wait on: only the reads of a load would see it, and the update
   // that writes every change (reading back what each write replaces) never does.
   const auto path = dir_.Write("a.nme", ChannelFile(20, {"", "GENERAL", "SYSOPS"}));
-  platform::PosixFileSystem posix;
   bool pending = false;
-  platform::WatchedFiles watched(posix, [&pending] {
+  onRead = [&pending] {
     if (pending) throw platform::HostTermination{15};
-  });
-  VirtualRun::Options options;
-  options.host = &watched;
-  Make(options);
+  };
+  MakeWatched();
   Keys().beforeWait = [&pending](std::optional<double>) { pending = true; };
   Keys().Press(keys::Delete, 1.5);
   Keys().Press(keys::F10);

@@ -102,7 +102,11 @@ int FaultyFileSystem::Sync(int fd) {
 }
 
 int FaultyFileSystem::FileStat(int fd, platform::HostStat& out) { return inner_.FileStat(fd, out); }
-int FaultyFileSystem::PathStat(const std::string& path, platform::HostStat& out) { return inner_.PathStat(path, out); }
+int FaultyFileSystem::PathStat(const std::string& path, platform::HostStat& out) {
+  const int result = inner_.PathStat(path, out);
+  out.changedNanoseconds += changeTimeAhead;
+  return result;
+}
 int FaultyFileSystem::ListDirectory(const std::string& path, std::vector<std::string>& names) {
   return inner_.ListDirectory(path, names);
 }

@@ -57,6 +57,12 @@ class FaultyFileSystem final : public platform::HostFileSystem {
   int PathStat(const std::string& path, platform::HostStat& out) override;
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
   platform::HostLocalTime LocalTime(std::int64_t secondsSinceEpoch) override;
+  // The host's clock, moved on by `clockAhead` nanoseconds: what was made just now looks older.
+  std::int64_t NowNanoseconds() override { return inner_.NowNanoseconds() + clockAhead; }
+  std::int64_t clockAhead = 0;
+  // Added to every change time a path's status reports: a test that changes a directory behind the
+  // host's back moves it on, as time stamps finer than the test's pace would.
+  std::int64_t changeTimeAhead = 0;
   std::string CurrentDirectory() override;
 
  private:

@@ -58,7 +58,7 @@ class TableFixture : public ::testing::Test {
     std::string entry = Entry(channel);
     entry.replace(file == 1 ? 0 : 11, 11, half);
     table.SetEntry(static_cast<std::int16_t>(channel), entry);
-    run.ChangeFlags[static_cast<std::size_t>(channel)] |= static_cast<std::int16_t>(file);
+    run.ChangeFlags.Mark(static_cast<std::size_t>(channel), static_cast<std::int16_t>(file));
   }
   // Which exit a step takes ("" when it returns).
   template <typename Step>

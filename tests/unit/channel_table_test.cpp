@@ -94,7 +94,7 @@ TEST_F(ChannelTableTest, UpdateWritesOnlyTheChangedHalvesAndLeavesEveryOtherByte
   Change(2, 1, Half("NEW2"));
   Change(2, 2, Half("RIGHT2"));
   Change(150, 1, Half("FAR"));
-  run.ChangeFlags[6144] = 2;  // flagged but unchanged: still written
+  run.ChangeFlags.Mark(6144, 2);  // flagged but unchanged: still written
   table.UpdateChannelFiles();
   table.CloseChannelFile(1);
   table.CloseChannelFile(2);

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -226,7 +227,40 @@ TEST_F(DosFilesTest, SmallReadsOfALargeFileUseFewHostReads) {
   std::size_t total = 0;
   for (std::string piece; !(piece = ReadText(handle, 11)).empty();) total += piece.size();
   EXPECT_EQ(total, bytes.size());
-  EXPECT_LT(host.Calls(HostCall::Read), 25);
+  EXPECT_LE(static_cast<std::size_t>(host.Calls(HostCall::Read)), bytes.size() / DosFiles::kReadBufferBytes + 2);
+}
+
+// One read buffer serves every open file in turn, and goes back once a read finds the end of its file.
+TEST_F(DosFilesTest, OneReadBufferServesTheFilesInTurn) {
+  const std::string one = ChannelFile(3000, {"ONE"}), two = ChannelFile(2000, {"", "TWO"});
+  dir.Write("one", one);
+  dir.Write("two", two);
+  const std::uint16_t a = OpenOk("one"), b = OpenOk("two");
+  std::string readOne, readTwo;
+  for (int i = 0; i < 1200; ++i) {
+    readOne += ReadText(a, 11);
+    readTwo += ReadText(b, 11);
+    if (i == 600) {  // written while the buffer holds the other file's bytes, then read back
+      SeekTo(a, 0);
+      std::uint16_t moved = 0;
+      ASSERT_EQ(files.Write(a, Bytes("WRITTEN"), moved), kOk);
+      SeekTo(a, 0);
+      EXPECT_EQ(ReadText(b, 11), two.substr(601 * 11, 11));
+      EXPECT_EQ(ReadText(a, 11), "WRITTEN" + one.substr(7, 4));
+      SeekTo(a, 601 * 11);
+      SeekTo(b, 601 * 11);
+    }
+  }
+  EXPECT_EQ(readOne, one.substr(0, 1200 * 11));
+  EXPECT_EQ(readTwo, two.substr(0, 1200 * 11));
+  EXPECT_EQ(files.ReadBufferMemory(), DosFiles::kReadBufferBytes);
+  while (!ReadText(b, 11).empty()) {
+  }
+  EXPECT_EQ(files.ReadBufferMemory(), 0u) << "the end of file 2";
+  EXPECT_EQ(ReadText(a, 11), one.substr(1200 * 11, 11));
+  EXPECT_EQ(files.ReadBufferMemory(), DosFiles::kReadBufferBytes);
+  EXPECT_EQ(files.Close(a), kOk);
+  EXPECT_EQ(files.ReadBufferMemory(), 0u) << "closed with the buffer";
 }
 
 TEST_F(DosFilesTest, ReadsSeeWhatWasWritten) {
@@ -355,6 +389,71 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"CloseEio", HostCall::Close, EIO, Device(device_error::WriteFault)},
                       FaultCase{"CloseEintrIsNotRepeated", HostCall::Close, EINTR, kOk}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// A file looked up and then opened: its directory is read once when it has not changed for a while (the
+// host's clock is put ahead so that a directory made just now qualifies), and again whenever it changed in
+// between, so that the name rules decide as they would have on a fresh read.
+class LookThenOpenTest : public DosFilesTest {
+ protected:
+  void SetUp() override {
+    dir.Write("channels.nme", "first");
+    dir.Write("other.nme", "second");
+    host.clockAhead = 10'000'000'000;
+  }
+  // Looks the name up, lets `between` change the directory, opens the name; what the opened file holds.
+  template <typename Between>
+  std::string LookThenOpen(std::string_view name, Between between) {
+    platform::DirEntry entry;
+    EXPECT_EQ(files.FindFirst(name, 0x20, entry), kOk);
+    between();
+    std::uint16_t handle = 0;
+    const DosStatus opened = files.Open(name, 0, handle);
+    if (!opened.Ok()) return "refused " + std::to_string(opened.dosError);
+    return ReadText(handle, 100);
+  }
+};
+
+TEST_F(LookThenOpenTest, ReadsTheDirectoryOnceForBothFiles) {
+  EXPECT_EQ(LookThenOpen("CHANNELS.NME", [] {}), "first");
+  EXPECT_EQ(LookThenOpen("OTHER.NME", [] {}), "second");
+  EXPECT_EQ(files.DirectoryListings(), 1);
+}
+
+TEST_F(LookThenOpenTest, ADirectoryJustChangedIsReadAgain) {
+  host.clockAhead = 0;  // the directory was made a moment ago
+  EXPECT_EQ(LookThenOpen("CHANNELS.NME", [] {}), "first");
+  EXPECT_EQ(files.DirectoryListings(), 2);
+}
+
+TEST_F(LookThenOpenTest, ChangesBetweenTheLookAndTheOpenAreSeen) {
+  const auto path = [&](const char* name) { return dir.Path() / name; };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    const char* opened;
+  };
+  const Case cases[] = {
+      {"renamed away", [&] { std::filesystem::rename(path("channels.nme"), path("moved.nme")); }, "refused 2"},
+      {"renamed into its place",
+       [&] {
+         std::filesystem::rename(path("channels.nme"), path("moved.nme"));
+         std::filesystem::rename(path("other.nme"), path("channels.nme"));
+       },
+       "second"},
+      {"a match earlier in byte order", [&] { dir.Write("Channels.nme", "earlier"); }, "earlier"},
+      {"the exact name", [&] { dir.Write("CHANNELS.NME", "exact"); }, "exact"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& file : std::filesystem::directory_iterator(dir.Path())) std::filesystem::remove(file.path());
+    SetUp();
+    EXPECT_EQ(LookThenOpen("CHANNELS.NME", [&] {
+                c.change();
+                ++host.changeTimeAhead;  // the change time moves on, as it does for every change
+              }),
+              c.opened);
+  }
+}
 
 struct Found {
   std::string name;

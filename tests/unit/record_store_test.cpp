@@ -10,6 +10,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/pc/dos_memory.h"
@@ -458,6 +459,136 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    false}),
     [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace tolvex::testing
+
+namespace tolvex::testing {
+namespace {
+
+// StorePutEach against the same puts made one by one: two stores, each in its own DOS memory, set up the
+// same way; after the puts every byte of DOS memory must agree, and so must every call after them.
+class PutEachTest : public ::testing::Test {
+ public:
+  struct Side {
+    explicit Side(const MemoryLayout& layout) : memory(layout), store(memory) {}
+    DosMemory memory;
+    RecordStore store;
+  };
+
+  struct Case {
+    const char* name;
+    std::int32_t size;
+    std::int16_t count;
+    // Puts before the fill, the same on both sides: elements that already have values, dead copies.
+    std::vector<std::pair<std::int16_t, std::string>> before;
+    std::int16_t first, last;
+    std::string value;
+    std::int16_t store = 1;
+  };
+
+ protected:
+
+  // Both sides set up, the plain one filled by single puts and the other by StorePutEach: the element each
+  // stopped at and the code it left must agree.
+  void Fill(const Case& c) {
+    for (Side* side : {&plain, &quick}) {
+      std::int32_t size = c.size;
+      std::int16_t code = -99;
+      side->store.StoreControl(channels::StoreMode::Allocate, 1, size, c.count, code);
+      ASSERT_EQ(code, 0);
+      for (const auto& [element, value] : c.before) {
+        side->store.StorePut(1, element, value, code);
+        ASSERT_EQ(code, 0);
+      }
+    }
+    std::int16_t plainCode = -99, quickCode = -99;
+    std::int32_t stopped = c.first;
+    for (; stopped <= c.last; ++stopped) {
+      plain.store.StorePut(c.store, static_cast<std::int16_t>(stopped), c.value, plainCode);
+      if (plainCode != 0) break;
+    }
+    EXPECT_EQ(quick.store.StorePutEach(c.store, c.first, c.last, c.value, quickCode), stopped);
+    EXPECT_EQ(quickCode, plainCode);
+    ExpectSameMemory();
+  }
+
+  void ExpectSameMemory() {
+    const auto a = plain.memory.Bytes(), b = quick.memory.Bytes();
+    ASSERT_EQ(a.size(), b.size());
+    const auto differ = std::mismatch(a.begin(), a.end(), b.begin());
+    EXPECT_TRUE(differ.first == a.end()) << "DOS memory differs at byte " << (differ.first - a.begin());
+  }
+
+  // Random puts (replacements, removals, values long enough to force compaction) and gets on both sides,
+  // every result compared, and the memory at the end.
+  void ThenTheSame(std::int16_t count, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    for (int step = 0; step < 5000; ++step) {
+      const auto e = static_cast<std::int16_t>(random() % static_cast<std::uint32_t>(count + 2));  // count + 1: 8
+      if (random() % 3 != 0) {
+        const std::size_t length = random() % 8 == 0 ? random() % 400 : random() % 30;
+        const std::string value = Bytes(random, length);
+        std::int16_t a = -99, b = -99;
+        plain.store.StorePut(1, e, value, a);
+        quick.store.StorePut(1, e, value, b);
+        ASSERT_EQ(a, b) << "put, step " << step;
+      } else {
+        std::string a(random() % 30, '?'), b = a;
+        std::int16_t lengthA = -99, lengthB = -99, codeA = -99, codeB = -99;
+        plain.store.StoreGet(lengthA, 1, e, a, codeA);
+        quick.store.StoreGet(lengthB, 1, e, b, codeB);
+        ASSERT_EQ(std::tie(a, lengthA, codeA), std::tie(b, lengthB, codeB)) << "get, step " << step;
+      }
+    }
+    ExpectSameMemory();
+  }
+
+  Side plain{MemoryLayout{}}, quick{MemoryLayout{}};
+};
+
+class PutEachCaseTest : public PutEachTest, public ::testing::WithParamInterface<int> {};
+
+std::vector<std::pair<std::int16_t, std::string>> Scattered(std::int16_t count, std::size_t length, int every) {
+  std::vector<std::pair<std::int16_t, std::string>> puts;
+  std::mt19937 random(5);
+  for (std::int16_t e = 0; e <= count; e = static_cast<std::int16_t>(e + every))
+    puts.emplace_back(e, Bytes(random, length));
+  return puts;
+}
+
+const std::string kEmptyEntry(22, '\0');
+
+const PutEachTest::Case kPutEachCases[] = {
+    // The channel table: its memory, elements 1 to 6144, 22 zero bytes each.
+    {"TheChannelTable", 442368, 6144, {}, 1, 6144, kEmptyEntry},
+    {"FromElementZero", 442368, 6144, {}, 0, 6144, kEmptyEntry},
+    // Values already there die on the way; replaced ones leave dead copies in the early blocks.
+    {"OverValuesAndDeadCopies", 442368, 6144, Scattered(6144, 22, 3), 1, 6144, std::string(22, 'v')},
+    // Four blocks of 65,536 and a short one: the copies cross from block to block.
+    {"AcrossBlocks", SizeFor(6144, 4 * 4096 + 100), 6144, {}, 1, 6144, std::string(30, 'x')},
+    // No room for all: it stops with 10 at the element where the puts stop.
+    {"RunsOutOfRoom", SizeFor(999, 4096 + 50), 999, {}, 0, 999, std::string(90, 'r')},
+    // Replaced values fill the blocks with dead copies: the fill compacts half-way and goes on.
+    {"CompactsOnTheWay", SizeFor(99, 300), 99, Scattered(99, 40, 2), 0, 99, std::string(30, 'c')},
+    // Elements above count give 8 where the puts reach them; negative ones at once.
+    {"PastTheLastElement", SizeFor(99, 300), 99, {}, 90, 120, "abc"},
+    {"NegativeElements", SizeFor(99, 300), 99, {}, -5, 10, "abc"},
+    {"StoreNeverAllocated", SizeFor(99, 300), 99, {}, 0, 10, "abc", 2},
+    {"NoElementsAtAll", SizeFor(99, 300), 99, {}, 10, 9, "abc"},
+    {"EmptyValuesRemove", SizeFor(99, 300), 99, Scattered(99, 10, 2), 0, 99, ""},
+    {"ValueNoBlockTakes", 442368, 6144, {}, 1, 6144, std::string(65522, 'L')},
+};
+
+TEST_P(PutEachCaseTest, LeavesTheStoreAsThePutsOneByOne) {
+  const Case& c = kPutEachCases[GetParam()];
+  SCOPED_TRACE(c.name);
+  Fill(c);
+  ThenTheSame(c.count, static_cast<std::uint32_t>(GetParam()) + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PutEachCaseTest, ::testing::Range(0, static_cast<int>(std::size(kPutEachCases))),
+                         [](const auto& p) { return std::string(kPutEachCases[p.param].name); });
 
 }  // namespace
 }  // namespace tolvex::testing

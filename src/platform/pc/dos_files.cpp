@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <tuple>
 
@@ -13,8 +14,6 @@
 namespace tolvex::platform {
 namespace {
 
-// Large host reads, so that loading 11 bytes at a time stays cheap.
-constexpr std::size_t kReadBufferBytes = 64 * 1024;
 constexpr std::uint64_t kLargestDosSize = std::numeric_limits<std::uint32_t>::max();
 
 // Which host call failed decides the device error of an unexpected failure.
@@ -73,20 +72,6 @@ std::pair<std::uint16_t, std::uint16_t> PackDosTimeDate(const HostLocalTime& loc
   return {time, date};
 }
 
-struct DosFiles::OpenFile {
-  int fd = -1;
-  std::uint8_t access = 0;
-  std::string path;  // the host path the name resolved to when it was opened
-  std::uint32_t position = 0;  // the DOS file pointer
-  // Where the host's own pointer stands; unknown after a failed host call.
-  std::uint64_t hostPosition = 0;
-  bool hostPositionKnown = true;
-  // Bytes bufferStart to bufferStart + bufferLength of the file as the host last showed them.
-  std::vector<std::uint8_t> buffer;
-  std::uint64_t bufferStart = 0;
-  std::size_t bufferLength = 0;
-};
-
 struct DosFiles::Replaced {
   std::uint64_t oldSize = 0;
   std::uint64_t start = 0;
@@ -109,11 +94,6 @@ DosFiles::~DosFiles() {
     if (file) host_.Close(file->fd);
 }
 
-DosFiles::OpenFile* DosFiles::Lookup(std::uint16_t handle) {
-  if (handle < kFirstHandle || handle >= kFirstHandle + kHandles) return nullptr;
-  return handles_[static_cast<std::size_t>(handle - kFirstHandle)].get();
-}
-
 std::size_t DosFiles::OpenCount() const {
   return static_cast<std::size_t>(std::count_if(handles_.begin(), handles_.end(), [](const auto& f) { return f != nullptr; }));
 }
@@ -124,7 +104,7 @@ DosStatus DosFiles::Open(std::string_view dosName, std::uint8_t access, std::uin
   if (slot == handles_.end()) return Refused(dos_error::TooManyOpenFiles);
   const DosName name = SplitDosName(dosName);
   if (name.components.empty()) return Refused(dos_error::FileNotFound);
-  const ResolvedName resolved = ResolveDosName(host_, currentDirectory_, name);
+  const ResolvedName resolved = ResolveDosName(host_, currentDirectory_, name, directoryNames_);
   const bool writing = access != 0;
 
   // Looked at before opening, so that a device or a FIFO is never opened at all.
@@ -156,6 +136,7 @@ DosStatus DosFiles::Close(std::uint16_t handle) {
   OpenFile* found = Lookup(handle);
   if (!found) return Refused(dos_error::InvalidHandle);
   const std::unique_ptr<OpenFile> file = std::move(handles_[static_cast<std::size_t>(handle - kFirstHandle)]);
+  if (readBuffer_.file == file.get()) readBuffer_ = ReadBuffer{};
   DosStatus status;
   if (file->access != 0) {
     int synced = 0;
@@ -169,56 +150,47 @@ DosStatus DosFiles::Close(std::uint16_t handle) {
   return status;
 }
 
-DosStatus DosFiles::PlaceHost(OpenFile& file, std::uint64_t position) {
-  if (file.hostPositionKnown && file.hostPosition == position) return {};
-  off_t placed = 0;
-  do placed = host_.Seek(file.fd, static_cast<off_t>(position), SEEK_SET);
-  while (placed == -EINTR);
-  if (placed < 0) {
-    file.hostPositionKnown = false;
-    return FromHostError(static_cast<int>(-placed), Call::Seek);
-  }
-  file.hostPosition = position;
-  file.hostPositionKnown = true;
-  return {};
+std::size_t DosFiles::FromBuffer(const OpenFile& file, std::uint64_t position, std::span<std::uint8_t> into) const {
+  const ReadBuffer& b = readBuffer_;
+  if (b.file != &file || position < b.start || position >= b.start + b.length) return 0;
+  const auto offset = static_cast<std::size_t>(position - b.start);
+  const std::size_t n = std::min(into.size(), b.length - offset);
+  std::memcpy(into.data(), b.bytes.get() + offset, n);
+  return n;
 }
 
 DosStatus DosFiles::FillBuffer(OpenFile& file, std::uint64_t position) {
-  file.bufferLength = 0;
-  file.bufferStart = position;
-  if (const DosStatus placed = PlaceHost(file, position); !placed.Ok()) return placed;
-  file.buffer.resize(kReadBufferBytes);
+  ReadBuffer& b = readBuffer_;
+  b.file = &file;
+  b.start = position;
+  b.length = 0;
+  // Not cleared: the host's read writes every byte that is ever looked at.
+  if (!b.bytes) b.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kReadBufferBytes);
   ssize_t n = 0;
-  do n = host_.Read(file.fd, file.buffer.data(), file.buffer.size());
+  do n = host_.ReadAt(file.fd, b.bytes.get(), kReadBufferBytes, static_cast<off_t>(position));
   while (n == -EINTR);
-  if (n < 0) {
-    file.hostPositionKnown = false;
-    return FromHostError(static_cast<int>(-n), Call::Read);
-  }
-  file.bufferLength = static_cast<std::size_t>(n);
-  file.hostPosition = position + file.bufferLength;
+  if (n < 0) return FromHostError(static_cast<int>(-n), Call::Read);
+  b.length = static_cast<std::size_t>(n);
+  // At the end of the file there is nothing left to read ahead: the memory goes back until a read needs it.
+  if (n == 0) b = ReadBuffer{};
   return {};
 }
 
-DosStatus DosFiles::Read(std::uint16_t handle, std::span<std::uint8_t> buffer, std::uint16_t& moved) {
+DosStatus DosFiles::ReadThroughBuffer(std::uint16_t handle, std::span<std::uint8_t> buffer, std::uint16_t& moved) {
   OpenFile* file = Lookup(handle);
   if (!file) return Refused(dos_error::InvalidHandle);
   if (file->access == 1) return Refused(dos_error::AccessDenied);
   const std::size_t wanted = std::min<std::size_t>(buffer.size(), std::numeric_limits<std::uint16_t>::max());
   std::uint64_t position = file->position;
-  std::size_t done = 0;
+  std::size_t done = FromBuffer(*file, position, buffer.first(wanted));
+  position += done;
   DosStatus status;
   while (done < wanted) {
-    if (position >= file->bufferStart && position < file->bufferStart + file->bufferLength) {
-      const auto offset = static_cast<std::size_t>(position - file->bufferStart);
-      const std::size_t n = std::min(wanted - done, file->bufferLength - offset);
-      std::memcpy(buffer.data() + done, file->buffer.data() + offset, n);
-      done += n;
-      position += n;
-      continue;
-    }
     status = FillBuffer(*file, position);
-    if (!status.Ok() || file->bufferLength == 0) break;  // a failure, or the end of the file
+    if (!status.Ok() || readBuffer_.length == 0) break;  // a failure, or the end of the file
+    const std::size_t n = FromBuffer(*file, position, buffer.subspan(done, wanted - done));
+    done += n;
+    position += n;
   }
   file->position = static_cast<std::uint32_t>(position);
   if (!status.Ok()) return status;
@@ -232,9 +204,6 @@ DosStatus DosFiles::Write(std::uint16_t handle, std::span<const std::uint8_t> bu
   if (file->access == 0) return Refused(dos_error::AccessDenied);
   const std::size_t wanted = std::min<std::size_t>(buffer.size(), std::numeric_limits<std::uint16_t>::max());
   const std::uint64_t start = file->position;
-  if (const DosStatus placed = PlaceHost(*file, start); !placed.Ok()) return placed;
-  std::size_t done = 0;
-  DosStatus status;
   // A full disk refuses the whole write before any byte is written, so a record is never left half new.
   int reserved = 0;
   do reserved = host_.Reserve(file->fd, static_cast<off_t>(start), wanted);
@@ -247,30 +216,17 @@ DosStatus DosFiles::Write(std::uint16_t handle, std::span<const std::uint8_t> bu
   // half-way; what it replaces is kept so that a write never leaves part of itself behind.
   Replaced replaced;
   if (const DosStatus remembered = Remember(*file, start, wanted, replaced); !remembered.Ok()) return remembered;
-  while (done < wanted) {
-    const ssize_t n = host_.Write(file->fd, buffer.data() + done, wanted - done);
-    if (n == -EINTR) continue;
-    if (n < 0) {
-      if (!DiskCannotTakeMore(static_cast<int>(-n))) {
-        status = FromHostError(static_cast<int>(-n), Call::Write);
-        file->hostPositionKnown = false;
-      }
-      break;
-    }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  file->hostPosition = start + done;
+  std::size_t done = 0;
+  const DosStatus status = PositionedWrite(*file, start, buffer.first(wanted), done);
   if (done > 0 && done < wanted) {
     Undo(*file, replaced, start + done);
     done = 0;
   }
   // The read buffer takes what was written over it.
-  const std::uint64_t bufferEnd = file->bufferStart + file->bufferLength;
-  const std::uint64_t from = std::max(start, file->bufferStart), to = std::min(start + done, bufferEnd);
-  if (from < to)
-    std::memcpy(file->buffer.data() + (from - file->bufferStart), buffer.data() + (from - start),
-                static_cast<std::size_t>(to - from));
+  ReadBuffer& b = readBuffer_;
+  const std::uint64_t from = std::max(start, b.start), to = std::min(start + done, b.start + b.length);
+  if (b.file == file && from < to)
+    std::memcpy(b.bytes.get() + (from - b.start), buffer.data() + (from - start), static_cast<std::size_t>(to - from));
   file->position = static_cast<std::uint32_t>(start + done);
   if (!status.Ok()) return status;
   moved = static_cast<std::uint16_t>(done);
@@ -278,22 +234,24 @@ DosStatus DosFiles::Write(std::uint16_t handle, std::span<const std::uint8_t> bu
 }
 
 DosStatus DosFiles::Remember(const OpenFile& file, std::uint64_t start, std::size_t count, Replaced& replaced) {
-  HostStat st;
-  if (const int result = host_.FileStat(file.fd, st); result != 0) return FromHostError(-result, Call::Other);
-  replaced.oldSize = st.size;
   replaced.start = start;
-  if (start >= st.size) return {};
-  replaced.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(count, st.size - start)));
+  replaced.bytes.resize(count);
   std::size_t done = 0;
-  while (done < replaced.bytes.size()) {
-    const ssize_t n = host_.ReadAt(file.fd, replaced.bytes.data() + done, replaced.bytes.size() - done,
-                                   static_cast<off_t>(start + done));
+  while (done < count) {
+    const ssize_t n =
+        host_.ReadAt(file.fd, replaced.bytes.data() + done, count - done, static_cast<off_t>(start + done));
     if (n == -EINTR) continue;
     if (n < 0) return FromHostError(static_cast<int>(-n), Call::Read);
-    if (n == 0) break;  // the file has become shorter since it was measured
+    if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
   replaced.bytes.resize(done);
+  // A write wholly inside the file cannot lengthen it; only one that reaches past its end needs the length.
+  replaced.oldSize = start + count;
+  if (done == count) return {};
+  HostStat st;
+  if (const int result = host_.FileStat(file.fd, st); result != 0) return FromHostError(-result, Call::Other);
+  replaced.oldSize = st.size;
   return {};
 }
 
@@ -338,6 +296,20 @@ bool DosFiles::SameFile(std::uint16_t one, std::uint16_t other) {
          device1 == device2 && inode1 == inode2;
 }
 
+DosStatus DosFiles::PositionedWrite(OpenFile& file, std::uint64_t at, std::span<const std::uint8_t> bytes,
+                                    std::size_t& done) {
+  // One host write at the position, carried on after a short count; the host's own file pointer is not used.
+  done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = host_.WriteAt(file.fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
+    if (n == -EINTR) continue;
+    if (n < 0) return DiskCannotTakeMore(static_cast<int>(-n)) ? DosStatus{} : FromHostError(static_cast<int>(-n), Call::Write);
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
 DosStatus DosFiles::Seek(std::uint16_t handle, SeekOrigin origin, std::int32_t offset, std::uint32_t& position) {
   OpenFile* file = Lookup(handle);
   if (!file) return Refused(dos_error::InvalidHandle);
@@ -352,13 +324,8 @@ DosStatus DosFiles::Seek(std::uint16_t handle, SeekOrigin origin, std::int32_t o
     off_t end = 0;
     do end = host_.Seek(file->fd, 0, SEEK_END);
     while (end == -EINTR);
-    if (end < 0) {
-      file->hostPositionKnown = false;
-      return FromHostError(static_cast<int>(-end), Call::Seek);
-    }
-    file->hostPosition = static_cast<std::uint64_t>(end);
-    file->hostPositionKnown = true;
-    moved = static_cast<std::uint32_t>(std::min(file->hostPosition, kLargestDosSize)) + distance;
+    if (end < 0) return FromHostError(static_cast<int>(-end), Call::Seek);
+    moved = static_cast<std::uint32_t>(std::min(static_cast<std::uint64_t>(end), kLargestDosSize)) + distance;
   } else {
     return Refused(1);  // invalid function
   }
@@ -371,7 +338,6 @@ bool DosFiles::NextMatch(DirEntry& entry) {
   Search& search = *search_;
   while (search.next < search.names.size()) {
     const std::string& name = search.names[search.next++];
-    if (!MatchesDosPattern(search.pattern, name)) continue;
     HostStat st;
     if (host_.PathStat(JoinPath(search.directory, name), st) != 0) continue;
     if (!st.regular && !(st.directory && (search.attribute & attribute::Directory) != 0)) continue;
@@ -398,13 +364,17 @@ DosStatus DosFiles::FindFirst(std::string_view pattern, std::uint8_t searchAttri
     name.components.pop_back();
   }
   auto search = std::make_unique<Search>();
-  search->directory = ResolveDosName(host_, currentDirectory_, name).path;
+  search->directory = ResolveDosName(host_, currentDirectory_, name, directoryNames_).path;
   search->pattern = std::move(filePattern);
   search->attribute = searchAttribute;
-  const int listed = host_.ListDirectory(search->directory, search->names);
+  const std::vector<std::string>* names = nullptr;
+  const int listed = directoryNames_.Read(search->directory, names);
   if (listed == -ENOENT) return Refused(dos_error::PathNotFound);
   if (listed < 0) return FromHostError(-listed, Call::Other);
   if (search->pattern.empty()) return Refused(dos_error::FileNotFound);
+  // Only the names the pattern takes are candidates; they are tried in byte order.
+  std::copy_if(names->begin(), names->end(), std::back_inserter(search->names),
+               [&](const std::string& n) { return MatchesDosPattern(search->pattern, n); });
   std::sort(search->names.begin(), search->names.end());
   search_ = std::move(search);
   if (!NextMatch(entry)) {

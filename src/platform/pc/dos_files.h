@@ -10,12 +10,16 @@
 //   as the critical-error handler reports them on the PC. Nothing here prompts, throws or stops.
 // - A file without any write permission bit carries the read-only attribute, and opening it for writing
 //   is refused with 5 whoever runs the program.
-// - Reads are served from a buffer filled by large host reads; a write or a seek keeps it consistent.
+// - Reads are served from one buffer of large positioned host reads, shared by the open files and given
+//   back when a read finds the end of its file; a write keeps it consistent. Writes are positioned too:
+//   the host's own file pointer is never used.
 // - Closing flushes the file to disk first.
 // - A write that fails or stops short puts back what it replaced: the file is left as it was before it.
 // - A handle remembers the host path its name resolved to, so that it can tell whether that name still
 //   leads to the file it holds open (another program may have replaced or deleted it since).
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/pc/dos_names.h"
 #include "platform/pc/host_files.h"
 
 namespace tolvex::platform {
@@ -68,6 +73,9 @@ class DosFiles {
  public:
   static constexpr std::uint16_t kFirstHandle = 5;
   static constexpr std::uint16_t kHandles = 15;  // as FILES=20: handles 5 to 19
+  // What one host read brings into the read buffer: reading 11 bytes at a time stays cheap, and the buffer
+  // stays small, since every byte of it is touched.
+  static constexpr std::size_t kReadBufferBytes = 16 * 1024;
 
   DosFiles(HostFileSystem& host, std::string currentDirectory);
   ~DosFiles();
@@ -78,7 +86,18 @@ class DosFiles {
   DosStatus Open(std::string_view dosName, std::uint8_t access, std::uint16_t& handle);
   // Flushes the file to disk and closes it; the handle is released even when that fails.
   DosStatus Close(std::uint16_t handle);
-  DosStatus Read(std::uint16_t handle, std::span<std::uint8_t> buffer, std::uint16_t& moved);
+  DosStatus Read(std::uint16_t handle, std::span<std::uint8_t> buffer, std::uint16_t& moved) {
+    // Inline where the read buffer holds the bytes whole, as for nearly every record while loading.
+    OpenFile* file = Lookup(handle);
+    const ReadBuffer& b = readBuffer_;
+    if (file == nullptr || b.file != file || file->access == 1 || file->position < b.start ||
+        buffer.size() > std::min<std::size_t>(b.length, 0xFFFF) || file->position - b.start > b.length - buffer.size())
+      return ReadThroughBuffer(handle, buffer, moved);
+    std::memcpy(buffer.data(), b.bytes.get() + (file->position - b.start), buffer.size());
+    file->position = static_cast<std::uint32_t>(file->position + buffer.size());
+    moved = static_cast<std::uint16_t>(buffer.size());
+    return {};
+  }
   // A write that the disk cannot take whole succeeds with a smaller count, as DOS does: 0, since the part
   // that went in is taken out again. A write that fails leaves the file as it was too.
   DosStatus Write(std::uint16_t handle, std::span<const std::uint8_t> buffer, std::uint16_t& moved);
@@ -92,6 +111,10 @@ class DosFiles {
 
   // How many handles are open.
   std::size_t OpenCount() const;
+  // How many times a directory was read from the host.
+  int DirectoryListings() const { return directoryNames_.Listings(); }
+  // How many bytes of memory the read buffer holds now: none once a read has found the end of its file.
+  std::size_t ReadBufferMemory() const { return readBuffer_.bytes ? kReadBufferBytes : 0; }
 
   // Whether the name the handle was opened by still designates the file it holds open (the device and
   // inode of the path, resolved as it was at the open, against those of the handle); false for a handle
@@ -101,11 +124,31 @@ class DosFiles {
   bool SameFile(std::uint16_t one, std::uint16_t other);
 
  private:
-  struct OpenFile;
+  struct OpenFile {
+    int fd = -1;
+    std::uint8_t access = 0;
+    std::string path;  // the host path the name resolved to when it was opened
+    std::uint32_t position = 0;  // the DOS file pointer
+  };
   struct Search;
-  OpenFile* Lookup(std::uint16_t handle);
-  DosStatus PlaceHost(OpenFile& file, std::uint64_t position);
+  // Bytes of one file from `start` on, as the host last showed them.
+  struct ReadBuffer {
+    const OpenFile* file = nullptr;
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::uint64_t start = 0;
+    std::size_t length = 0;
+  };
+  OpenFile* Lookup(std::uint16_t handle) const {
+    if (handle < kFirstHandle || handle >= kFirstHandle + kHandles) return nullptr;
+    return handles_[static_cast<std::size_t>(handle - kFirstHandle)].get();
+  }
+  // Read, from the read buffer and, for what it does not hold, the host.
+  DosStatus ReadThroughBuffer(std::uint16_t handle, std::span<std::uint8_t> buffer, std::uint16_t& moved);
+  // Copies what the read buffer holds of the file at `position`; how many bytes.
+  std::size_t FromBuffer(const OpenFile& file, std::uint64_t position, std::span<std::uint8_t> into) const;
   DosStatus FillBuffer(OpenFile& file, std::uint64_t position);
+  // The bytes written at `at`; `done` says how many the disk took.
+  DosStatus PositionedWrite(OpenFile& file, std::uint64_t at, std::span<const std::uint8_t> bytes, std::size_t& done);
   // What a write is about to replace, so that a failed write can be undone.
   struct Replaced;
   DosStatus Remember(const OpenFile& file, std::uint64_t start, std::size_t count, Replaced& replaced);
@@ -117,6 +160,9 @@ class DosFiles {
   std::string currentDirectory_;
   std::array<std::unique_ptr<OpenFile>, kHandles> handles_;
   std::unique_ptr<Search> search_;
+  // Looking a file up and then opening it reads its directory once.
+  DirectoryNames directoryNames_{host_};
+  ReadBuffer readBuffer_;
 };
 
 }  // namespace tolvex::platform

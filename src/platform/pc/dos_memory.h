@@ -44,6 +44,8 @@ class DosMemory {
   // The bytes of an allocated block (empty for a segment that is not the start of one). Memory never
   // moves, so a span stays good until the block is freed or resized.
   std::span<std::uint8_t> Block(std::uint16_t segment);
+  // All of DOS memory, for looking on.
+  std::span<const std::uint8_t> Bytes() const { return {bytes_.get(), size_}; }
   // Counts the allocations, frees and resizes: while it stands still, Block gives what it gave before.
   std::uint32_t Changes() const { return changes_; }
 

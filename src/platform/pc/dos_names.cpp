@@ -76,7 +76,36 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
   return directory + '/' + name;
 }
 
+int DirectoryNames::Read(const std::string& path, const std::vector<std::string>*& names) {
+  names = &names_;
+  HostStat now;
+  if (reusable_ && path == path_ && host_.PathStat(path, now) == 0 && now.device == directory_.device &&
+      now.inode == directory_.inode && now.changedNanoseconds == directory_.changedNanoseconds)
+    return 0;
+  // The clock first, then the directory's change time, then its names: a change made after the time was
+  // read gives a change time at least that time less the coarseness of time stamps, which differs from an
+  // older one.
+  const std::int64_t before = host_.NowNanoseconds();
+  reusable_ = false;
+  path_ = path;
+  const bool measured = host_.PathStat(path, directory_) == 0;
+  ++listings_;
+  const int listed = host_.ListDirectory(path, names_);
+  if (listed != 0) {
+    names_.clear();
+    return listed;
+  }
+  reusable_ = measured && before != 0 && directory_.changedNanoseconds < before - kCoarsestTimeStamp;
+  return 0;
+}
+
 ResolvedName ResolveDosName(HostFileSystem& host, const std::string& currentDirectory, const DosName& name) {
+  DirectoryNames directories(host);
+  return ResolveDosName(host, currentDirectory, name, directories);
+}
+
+ResolvedName ResolveDosName(HostFileSystem& host, const std::string& currentDirectory, const DosName& name,
+                            DirectoryNames& directories) {
   ResolvedName out{name.absolute ? std::string("/") : currentDirectory, false};
   const auto& components = name.components;
   for (std::size_t i = 0; i < components.size(); ++i) {
@@ -87,14 +116,12 @@ ResolvedName ResolveDosName(HostFileSystem& host, const std::string& currentDire
       out.path = exact;
       continue;
     }
-    std::vector<std::string> names;
-    std::optional<std::string> match;
-    if (host.ListDirectory(out.path, names) == 0) {
-      std::sort(names.begin(), names.end());
-      const auto found =
-          std::find_if(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, part); });
-      if (found != names.end()) match = *found;
-    }
+    const std::vector<std::string>* names = nullptr;
+    const std::string* match = nullptr;
+    // The first match in byte order: the least of the matches, found in one pass.
+    if (directories.Read(out.path, names) == 0)
+      for (const std::string& n : *names)
+        if (SameName(n, part) && (match == nullptr || n < *match)) match = &n;
     if (match) {
       out.path = JoinPath(out.path, *match);
     } else {

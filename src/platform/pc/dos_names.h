@@ -4,6 +4,7 @@
 // - a path component with an exact match on the host is taken as it is; one without is matched without
 //   regard to case, and of several such matches the first in byte order wins;
 // - wildcards (`*`, `?`) match names as DOS matches them, upper and lower case alike.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,11 +27,38 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view name);
 
 std::string JoinPath(const std::string& directory, const std::string& name);
 
+// The names of one directory, read from the host and kept: a name looked up again soon after (a file's
+// name checked, then opened) is resolved from them without reading the directory again, as long as it
+// provably has not changed since. A directory's change time moves with every name made, taken away or
+// renamed in it; so the names are taken again unless that time is what it was when they were read, and
+// was then older than the reading by more than any host's time stamps are coarse.
+class DirectoryNames {
+ public:
+  explicit DirectoryNames(HostFileSystem& host) : host_(host) {}
+  // The directory's names without "." and "..", in no particular order: 0, or the host's -errno. `names`
+  // stays good until the next call.
+  int Read(const std::string& path, const std::vector<std::string>*& names);
+  // How many times the host was asked to list a directory.
+  int Listings() const { return listings_; }
+
+ private:
+  static constexpr std::int64_t kCoarsestTimeStamp = 3'000'000'000;  // FAT's 2 seconds, and some to spare
+  HostFileSystem& host_;
+  std::string path_;
+  std::vector<std::string> names_;
+  HostStat directory_;
+  bool reusable_ = false;
+  int listings_ = 0;
+};
+
 struct ResolvedName {
   std::string path;
   bool directoryMissing = false;  // a directory on the way does not exist
 };
-// The host path of a name's components, from `currentDirectory` unless the name is absolute.
+// The host path of a name's components, from `currentDirectory` unless the name is absolute; directories
+// are read through `directories` (through a fresh one when none is given).
 ResolvedName ResolveDosName(HostFileSystem& host, const std::string& currentDirectory, const DosName& name);
+ResolvedName ResolveDosName(HostFileSystem& host, const std::string& currentDirectory, const DosName& name,
+                            DirectoryNames& directories);
 
 }  // namespace tolvex::platform

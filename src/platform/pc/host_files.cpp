@@ -26,6 +26,7 @@ void Fill(const struct stat& st, HostStat& out) {
   out.permissions = static_cast<unsigned>(st.st_mode & 07777);
   out.accessedAt = {static_cast<std::int64_t>(st.st_atim.tv_sec), st.st_atim.tv_nsec};
   out.modifiedAt = {static_cast<std::int64_t>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec};
+  out.changedNanoseconds = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
 }
 
 timespec TimespecOf(const HostTime& time) {
@@ -89,6 +90,14 @@ int PosixFileSystem::Sync(int fd) { return fsync(fd) == 0 ? 0 : Failed(); }
 
 int PosixFileSystem::Reserve(int fd, off_t offset, std::size_t count) {
 #if defined(__linux__) && defined(FALLOC_FL_KEEP_SIZE)
+  // A write within one page of the page cache takes all its bytes or, for want of space, none; only one
+  // across pages can stop half-way, and only where its bytes do not all lie on disk yet (before the first
+  // hole from here). Pages are 4,096 bytes or a multiple of it. (Asking moves the host's file pointer;
+  // nothing here reads or writes by it.)
+  constexpr off_t kPage = 4096;
+  if (count == 0 || offset / kPage == (offset + static_cast<off_t>(count) - 1) / kPage) return 0;
+  if (const off_t hole = lseek(fd, offset, SEEK_HOLE); hole >= 0 && hole - offset >= static_cast<off_t>(count))
+    return 0;
   if (fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, static_cast<off_t>(count)) == 0) return 0;
   return Failed();
 #else
@@ -154,6 +163,12 @@ HostLocalTime PosixFileSystem::LocalTime(std::int64_t secondsSinceEpoch) {
   out.minute = local.tm_min;
   out.second = local.tm_sec;
   return out;
+}
+
+std::int64_t PosixFileSystem::NowNanoseconds() {
+  timespec now{};
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return 0;
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 std::string PosixFileSystem::CurrentDirectory() {

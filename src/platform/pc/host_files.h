@@ -28,6 +28,9 @@ struct HostStat {
   std::uint64_t inode = 0;
   unsigned permissions = 0;  // the permission bits, as chmod takes them
   HostTime accessedAt, modifiedAt;  // last access and last modification, to the nanosecond
+  // The last change of the file's entry or of what it holds (ctime), in nanoseconds since the epoch: a
+  // directory's moves with every name made, taken away or renamed in it.
+  std::int64_t changedNanoseconds = 0;
 };
 
 struct HostLocalTime {
@@ -52,7 +55,8 @@ class HostFileSystem {
   virtual off_t Seek(int fd, off_t offset, int whence) = 0;  // SEEK_SET, SEEK_END
   virtual int Sync(int fd) = 0;
   // Makes sure the disk has room for `count` bytes at `offset` without changing the file's size, so a write
-  // there cannot stop half-way for want of space. Hosts that cannot tell answer 0.
+  // there cannot stop half-way for want of space (a full disk refuses it whole). Hosts that cannot tell
+  // answer 0.
   virtual int Reserve(int /*fd*/, off_t /*offset*/, std::size_t /*count*/) { return 0; }
   // Makes a new file under `path` for writing with these permission bits; refuses (-EEXIST) when the name is
   // taken, by anything, a link included. fd or -errno.
@@ -66,6 +70,9 @@ class HostFileSystem {
   // The directory's names without "." and "..", in no particular order.
   virtual int ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
   virtual HostLocalTime LocalTime(std::int64_t secondsSinceEpoch) = 0;
+  // The time now on the clock that file times are taken from, in nanoseconds since the epoch; 0 where the
+  // host cannot tell.
+  virtual std::int64_t NowNanoseconds() { return 0; }
   virtual std::string CurrentDirectory() = 0;
 };
 
@@ -89,6 +96,7 @@ class PosixFileSystem final : public HostFileSystem {
   int PathStat(const std::string& path, HostStat& out) override;
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
   HostLocalTime LocalTime(std::int64_t secondsSinceEpoch) override;
+  std::int64_t NowNanoseconds() override;
   std::string CurrentDirectory() override;
 };
 

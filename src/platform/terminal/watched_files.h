@@ -1,8 +1,8 @@
 #pragma once
-// The host's files with the run's signals looked at before each buffer fill (a read at the file's own
-// position), so that a long load (a huge file read 64 KB at a time) ends at once on a termination signal,
-// which arrives as HostTermination out of the read. Nothing else is watched: the update, which writes and
-// reads back what a write replaces at positions of its own, is never cut.
+// The host's files with the run's signals looked at before each read of a whole buffer, so that a long
+// load (a huge file read many KB at a time) ends at once on a termination signal, which arrives as
+// HostTermination out of the read. Nothing else is watched: the update, which writes records and reads
+// back the few bytes each write replaces, is never cut.
 #include <functional>
 
 #include "platform/pc/host_files.h"
@@ -22,6 +22,7 @@ class WatchedFiles final : public HostFileSystem {
   }
   ssize_t Write(int fd, const void* buffer, std::size_t count) override { return host_.Write(fd, buffer, count); }
   ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) override {
+    if (count >= kBufferFill) check_();
     return host_.ReadAt(fd, buffer, count, offset);
   }
   ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) override {
@@ -43,8 +44,11 @@ class WatchedFiles final : public HostFileSystem {
   }
   HostLocalTime LocalTime(std::int64_t secondsSinceEpoch) override { return host_.LocalTime(secondsSinceEpoch); }
   std::string CurrentDirectory() override { return host_.CurrentDirectory(); }
+  std::int64_t NowNanoseconds() override { return host_.NowNanoseconds(); }
 
  private:
+  // What a buffer fill asks for at the least; a record's read-back is 11 bytes.
+  static constexpr std::size_t kBufferFill = 4096;
   HostFileSystem& host_;
   std::function<void()> check_;
 };

@@ -1,0 +1,69 @@
+// The host's reservation of room before a write: asked for only where a write could stop half-way for want
+// of space, that is across a page boundary over bytes not yet on disk. A write within one page takes all
+// its bytes or none (a full ext2, ext4 or tmpfs refuses it whole), so it needs no reservation.
+#include "platform/pc/host_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace tolvex::testing {
+namespace {
+
+class ReserveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fd_ = open(dir_.Write("f", "").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd_, 0);
+    // 64 KB without any byte on disk, then a written page at 32 KB.
+    ASSERT_EQ(ftruncate(fd_, 65536), 0);
+    const std::string page(4096, 'x');
+    ASSERT_EQ(pwrite(fd_, page.data(), page.size(), 32768), 4096);
+    ASSERT_EQ(fsync(fd_), 0);
+    // Where the host cannot reserve or keeps no holes, there is nothing to look at.
+    if (fallocate(fd_, FALLOC_FL_KEEP_SIZE, 65536 + 4090, 11) != 0) GTEST_SKIP() << "no fallocate here";
+    ASSERT_EQ(ftruncate(fd_, 65536), 0);
+    if (Blocks() > 4096 / 512 * 2) GTEST_SKIP() << "no holes here";
+  }
+  void TearDown() override {
+    if (fd_ >= 0) close(fd_);
+  }
+  long long Blocks() {
+    struct stat st {};
+    fstat(fd_, &st);
+    return static_cast<long long>(st.st_blocks);
+  }
+  // Whether reserving `count` bytes at `offset` took up room on the disk.
+  bool Reserved(off_t offset, std::size_t count) {
+    const long long before = Blocks();
+    EXPECT_EQ(host_.Reserve(fd_, offset, count), 0);
+    struct stat st {};
+    fstat(fd_, &st);
+    EXPECT_EQ(st.st_size, 65536) << "a reservation never changes the size";
+    return Blocks() > before;
+  }
+
+  TempDir dir_;
+  platform::PosixFileSystem host_;
+  int fd_ = -1;
+};
+
+TEST_F(ReserveTest, OnlyWhereAWriteCouldStopHalfWay) {
+  EXPECT_FALSE(Reserved(100, 11)) << "within a page, in a hole";
+  EXPECT_FALSE(Reserved(65536 + 100, 11)) << "within a page, beyond the end";
+  EXPECT_FALSE(Reserved(32768 + 4090, 0)) << "nothing to write";
+  EXPECT_FALSE(Reserved(32768 + 100, 3000)) << "across blocks, within the written page";
+  EXPECT_TRUE(Reserved(4096 + 4090, 11)) << "across pages, in a hole";
+  EXPECT_TRUE(Reserved(32768 + 4090, 11)) << "across pages, out of the written page into a hole";
+  EXPECT_TRUE(Reserved(65536 + 8190, 11)) << "across pages, beyond the end";
+  EXPECT_FALSE(Reserved(4096 + 4090, 11)) << "across pages, where the room is taken already";
+}
+
+}  // namespace
+}  // namespace tolvex::testing
