@@ -12,6 +12,8 @@ command -v make  >/dev/null || need+=(make)
 if [ "${1:-}" = "--tests" ]; then
   command -v tmux >/dev/null || need+=(tmux)
   [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+  # A test drives a terminal that stops reading through a pty of its own.
+  command -v python3 >/dev/null || need+=(python3)
 fi
 if [ "${1:-}" = "--deb" ]; then
   command -v dpkg-buildpackage >/dev/null || need+=(dpkg-dev)
