@@ -7,6 +7,7 @@
 #include "channels/channel_record.h"
 #include "nme/shown_text.h"
 #include "platform/pc/cp437.h"
+#include "platform/pc/utf8.h"
 
 namespace tolvex::nme {
 namespace {

@@ -49,7 +49,7 @@ TEST_F(NmeTest, MisuseIsOneLineAndStatusTwo) {
       {{"copy", "X", "Y", "1", "--differing"}, "copy takes either channels or --differing, not both"},
       {{"list", ""}, "list: an empty file name (see nme --help)"},
       {{"list", "--", "--all"}, "--all: does not exist"},  // after --, an operand
-      {{"fr\x1b]0;x\x07"}, "\"fr\\x1b]0;x\\x07\" is not a command of nme (see nme --help)"},
+      {{"fr\x1b]0;x\x07"}, "\"fr\\e]0;x\\x07\" is not a command of nme (see nme --help)"},
   };
   for (const auto& c : cases) {
     const NmeRun run = Run(c.arguments);

@@ -202,7 +202,7 @@ TEST_F(NmeTest, AFileThatCannotBeReadIsTroubleInPlainWords) {
       {{"list", "NOWHERE/X.NME"}, "nme: NOWHERE/X.NME: cannot be found: a directory on its way does not exist\n"},
       {{"list", "DIR"}, "nme: DIR: is a directory, not a channel file\n"},
       {{"diff", "DIR", "MISSING.NME"}, "nme: DIR: is a directory, not a channel file\n"},
-      {{"find", "MI\x1bSSING", "X"}, "nme: MI\\x1bSSING: does not exist\n"},
+      {{"find", "MI\x1bSSING", "X"}, "nme: MI\\eSSING: does not exist\n"},
   };
   for (const auto& c : cases) {
     const NmeRun run = Run(c.arguments);

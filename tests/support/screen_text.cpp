@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/pc/cp437.h"
+#include "platform/pc/utf8.h"
 
 namespace tolvex::testing {
 

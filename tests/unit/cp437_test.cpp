@@ -1,5 +1,6 @@
 // Code page 437: a glyph for every code, the way back from typed characters, UTF-8, ASCII stand-ins.
 #include "platform/pc/cp437.h"
+#include "platform/pc/utf8.h"
 
 #include <gtest/gtest.h>
 

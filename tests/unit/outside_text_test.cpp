@@ -1,5 +1,5 @@
 // Outside text on the terminal: control bytes and what is not text escaped, printable text kept.
-#include "platform/terminal/outside_text.h"
+#include "platform/pc/outside_text.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "platform/pc/cp437.h"
+#include "platform/pc/utf8.h"
 #include "platform/terminal/terminal_description.h"
 #include "platform/terminal/terminal_profile.h"
 #include "support/terminal_model.h"

@@ -2,7 +2,6 @@
 // Code page 437: the glyph of every character code as a Unicode code point, and the way back.
 #include <cstdint>
 #include <optional>
-#include <string>
 
 namespace tolvex::platform {
 
@@ -11,8 +10,6 @@ char32_t Cp437ToUnicode(std::uint8_t code);
 // The code page 437 character of a typed Unicode character, when code page 437 has it. Besides the exact
 // glyphs, the usual look-alikes are taken (for instance U+00B7 for 250, U+2219 for 249, U+00DF for 225).
 std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint);
-// UTF-8 of a code point.
-std::string Utf8(char32_t codePoint);
 // A plain-ASCII stand-in for a glyph, for terminals without UTF-8 (line drawing is handled by the front).
 char AsciiFallback(std::uint8_t code);
 

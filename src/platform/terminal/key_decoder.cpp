@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/pc/utf8.h"
+
 namespace tolvex::platform {
 namespace {
 
@@ -253,36 +255,17 @@ std::optional<KeyDecoder::Token> KeyDecoder::DecodeSequence(std::span<const std:
 }
 
 std::optional<KeyDecoder::Token> KeyDecoder::DecodeUtf8(std::span<const std::uint8_t> bytes, bool settle) const {
-  const std::uint8_t lead = bytes[0];
-  std::size_t length = 0;
-  char32_t character = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    character = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    character = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    character = lead & 0x07u;
-  } else {
-    return Token{1};  // a continuation byte, or a lead byte no character begins with
+  const Utf8Character found = Utf8CharacterAt(bytes);
+  switch (found.kind) {
+    case Utf8Character::Kind::Complete:
+      return Token{found.length, Token::Kind::Character, K::Enter, found.character};
+    case Utf8Character::Kind::Incomplete:
+      return settle ? std::optional<Token>(Token{found.length}) : std::nullopt;
+    case Utf8Character::Kind::Invalid:
+      // Dropped; a byte that cannot go on is taken afresh.
+      break;
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i == bytes.size()) return settle ? std::optional<Token>(Token{i}) : std::nullopt;
-    // The second byte's range also rules out overlong forms, surrogates and code points beyond U+10FFFF.
-    std::uint8_t low = 0x80, high = 0xBF;
-    if (i == 1) {
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    }
-    // A byte that cannot go on drops what came before it and is taken afresh.
-    if (bytes[i] < low || bytes[i] > high) return Token{i};
-    character = character << 6 | (bytes[i] & 0x3Fu);
-  }
-  return Token{length, Token::Kind::Character, K::Enter, character};
+  return Token{found.length};
 }
 
 void KeyDecoder::Settle(bool settle, std::vector<PcKey>& keys) {

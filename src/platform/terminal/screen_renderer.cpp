@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/pc/cp437.h"
+#include "platform/pc/utf8.h"
 #include "platform/terminal/terminal_sequences.h"
 
 namespace tolvex::platform {

@@ -12,13 +12,14 @@
 #include <variant>
 
 #include "platform/pc/host_files.h"
-#include "platform/terminal/outside_text.h"
+#include "platform/pc/outside_text.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_description.h"
 #include "platform/terminal/terminal_front.h"
 #include "platform/terminal/terminal_port.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/watched_files.h"
+#include "platform/pc/utf8.h"
 
 namespace tolvex::platform {
 namespace {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/pc/cp437.h"
+#include "platform/pc/utf8.h"
 
 namespace tolvex::platform {
 namespace {
