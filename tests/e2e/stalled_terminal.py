@@ -18,6 +18,14 @@ def pending(fd):
     return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
 
 
+def full(fd):
+    try:
+        os.write(fd, b"\0")
+        return False
+    except BlockingIOError:
+        return True
+
+
 def main():
     binary, work = sys.argv[1], sys.argv[2]
     master, slave = os.openpty()
@@ -25,21 +33,17 @@ def main():
     env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8")
     program = subprocess.Popen([binary, "CHANNELS.NME"], stdin=slave, stdout=slave, stderr=slave, cwd=work,
                                env=env, start_new_session=True)
-    # Redraws until the terminal's buffer is full and has stayed full for a while.
-    last, still = -1, 0.0
+    # Redraws until the terminal takes no more: a byte written beside the program's own finds no room.
+    probe = os.open(os.ttyname(slave), os.O_WRONLY | os.O_NONBLOCK | os.O_NOCTTY)
     deadline = time.monotonic() + 20
-    while still < 0.5:
+    while not full(probe):
         if time.monotonic() > deadline:
             sys.exit("FAIL: the terminal never filled up")
         if program.poll() is not None:
             sys.exit(f"FAIL: the program ended early with status {program.returncode}")
         program.send_signal(signal.SIGWINCH)
-        time.sleep(0.02)
-        now = pending(master)
-        if now == last:
-            still += 0.02
-        else:
-            last, still = now, 0.0
+        time.sleep(0.005)
+    last = pending(master)
     if last < 2048:
         sys.exit(f"FAIL: only {last} bytes are waiting: the terminal never stopped taking output")
     started = time.monotonic()
