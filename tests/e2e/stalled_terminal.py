@@ -18,12 +18,27 @@ def pending(fd):
     return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
 
 
-def full(fd):
+def waiting(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        return stat.read().rsplit(")", 1)[1].split()[0] == "S"
+
+
+def written(pid):
+    with open(f"/proc/{pid}/io") as io:
+        return next(int(line.split()[1]) for line in io if line.startswith("wchar:"))
+
+
+def stalled(probe, pid):
+    """A byte written beside the program finds no room while the program itself waits and writes nothing:
+    the refusal is the terminal's, not a write of the program's holding the terminal at that moment."""
+    before = written(pid)
+    if not waiting(pid):
+        return False
     try:
-        os.write(fd, b"\0")
+        os.write(probe, b"\0")
         return False
     except BlockingIOError:
-        return True
+        return waiting(pid) and written(pid) == before
 
 
 def main():
@@ -33,10 +48,10 @@ def main():
     env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8")
     program = subprocess.Popen([binary, "CHANNELS.NME"], stdin=slave, stdout=slave, stderr=slave, cwd=work,
                                env=env, start_new_session=True)
-    # Redraws until the terminal takes no more: a byte written beside the program's own finds no room.
+    # Redraws until the terminal takes no more.
     probe = os.open(os.ttyname(slave), os.O_WRONLY | os.O_NONBLOCK | os.O_NOCTTY)
     deadline = time.monotonic() + 20
-    while not full(probe):
+    while not stalled(probe, program.pid):
         if time.monotonic() > deadline:
             sys.exit("FAIL: the terminal never filled up")
         if program.poll() is not None:
