@@ -4,14 +4,12 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
-cd "$E2E_WORK" || exit 1
-record() { printf '%s' "$1"; head -c $((11 - ${#1})) /dev/zero; }
 highlight_on() { e2e_styled_screen | sed -n "${1}p" | grep -q $'\e\\[30m'; }
 
 keypad_as() {
   E2E_TERM="$1"
-  { record ""; record GENERAL; record SYSOPS; record NEWS; } > CHANNELS.NME
-  e2e_start CHANNELS.NME
+  { e2e_record ""; e2e_record GENERAL; e2e_record SYSOPS; e2e_record NEWS; } > CHANNELS.NME
+  e2e_start_editor CHANNELS.NME
   e2e_wait_for_text "[INS] = edit entry"
   e2e_wait_for_text "SYSOPS"
   e2e_expect_eq "$E2E_TERM: keypad transmit mode" 1 "$(e2e_tmux display-message -p -t "$E2E_SESSION" '#{keypad_flag}')"
@@ -30,9 +28,10 @@ keypad_as() {
   e2e_keys KPEnter                        # answers the question: update
   e2e_expect_eq "$E2E_TERM: exit status" 0 "$(e2e_wait_for_exit)"
   e2e_wait_for_text "Files have been updated."
-  e2e_expect_eq "$E2E_TERM: the record" "$(od -An -c <(record 1209))" "$(od -An -c <(dd if=CHANNELS.NME bs=1 skip=22 count=11 status=none))"
-  e2e_stop
+  e2e_expect_eq "$E2E_TERM: the record" "$(od -An -c <(e2e_record 1209))" "$(od -An -c <(dd if=CHANNELS.NME bs=1 skip=22 count=11 status=none))"
 }
 
-for term in tmux-256color screen xterm-256color; do keypad_as "$term"; done
-e2e_pass
+e2e_section tmux-256color keypad_as tmux-256color
+e2e_section screen keypad_as screen
+e2e_section xterm-256color keypad_as xterm-256color
+e2e_run

@@ -94,13 +94,14 @@ e2e_tmux() { tmux -L "$E2E_SOCKET" "$@"; }
 # Starts the binary with the given arguments in a pane of E2E_COLUMNS x E2E_ROWS (default 80 x 25), in the
 # work directory. When it ends, its exit status goes to $E2E_WORK/status and a prompt is shown below its
 # last screen, as a shell would. E2E_TERM and E2E_ENV ("NAME=value ...", exported in the pane) may be
-# set as well.
+# set as well, and E2E_PRELUDE: shell commands the pane runs just before the program (a ulimit, a wait).
 e2e_start() {
   local columns="${E2E_COLUMNS:-80}" rows="${E2E_ROWS:-25}"
   rm -f "$E2E_WORK/status"
   {
     echo "cd $(printf %q "$E2E_WORK") || exit 1"
     echo "export TERM=$(printf %q "$E2E_TERM") LC_ALL=C.UTF-8 ${E2E_ENV:-}"
+    echo "${E2E_PRELUDE:-}"
     printf '%q' "$E2E_BIN"
     local arg
     for arg in "$@"; do printf ' %q' "$arg"; done
@@ -110,6 +111,27 @@ e2e_start() {
     echo "exec sleep 600"
   } > "$E2E_WORK/.run.sh"
   e2e_tmux -f /dev/null new-session -d -s "$E2E_SESSION" -x "$columns" -y "$rows" "bash $E2E_WORK/.run.sh"
+}
+
+# Starts a run as e2e_start does with every byte the program writes to the terminal captured in
+# $E2E_WORK/out.bin: the program starts only once the capture runs, so that no byte escapes it.
+# e2e_end_capture, once the run has ended, waits for the prompt after it to reach the capture (all the
+# program wrote is in the file then) and stops the capture.
+e2e_start_captured() {
+  rm -f "$E2E_WORK/.go" "$E2E_WORK/out.bin"
+  E2E_PRELUDE="${E2E_PRELUDE:-}
+while [ ! -e .go ]; do sleep 0.01; done" e2e_start "$@"
+  e2e_tmux pipe-pane -t "$E2E_SESSION" -o "cat > $(printf %q "$E2E_WORK/out.bin")"
+  touch "$E2E_WORK/.go"
+}
+e2e_end_capture() {
+  local waited=0
+  until LC_ALL=C grep -qaF "$E2E_PROMPT" "$E2E_WORK/out.bin" 2>/dev/null; do
+    sleep 0.02
+    waited=$((waited + 1))
+    [ "$waited" -ge 250 ] && e2e_fail "the end of the run never reached the capture"
+  done
+  e2e_tmux pipe-pane -t "$E2E_SESSION"
 }
 
 # Ends the loading pause at once with a key typed ahead: the pause takes the key, the editor never sees it.
@@ -182,6 +204,37 @@ e2e_wait_for_state() {
     sleep 0.02
     waited=$((waited + 1))
     [ "$waited" -ge 500 ] && e2e_fail "process $pid never reached state $state"
+  done
+  return 0
+}
+
+# Waits (up to 10 s) until a process has ended: gone, or a zombie nobody reaps. The second argument says
+# when, for the failure.
+e2e_wait_for_end() {
+  local pid="$1" when="$2" waited=0 state
+  while state="$(e2e_process_state "$pid")" && [ -n "$state" ] && [ "$state" != Z ]; do
+    sleep 0.02
+    waited=$((waited + 1))
+    [ "$waited" -ge 500 ] && e2e_fail "process $pid still runs (state $state) $when"
+  done
+  return 0
+}
+
+# The bytes a process has read so far (from its terminal, its signals and its files alike).
+e2e_bytes_read() { awk '/^rchar:/ { print $2 }' "/proc/$1/io" 2>/dev/null; }
+
+# Sends keys to the program E2E_PID and waits (10 s at most) until it has read them and waits again, for
+# keys that are meant to change nothing on the screen.
+e2e_keys_taken() {
+  local before waited=0 state
+  before="$(e2e_bytes_read "$E2E_PID")"
+  e2e_keys "$@"
+  until [ "$(e2e_bytes_read "$E2E_PID")" -gt "$before" ] 2>/dev/null && [ "$(e2e_process_state "$E2E_PID")" == S ]; do
+    state="$(e2e_process_state "$E2E_PID")"
+    [ -n "$state" ] && [ "$state" != Z ] || e2e_fail "the program ended on the keys: $*"
+    sleep 0.01
+    waited=$((waited + 1))
+    [ "$waited" -ge 1000 ] && e2e_fail "the program never read the keys: $*"
   done
   return 0
 }
@@ -268,9 +321,8 @@ e2e_repeat() {
 
 # One 11-byte CHANNELS.NME record: the name, then zero bytes.
 e2e_record() {
-  local LC_ALL=C  # the name's length in bytes
-  printf '%s' "$1"
-  head -c $((11 - ${#1})) /dev/zero
+  local LC_ALL=C zeros='\0\0\0\0\0\0\0\0\0\0\0'  # the name's length in bytes; no process per record
+  printf "%s${zeros:0:2 * (11 - ${#1})}" "$1"
 }
 
 e2e_pass() { echo "PASS: $(basename "$0")"; }

@@ -4,12 +4,10 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
-cd "$E2E_WORK" || exit 1
-record() { printf '%s' "$1"; head -c $((11 - ${#1})) /dev/zero; }
-{ record ""; record GENERAL; record SYSOPS; } > CHANNELS.NME
-
-for term in tmux-256color xterm-256color; do
-  E2E_TERM="$term" E2E_ENV="LC_ALL=C" e2e_start CHANNELS.NME
+frame_as() {
+  local term="$1" styled line before after_mark
+  { e2e_record ""; e2e_record GENERAL; e2e_record SYSOPS; } > CHANNELS.NME
+  E2E_TERM="$term" E2E_ENV="LC_ALL=C" e2e_start_editor CHANNELS.NME
   e2e_wait_for_text "SYSOPS"
   e2e_wait_for_text "[INS] = edit entry"
   e2e_expect_eq "$term: top line" "l$(e2e_repeat "q" 77)k" "$(e2e_row 1)"
@@ -26,6 +24,8 @@ for term in tmux-256color xterm-256color; do
   e2e_expect_eq "$term: a name" "   1:            GENERAL" "$(e2e_cells 8 14 24)"
   e2e_press Escape
   e2e_expect_eq "$term: exit status" 0 "$(e2e_wait_for_exit)"
-  e2e_stop
-done
-e2e_pass
+}
+
+e2e_section tmux-256color frame_as tmux-256color
+e2e_section xterm-256color frame_as xterm-256color
+e2e_run

@@ -4,29 +4,35 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
-cd "$E2E_WORK" || exit 1
-truncate -s 2G BIG.NME || e2e_fail "cannot make a sparse file here"
-before="$(stat -c '%s %Y' BIG.NME)"
-tty_of_pane() { e2e_tmux display-message -p -t "$E2E_SESSION" '#{pane_tty}'; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-e2e_start BIG.NME
-e2e_wait_for_text "Reading file data" 5
-pid="$(e2e_program_pid)"
-[ -n "$pid" ] || e2e_fail "no program in the pane"
-e2e_screen | grep -qF "ASSIGNED" && e2e_fail "the load ended before it could be seen"
-sleep 0.3
-[ "$(e2e_process_state "$pid")" == R ] || [ "$(e2e_process_state "$pid")" == S ] || e2e_fail "not loading"
-started="$(now_ms)"
-kill -TERM "$pid"
-while [ -n "$(e2e_process_state "$pid")" ] && [ "$(e2e_process_state "$pid")" != Z ]; do
-  sleep 0.02
-  [ $(($(now_ms) - started)) -gt 5000 ] && e2e_fail "the load went on for 5 s after SIGTERM"
-done
-took=$(($(now_ms) - started))
-[ "$took" -le 1000 ] || e2e_fail "the run took $took ms to end after SIGTERM"
-e2e_expect_eq "exit status after SIGTERM during the load" 143 "$(e2e_wait_for_exit)"
-stty -a < "$(tty_of_pane)" | grep -qw icanon || e2e_fail "the terminal is left raw"
-e2e_expect_eq "the file" "$before" "$(stat -c '%s %Y' BIG.NME)"
-echo "ended $took ms after SIGTERM"
-e2e_pass
+term_during_load() {
+  local before pid read_at_message waited=0 started took
+  truncate -s 2G BIG.NME || e2e_fail "cannot make a sparse file here"
+  before="$(stat -c '%s %Y' BIG.NME)"
+  e2e_start BIG.NME
+  e2e_wait_for_text "Reading file data" 5
+  pid="$(e2e_program_pid)"
+  [ -n "$pid" ] || e2e_fail "no program in the pane"
+  # The load is under way: a megabyte of the file read since the message showed.
+  read_at_message="$(e2e_bytes_read "$pid")"
+  until [ "$(e2e_bytes_read "$pid")" -gt $((read_at_message + 1048576)) ]; do
+    sleep 0.02
+    waited=$((waited + 1))
+    [ "$waited" -ge 500 ] && e2e_fail "the file is not being read"
+  done
+  e2e_screen | grep -qF "ASSIGNED" && e2e_fail "the load ended before it could be seen"
+  [ "$(e2e_process_state "$pid")" == R ] || [ "$(e2e_process_state "$pid")" == S ] || e2e_fail "not loading"
+  started="$(now_ms)"
+  kill -TERM "$pid"
+  e2e_wait_for_end "$pid" "after SIGTERM during the load"
+  took=$(($(now_ms) - started))
+  [ "$took" -le 1000 ] || e2e_fail "the run took $took ms to end after SIGTERM"
+  e2e_expect_eq "exit status after SIGTERM during the load" 143 "$(e2e_wait_for_exit)"
+  e2e_expect_cooked "after SIGTERM during the load"
+  e2e_expect_eq "the file" "$before" "$(stat -c '%s %Y' BIG.NME)"
+  echo "ended $took ms after SIGTERM"
+}
+
+e2e_section term_during_load
+e2e_run

@@ -15,26 +15,14 @@ glyphs_only() {
   } > "$name"
   original="$(od -An -tx1 "$name")"
 
-  # The program starts only once the capture runs, so that no byte escapes it.
-  cat > start.sh <<EOF
-while [ ! -e go ]; do sleep 0.01; done
-exec $(printf %q "$E2E_BIN") "\$@"
-EOF
-  real_bin="$E2E_BIN"
-  E2E_BIN="$E2E_WORK/start.sh"
-  chmod +x start.sh
-  e2e_start "$name"
-  E2E_BIN="$real_bin"
-  e2e_tmux pipe-pane -t "$E2E_SESSION" -o "cat > $(printf %q "$E2E_WORK/out.bin")"
-  touch go
-
+  e2e_start_captured "$name"
   e2e_skip_pause
   e2e_wait_for_text "PLAIN"
   e2e_expect_eq "the file's name in the header" "A←]0;X•¢2J.NME" "$(e2e_cells 6 30 14)"
   e2e_expect_eq "channel 1's name in the list" "←[31m•¢Z" "$(e2e_cells 8 31 8)"
   e2e_press Escape
   e2e_expect_eq "exit status" "0" "$(e2e_wait_for_exit)"
-  e2e_tmux pipe-pane -t "$E2E_SESSION"
+  e2e_end_capture
   e2e_expect_eq "the file" "$original" "$(od -An -tx1 "$name")"
 
   out="$E2E_WORK/out.bin"

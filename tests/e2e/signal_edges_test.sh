@@ -11,17 +11,6 @@ channel_files() {
   { e2e_record ""; e2e_record ""; e2e_record ""; e2e_record ""; e2e_record ECHOS; } > updated.nme
 }
 expect_file() { cmp -s CHANNELS.NME "$2" || e2e_fail "$1: the file is not $2"; }
-# Gone, or a zombie nobody reaps: either way it runs no more.
-wait_for_end() {
-  local pid="$1" waited=0 state
-  while state="$(e2e_process_state "$pid")" && [ -n "$state" ] && [ "$state" != Z ]; do
-    sleep 0.02
-    waited=$((waited + 1))
-    [ "$waited" -ge 500 ] && e2e_fail "process $pid still runs (state $state) after its terminal vanished"
-  done
-  return 0
-}
-
 # A run with channels 1 to 3 cleared, left in the editor (or, with "ask", at the update question).
 start_edited() {
   channel_files
@@ -115,7 +104,7 @@ stop_at_question() {
 terminal_vanishes() {
   start_edited "$1"
   e2e_tmux kill-pane -t "$E2E_SESSION"
-  wait_for_end "$E2E_PID"
+  e2e_wait_for_end "$E2E_PID" "after its terminal vanished"
   expect_file "after the terminal vanished ($1)" original.nme
 }
 

@@ -5,16 +5,15 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
-cd "$E2E_WORK" || exit 1
-record() { printf '%s' "$1"; head -c $((11 - ${#1})) /dev/zero; }
-channels() { record ""; for channel in $(seq 1 20); do record "$(printf 'CH%02d' "$channel")"; done; }
+channels() { e2e_record ""; for channel in $(seq 1 20); do e2e_record "$(printf 'CH%02d' "$channel")"; done; }
 bar="$(e2e_repeat "═" 77)"
 
+# The editor, the entry field, the update question and the final screen.
 view_of() {
   export E2E_COLUMNS="$1" E2E_ROWS=24
   local size="$1 x 24"
   channels > CHANNELS.NME
-  e2e_start CHANNELS.NME
+  e2e_start_editor CHANNELS.NME
   e2e_wait_for_text "[ESC] = ABORT"
   e2e_wait_for_text "CH15"
   e2e_expect_eq "$size: top line" "╔${bar}╗" "$(e2e_row 1)"
@@ -40,10 +39,13 @@ view_of() {
   e2e_expect_eq "$size: prompt on the last row" "$E2E_PROMPT" "$(e2e_row 24 | cut -c1-7)"
   e2e_row 1 | grep -qF "TOLVEX, version 1.00" || e2e_fail "$size: the final screen does not start with the title"
   e2e_expect_eq "$size: the record" "NEWS" "$(dd if=CHANNELS.NME bs=1 skip=22 count=11 status=none | tr -d '\0')"
-  e2e_stop
+}
 
-  # A file that cannot be written: the ECode line of the open stands on row 22 (two rows of the view below it,
-  # 23 and 24, in the final screen above the note that says why).
+# A file that cannot be written: the ECode line of the open stands on row 22 (two rows of the view below it,
+# 23 and 24, in the final screen above the note that says why).
+ecode_of() {
+  export E2E_COLUMNS="$1" E2E_ROWS=24
+  local size="$1 x 24"
   channels > CHANNELS.NME
   chmod a-w CHANNELS.NME
   e2e_start CHANNELS.NME
@@ -55,9 +57,10 @@ view_of() {
   e2e_expect_eq "$size: rows of the view below the ECode line" 2 "$((note - ecode - 1))"
   e2e_screen | grep -qF "$E2E_PROMPT" || e2e_fail "$size: no prompt after the ECode error"
   chmod u+w CHANNELS.NME
-  e2e_stop
 }
 
-view_of 80
-view_of 79
-e2e_pass
+e2e_section view_80 view_of 80
+e2e_section view_79 view_of 79
+e2e_section ecode_80 ecode_of 80
+e2e_section ecode_79 ecode_of 79
+e2e_run

@@ -18,6 +18,29 @@ def pending(fd):
     return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
 
 
+def waiting(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        return stat.read().rsplit(")", 1)[1].split()[0] == "S"
+
+
+def written(pid):
+    with open(f"/proc/{pid}/io") as io:
+        return next(int(line.split()[1]) for line in io if line.startswith("wchar:"))
+
+
+def stalled(probe, pid):
+    """A byte written beside the program finds no room while the program itself waits and writes nothing:
+    the refusal is the terminal's, not a write of the program's holding the terminal at that moment."""
+    before = written(pid)
+    if not waiting(pid):
+        return False
+    try:
+        os.write(probe, b"\0")
+        return False
+    except BlockingIOError:
+        return waiting(pid) and written(pid) == before
+
+
 def main():
     binary, work = sys.argv[1], sys.argv[2]
     master, slave = os.openpty()
@@ -25,21 +48,17 @@ def main():
     env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8")
     program = subprocess.Popen([binary, "CHANNELS.NME"], stdin=slave, stdout=slave, stderr=slave, cwd=work,
                                env=env, start_new_session=True)
-    # Redraws until the terminal's buffer is full and has stayed full for a while.
-    last, still = -1, 0.0
+    # Redraws until the terminal takes no more.
+    probe = os.open(os.ttyname(slave), os.O_WRONLY | os.O_NONBLOCK | os.O_NOCTTY)
     deadline = time.monotonic() + 20
-    while still < 0.5:
+    while not stalled(probe, program.pid):
         if time.monotonic() > deadline:
             sys.exit("FAIL: the terminal never filled up")
         if program.poll() is not None:
             sys.exit(f"FAIL: the program ended early with status {program.returncode}")
         program.send_signal(signal.SIGWINCH)
-        time.sleep(0.02)
-        now = pending(master)
-        if now == last:
-            still += 0.02
-        else:
-            last, still = now, 0.0
+        time.sleep(0.005)
+    last = pending(master)
     if last < 2048:
         sys.exit(f"FAIL: only {last} bytes are waiting: the terminal never stopped taking output")
     started = time.monotonic()

@@ -4,21 +4,16 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
-cd "$E2E_WORK" || exit 1
-record() { printf '%s' "$1"; head -c $((11 - ${#1})) /dev/zero; }
-{ record ""; record GENERAL; record SYSOPS; } > original.nme
-
-for locale in C.UTF-8 C; do
+stray_bytes_in() {
+  local locale="$1" i
+  { e2e_record ""; e2e_record GENERAL; e2e_record SYSOPS; } > original.nme
   cp original.nme CHANNELS.NME
-  E2E_ENV="LC_ALL=$locale" e2e_start CHANNELS.NME
+  E2E_ENV="LC_ALL=$locale" e2e_start_editor CHANNELS.NME
   e2e_wait_for_text "SYSOPS"
-  pid="$(e2e_program_pid)"
   e2e_press DC
-  for i in 1 2 3; do
-    e2e_keys -H ff
-    sleep 0.2
-  done
-  [ -n "$(e2e_process_state "$pid")" ] || e2e_fail "$locale: the run ended on three stray bytes"
+  # Each byte read on its own before the next is sent.
+  for i in 1 2 3; do e2e_keys_taken -H ff; done
+  [ -n "$(e2e_process_state "$E2E_PID")" ] || e2e_fail "$locale: the run ended on three stray bytes"
   e2e_expect_eq "$locale: channel 1 cleared, nothing else" "SYSOPS" "$(e2e_cells 9 31 6)"
   e2e_press F10
   e2e_wait_for_text "OK to update files? [Y/n]:"
@@ -26,6 +21,8 @@ for locale in C.UTF-8 C; do
   e2e_expect_eq "$locale: exit status" 0 "$(e2e_wait_for_exit)"
   e2e_wait_for_text "Changes were NOT saved, at your request"
   cmp -s original.nme CHANNELS.NME || e2e_fail "$locale: the file changed"
-  e2e_stop
-done
-e2e_pass
+}
+
+e2e_section utf8 stray_bytes_in C.UTF-8
+e2e_section c stray_bytes_in C
+e2e_run
