@@ -1,16 +1,32 @@
-// The fault matrix (fault_matrix.cpp) of one scenario, TOLVEX_FAULT_SCENARIO, set by the build with one
-// binary for each: every run of a test binary names all of its cases first, and a part of them is named
-// much sooner.
+// The fault matrix (fault_matrix.cpp): each scenario's clean run against its table, and every fault of
+// each host call in turn.
+#include <numeric>
+#include <vector>
+
 #include "runs/fault_matrix.h"
 
 namespace tolvex::testing::faults {
+namespace {
 
-static_assert(TOLVEX_FAULT_SCENARIOS == kScenarioCount, "the build makes one binary per scenario");
-static_assert(TOLVEX_FAULT_SCENARIO >= 0 && TOLVEX_FAULT_SCENARIO < kScenarioCount);
+std::vector<int> AllScenarios() {
+  std::vector<int> scenarios(kScenarioCount);
+  std::iota(scenarios.begin(), scenarios.end(), 0);
+  return scenarios;
+}
 
-INSTANTIATE_TEST_SUITE_P(Scenario, CleanRunTest, ::testing::Values(TOLVEX_FAULT_SCENARIO),
+std::vector<std::pair<int, HostCall>> AllCalls() {
+  std::vector<std::pair<int, HostCall>> calls;
+  for (const int scenario : AllScenarios()) {
+    const auto of = CallsOfScenario(scenario);
+    calls.insert(calls.end(), of.begin(), of.end());
+  }
+  return calls;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenario, CleanRunTest, ::testing::ValuesIn(AllScenarios()),
                          [](const auto& p) { return ScenarioName(p.param); });
-INSTANTIATE_TEST_SUITE_P(Scenario, FaultInjectionTest, ::testing::ValuesIn(FaultCases(TOLVEX_FAULT_SCENARIO)),
-                         [](const auto& p) { return p.param.label; });
+INSTANTIATE_TEST_SUITE_P(Scenario, FaultInjectionTest, ::testing::ValuesIn(AllCalls()),
+                         [](const auto& p) { return CallName(p.param); });
 
+}  // namespace
 }  // namespace tolvex::testing::faults

@@ -265,6 +265,9 @@ std::vector<FaultCase> FaultCases(int s) {
       // Asking for room only fails for want of it; any other answer lets the write go ahead. A file
       // system that reserves nothing answers every time that it cannot.
       if (kind == HostCall::Reserve && !kScenarios[s].reservesRoom) continue;
+      // Without room reservation only the writes meet a disk that is different; the other calls are tried
+      // in the scenarios that reserve.
+      if (!kScenarios[s].reservesRoom && kind != HostCall::Write) continue;
       if (kind == HostCall::Reserve) {
         for (const auto& [error, persistent] :
              {std::pair{ENOSPC, false}, std::pair{ENOSPC, true}, std::pair{EIO, false}, std::pair{EINTR, false}})
@@ -316,8 +319,8 @@ TEST_P(CleanRunTest, IsAsTheTableSays) {
             LoadCalls(scenario, HostCall::Read) + static_cast<int>(WritesReadingFirst(scenario).size()));
 }
 
-TEST_P(FaultInjectionTest, EndsAsTheRulesSayAndLosesNothing) {
-  const FaultCase& fault = GetParam();
+// One fault in one run: it ends as the rules say and loses nothing.
+static void CheckFault(const FaultCase& fault, const TempDir& dir) {
   const Scenario& scenario = kScenarios[fault.scenario];
   const HostCall kind = fault.kind;
   const int nth = fault.nth;
@@ -334,7 +337,7 @@ TEST_P(FaultInjectionTest, EndsAsTheRulesSayAndLosesNothing) {
   } else {
     host.Fail(kind, nth, fault.error, fault.persistent);
   }
-  const Outcome out = RunScenario(scenario, host, dir_, stamp);
+  const Outcome out = RunScenario(scenario, host, dir, stamp);
   EXPECT_FALSE(out.scriptUsedUp) << "the run waited for a key the script did not have";
   ASSERT_GE(out.calls.at(kind), nth) << "the fault was never reached";
 
@@ -347,7 +350,7 @@ TEST_P(FaultInjectionTest, EndsAsTheRulesSayAndLosesNothing) {
                         (kind == HostCall::Reserve && fault.error != ENOSPC);
   if (harmless) {
     Outcome clean;
-    ASSERT_NO_FATAL_FAILURE(RunClean(scenario, dir_, stamp, clean));
+    ASSERT_NO_FATAL_FAILURE(RunClean(scenario, dir, stamp, clean));
     EXPECT_TRUE(out.screen == clean.screen) << "the run did not end as the clean one:\n" << out.screen;
     EXPECT_EQ(*prefix, writes.size());
     return;
@@ -372,6 +375,29 @@ TEST_P(FaultInjectionTest, EndsAsTheRulesSayAndLosesNothing) {
   if (written) {
     EXPECT_EQ(*prefix, *written) << "records written, of " << writes.size();
   }
+}
+
+TEST_P(FaultInjectionTest, EveryFaultOfTheCallEndsAsTheRulesSayAndLosesNothing) {
+  const auto [scenario, kind] = GetParam();
+  int tried = 0;
+  for (const FaultCase& fault : FaultCases(scenario)) {
+    if (fault.kind != kind) continue;
+    SCOPED_TRACE(fault.label);
+    CheckFault(fault, dir_);
+    ++tried;
+  }
+  EXPECT_GT(tried, 0) << "no fault of this call is tried";
+}
+
+std::vector<std::pair<int, HostCall>> CallsOfScenario(int scenario) {
+  std::vector<std::pair<int, HostCall>> calls;
+  for (const FaultCase& fault : FaultCases(scenario))
+    if (calls.empty() || calls.back().second != fault.kind) calls.emplace_back(scenario, fault.kind);
+  return calls;
+}
+
+std::string CallName(const std::pair<int, HostCall>& call) {
+  return ScenarioName(call.first) + "_" + KindName(call.second);
 }
 
 }  // namespace tolvex::testing::faults

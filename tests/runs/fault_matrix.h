@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/faulty_file_system.h"
@@ -21,7 +22,7 @@ struct FaultCase {
   int nth;
   int error;  // 0: a short count
   bool persistent;
-  std::string label;  // the test's name, made once: every run of a test binary names every case
+  std::string label;  // the case as a failure names it
   bool shortFirst = false;  // the write moves 5 bytes first, and the error meets the next write
 };
 
@@ -31,6 +32,11 @@ std::string ScenarioName(int scenario);
 std::vector<FaultCase> FaultCases(int scenario);
 
 class CleanRunTest : public RunFixture, public ::testing::WithParamInterface<int> {};
-class FaultInjectionTest : public RunFixture, public ::testing::WithParamInterface<FaultCase> {};
+// The host calls of a scenario that faults are tried on, and a test's name for one.
+std::vector<std::pair<int, HostCall>> CallsOfScenario(int scenario);
+std::string CallName(const std::pair<int, HostCall>& call);
+
+// Every fault of one host call in one scenario, each in a run of its own.
+class FaultInjectionTest : public RunFixture, public ::testing::WithParamInterface<std::pair<int, HostCall>> {};
 
 }  // namespace tolvex::testing::faults

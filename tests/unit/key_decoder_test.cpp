@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <ostream>
 #include <random>
 #include <string>
@@ -22,7 +23,9 @@ namespace {
 using K = TerminalKey;
 constexpr std::uint8_t kShift = 0x02, kCtrl = 0x04, kAlt = 0x08;
 
-PcKey Key(std::uint8_t character, std::uint8_t scan, std::uint8_t shift = 0) { return {{character, scan}, shift}; }
+constexpr PcKey Key(std::uint8_t character, std::uint8_t scan, std::uint8_t shift = 0) {
+  return {{character, scan}, shift};
+}
 
 std::span<const std::uint8_t> BytesOf(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -94,10 +97,11 @@ KeyDecoderOptions FromDescription(const std::vector<std::pair<std::string_view, 
 
 // ---- The table. ----
 
+// Plain data, so that the table below is laid down as it is, without code to build it.
 struct Case {
   const char* label;
-  std::vector<std::string> segments;  // the escape delay passes after each
-  std::vector<PcKey> expected;
+  std::initializer_list<std::string_view> segments;  // the escape delay passes after each
+  std::initializer_list<PcKey> expected;
   KeyDecoderOptions (*options)() = Utf8;
 };
 
@@ -107,8 +111,14 @@ std::string Repeated(std::string_view text, int times) {
   return out;
 }
 
-const std::vector<Case>& Cases() {
-  static const std::vector<Case> cases = {
+// Long inputs, made once.
+const std::string kLongParameters = "\033[" + Repeated("1", 200) + "Ax";
+const std::string kLongParametersCut = "\033[" + Repeated(";", 100) + "\rx";
+const std::string kLongParametersUnfinished = "\033[" + Repeated("2", 100);
+const std::string kManyEscapes = Repeated("\033", 256) + "a";
+const std::string kGarbageBytes = Repeated("\xFE\x80\xBF", 100) + "a";
+
+const Case kCases[] = {
       // Typed characters, as the PC gives them.
       {"letter", {"a"}, {Key('a', 30)}},
       {"capital", {"Y"}, {Key('Y', 21)}},
@@ -119,7 +129,7 @@ const std::vector<Case>& Cases() {
       {"del_is_backspace", {"\177"}, {Key(8, 14)}},
       {"ctrl_h_is_backspace", {"\b"}, {Key(8, 14)}},
       {"tab", {"\t"}, {Key(9, 15)}},
-      {"nul_is_ctrl_2", {std::string(1, '\0')}, {Key(0, 3, kCtrl)}},
+      {"nul_is_ctrl_2", {std::string_view("\0", 1)}, {Key(0, 3, kCtrl)}},
       {"ctrl_c", {"\003"}, {Key(3, 46, kCtrl)}},
       {"text_in_order", {"ab\r"}, {Key('a', 30), Key('b', 48), Key(13, 28)}},
       // UTF-8.
@@ -321,11 +331,11 @@ const std::vector<Case>& Cases() {
       {"begun_linux_dropped_by_the_delay", {"\033[["}, {}},
       {"what_follows_the_delay_is_afresh", {"\033[1;5", "D"}, {Key('D', 32)}},
       // Floods: nothing grows, and what follows is taken.
-      {"long_parameters", {"\033[" + Repeated("1", 200) + "Ax"}, {Key('x', 45)}},
-      {"long_parameters_cut", {"\033[" + Repeated(";", 100) + "\rx"}, {Key(13, 28), Key('x', 45)}},
-      {"long_parameters_then_the_delay", {"\033[" + Repeated("2", 100), "5"}, {Key('5', 6)}},
-      {"many_escapes", {Repeated("\033", 256) + "a"}, {Key('a', 30)}},
-      {"garbage_bytes", {Repeated("\xFE\x80\xBF", 100) + "a"}, {Key('a', 30)}},
+      {"long_parameters", {kLongParameters}, {Key('x', 45)}},
+      {"long_parameters_cut", {kLongParametersCut}, {Key(13, 28), Key('x', 45)}},
+      {"long_parameters_then_the_delay", {kLongParametersUnfinished, "5"}, {Key('5', 6)}},
+      {"many_escapes", {kManyEscapes}, {Key('a', 30)}},
+      {"garbage_bytes", {kGarbageBytes}, {Key('a', 30)}},
       // Sequences the description names take precedence; it cannot take typing or ESC away.
       {"described_unknown_sequence", {"\033[99~"}, {Key(0, 59)}, Peculiar},
       {"described_over_own_reading", {"\033[A"}, {Key(0, 80)}, Peculiar},
@@ -350,9 +360,7 @@ const std::vector<Case>& Cases() {
       {"linux_back_tab", {"\033\t"}, {Key(0, 15, kShift)}, [] { return FromDescription(kLinux); }},
       {"linux_keypad_centre", {"\033[G"}, {Key('5', 76)}, [] { return FromDescription(kLinux); }},
       {"linux_f5", {"\033[[E"}, {Key(0, 63)}, [] { return FromDescription(kLinux); }},
-  };
-  return cases;
-}
+};
 
 enum class Chunking { Whole, ByteByByte, Random };
 
@@ -360,7 +368,7 @@ std::vector<PcKey> Decode(const Case& c, Chunking chunking, unsigned seed, std::
   KeyDecoder decoder(c.options());
   std::mt19937 random(seed);
   std::vector<PcKey> keys;
-  for (const std::string& segment : c.segments) {
+  for (const std::string_view segment : c.segments) {
     const auto bytes = BytesOf(segment);
     for (std::size_t at = 0; at < bytes.size();) {
       std::size_t size = bytes.size() - at;
@@ -387,12 +395,12 @@ TEST_P(KeyDecoderTable, GivesTheKeysInEveryChunking) {
   for (const auto& [chunking, seed] : runs) {
     SCOPED_TRACE(::testing::Message() << "chunking " << static_cast<int>(chunking) << " seed " << seed);
     std::string trouble;
-    EXPECT_EQ(Decode(c, chunking, seed, trouble), c.expected);
+    EXPECT_EQ(Decode(c, chunking, seed, trouble), std::vector<PcKey>(c.expected));
     EXPECT_EQ(trouble, "");
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bytes, KeyDecoderTable, ::testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(Bytes, KeyDecoderTable, ::testing::ValuesIn(kCases),
                          [](const auto& param) { return std::string(param.param.label); });
 
 // ---- Around the table. ----
