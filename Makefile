@@ -6,6 +6,9 @@ FILES    ?=
 RELEASE  := build/release
 TESTING  := build/test
 SCRATCH  := build/scratch
+# Ninja where it is installed: it compiles a target's files while the libraries it links are still being
+# built. A build directory keeps the generator it was made with.
+GENERATOR = $(shell if [ -f $(1)/CMakeCache.txt ]; then grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' $(1)/CMakeCache.txt && echo -G Ninja; elif command -v ninja >/dev/null; then echo -G Ninja; fi)
 
 .PHONY: all build run test install clean bench fuzz deb
 
@@ -27,7 +30,8 @@ endif
 
 test:
 	@bash scripts/ensure-deps.sh --tests
-	cmake -S . -B $(TESTING) -DCMAKE_BUILD_TYPE=Debug -DTOLVEX_TESTS=ON -DTOLVEX_WERROR=ON -DTOLVEX_SANITIZE=ON >/dev/null
+	cmake -S . -B $(TESTING) $(call GENERATOR,$(TESTING)) -DCMAKE_BUILD_TYPE=Debug -DTOLVEX_TESTS=ON -DTOLVEX_WERROR=ON \
+	      -DTOLVEX_SANITIZE=ON >/dev/null
 	cmake --build $(TESTING) -j $(JOBS)
 	cd $(TESTING) && ctest --output-on-failure -j $(JOBS)
 

@@ -14,6 +14,7 @@ if [ "${1:-}" = "--tests" ]; then
   [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   # A test drives a terminal that stops reading through a pty of its own.
   command -v python3 >/dev/null || need+=(python3)
+  command -v ninja >/dev/null || need+=(ninja-build)
 fi
 if [ "${1:-}" = "--deb" ]; then
   command -v dpkg-buildpackage >/dev/null || need+=(dpkg-dev)

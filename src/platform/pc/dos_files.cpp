@@ -128,6 +128,8 @@ DosStatus DosFiles::Open(std::string_view dosName, std::uint8_t access, std::uin
   (*slot)->fd = fd;
   (*slot)->access = access;
   (*slot)->path = resolved.path;
+  (*slot)->device = st.device;
+  (*slot)->inode = st.inode;
   handle = static_cast<std::uint16_t>(kFirstHandle + (slot - handles_.begin()));
   return {};
 }
@@ -271,29 +273,18 @@ void DosFiles::Undo(const OpenFile& file, const Replaced& replaced, std::uint64_
   while (cut == -EINTR);
 }
 
-bool DosFiles::Identity(int fd, std::uint64_t& device, std::uint64_t& inode) {
-  HostStat st;
-  if (host_.FileStat(fd, st) != 0) return false;
-  device = st.device;
-  inode = st.inode;
-  return true;
-}
-
 bool DosFiles::StillNamed(std::uint16_t handle) {
+  // What an open descriptor holds never changes: the file it was opened on is known from the open.
   const OpenFile* file = Lookup(handle);
-  std::uint64_t device = 0, inode = 0;
-  if (!file || !Identity(file->fd, device, inode)) return false;
   HostStat named;
-  if (host_.PathStat(file->path, named) != 0) return false;
-  return named.device == device && named.inode == inode;
+  if (!file || host_.PathStat(file->path, named) != 0) return false;
+  return named.device == file->device && named.inode == file->inode;
 }
 
 bool DosFiles::SameFile(std::uint16_t one, std::uint16_t other) {
   const OpenFile* first = Lookup(one);
   const OpenFile* second = Lookup(other);
-  std::uint64_t device1 = 0, inode1 = 0, device2 = 0, inode2 = 0;
-  return first && second && Identity(first->fd, device1, inode1) && Identity(second->fd, device2, inode2) &&
-         device1 == device2 && inode1 == inode2;
+  return first && second && first->device == second->device && first->inode == second->inode;
 }
 
 DosStatus DosFiles::PositionedWrite(OpenFile& file, std::uint64_t at, std::span<const std::uint8_t> bytes,

@@ -128,6 +128,7 @@ class DosFiles {
     int fd = -1;
     std::uint8_t access = 0;
     std::string path;  // the host path the name resolved to when it was opened
+    std::uint64_t device = 0, inode = 0;  // the file it holds
     std::uint32_t position = 0;  // the DOS file pointer
   };
   struct Search;
@@ -153,7 +154,6 @@ class DosFiles {
   struct Replaced;
   DosStatus Remember(const OpenFile& file, std::uint64_t start, std::size_t count, Replaced& replaced);
   void Undo(const OpenFile& file, const Replaced& replaced, std::uint64_t reached);
-  bool Identity(int fd, std::uint64_t& device, std::uint64_t& inode);
   bool NextMatch(DirEntry& entry);
 
   HostFileSystem& host_;
