@@ -11,7 +11,7 @@
 #include "channels/record_store.h"
 #include "run/exits.h"
 #include "run/run_state.h"
-#include "platform/pc/host_files.h"
+#include "platform/host/forwarding_files.h"
 #include "platform/pc/pc.h"
 #include "platform/virtual/virtual_front.h"
 #include "screen/console.h"
@@ -42,8 +42,9 @@ class ScratchDir {
 std::pair<std::string, std::string> WriteChannelFiles(const std::filesystem::path& directory);
 
 // Passes every call on, counting reads, writes (positioned ones among them), seeks and reservations.
-class CountingFileSystem final : public platform::HostFileSystem {
+class CountingFileSystem final : public platform::ForwardingFileSystem {
  public:
+  CountingFileSystem() : ForwardingFileSystem(real_) {}
   struct Counts {
     std::uint64_t reads = 0, readBytes = 0, writes = 0, writtenBytes = 0, seeks = 0, reserves = 0;
   };
@@ -51,33 +52,17 @@ class CountingFileSystem final : public platform::HostFileSystem {
   // The current directory it reports, when not empty (the host's own otherwise).
   std::string currentDirectory;
 
-  int Open(const std::string& path, platform::HostAccess access) override { return real_.Open(path, access); }
-  int Close(int fd) override { return real_.Close(fd); }
   ssize_t Read(int fd, void* buffer, std::size_t count) override;
   ssize_t Write(int fd, const void* buffer, std::size_t count) override;
   ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) override;
   ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) override;
-  int Truncate(int fd, off_t length) override { return real_.Truncate(fd, length); }
   off_t Seek(int fd, off_t offset, int whence) override;
-  int Sync(int fd) override { return real_.Sync(fd); }
-  int Create(const std::string& path, unsigned permissions) override { return real_.Create(path, permissions); }
-  int SetTimes(int fd, const platform::HostTime& accessed, const platform::HostTime& modified) override {
-    return real_.SetTimes(fd, accessed, modified);
-  }
-  int Remove(const std::string& path) override { return real_.Remove(path); }
   int Reserve(int fd, off_t offset, std::size_t count) override {
     ++counts.reserves;
-    return real_.Reserve(fd, offset, count);
+    return ForwardingFileSystem::Reserve(fd, offset, count);
   }
-  int FileStat(int fd, platform::HostStat& out) override { return real_.FileStat(fd, out); }
-  int PathStat(const std::string& path, platform::HostStat& out) override { return real_.PathStat(path, out); }
-  int ListDirectory(const std::string& path, std::vector<std::string>& names) override {
-    return real_.ListDirectory(path, names);
-  }
-  platform::HostLocalTime LocalTime(std::int64_t seconds) override { return real_.LocalTime(seconds); }
-  std::int64_t NowNanoseconds() override { return real_.NowNanoseconds(); }
   std::string CurrentDirectory() override {
-    return currentDirectory.empty() ? real_.CurrentDirectory() : currentDirectory;
+    return currentDirectory.empty() ? ForwardingFileSystem::CurrentDirectory() : currentDirectory;
   }
 
  private:
@@ -89,6 +74,7 @@ class FailingExits final : public run::Exits {
  public:
   [[noreturn]] void ECodeErrorExit() override;
   [[noreturn]] void ErrorReportExit() override;
+  [[noreturn]] void SetmemExit() override;
   [[noreturn]] void Shutdown() override;
 };
 
@@ -100,7 +86,6 @@ struct TableRig {
   platform::VirtualFront front;
   CountingFileSystem host;
   platform::Pc pc;
-  screen::Console console;
   channels::RecordStore store;
   channels::FileServices files;
   run::RunState run;

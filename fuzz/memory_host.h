@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/host_files.h"
+#include "platform/host/host_files.h"
 
 namespace tolvex::fuzzing {
 

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The house rules of the layout, checked on every file under src/:
 # - outside src/platform, an angle-bracket include names a header of the C++ standard library and
-#   nothing else (no POSIX, no curses): only our PC touches the host;
+#   nothing else (no POSIX, no curses): only the host's services, our PC and its fronts touch the host;
 # - a floor includes only its own headers and those of the floors beneath it:
-#     platform/pc < run < screen < channels < editor < control < main.cpp,
+#     text < platform/host < platform/pc < run < screen < channels < editor < control < main.cpp,
 #   the fronts (platform/terminal, platform/virtual) stand on platform/pc, and only main.cpp picks a front;
-# - nme stands on platform/pc and, of the channel data, only on the record module (channels/channel_record.h).
+# - nme stands on the text rules, the host's services and, of the channel data, only on the record module
+#   (channels/channel_record.h); never on our PC;
+# - inside a folder nothing includes the header of the folder's entry point: nme/nme.h is for
+#   nme/main.cpp (and nme/nme.cpp, which defines it) alone.
 # Prints every breach and fails when there is one.
 set -u
 root="${1:-$(dirname "$0")/..}"
@@ -24,16 +27,18 @@ standard="${standard//$'\n'/ }"  # the last name of each line too
 # The folders a file's floor may include from.
 allowed_for() {
   case "$1" in
-    platform/pc/*)       echo "platform/pc" ;;
-    platform/terminal/*) echo "platform/pc platform/terminal" ;;
-    platform/virtual/*)  echo "platform/pc platform/virtual" ;;
+    text/*)              echo "text" ;;
+    platform/host/*)     echo "text platform/host" ;;
+    platform/pc/*)       echo "text platform/host platform/pc" ;;
+    platform/terminal/*) echo "text platform/host platform/pc platform/terminal" ;;
+    platform/virtual/*)  echo "text platform/host platform/pc platform/virtual" ;;
     run/*)               echo "run" ;;
-    screen/*)            echo "platform/pc run screen" ;;
-    channels/*)          echo "platform/pc run screen channels" ;;
-    editor/*)            echo "platform/pc run screen channels editor" ;;
-    control/*)           echo "platform/pc run screen channels editor control" ;;
-    nme/*)               echo "platform/pc channels nme" ;;
-    main.cpp)            echo "control platform/terminal" ;;
+    screen/*)            echo "text platform/host platform/pc run screen" ;;
+    channels/*)          echo "text platform/host platform/pc run channels" ;;
+    editor/*)            echo "text platform/host platform/pc run screen channels editor" ;;
+    control/*)           echo "text platform/host platform/pc run screen channels editor control" ;;
+    nme/*)               echo "text platform/host channels nme" ;;
+    main.cpp)            echo "control platform/pc platform/terminal" ;;
     *)                   echo "" ;;
   esac
 }
@@ -62,6 +67,8 @@ while IFS= read -r file; do
       case "$file:$header" in
         nme/*:channels/channel_record.h) ;;
         nme/*:channels/*) ok=false ;;
+        nme/main.cpp:nme/nme.h | nme/nme.cpp:nme/nme.h) ;;
+        nme/*:nme/nme.h) ok=false ;;
       esac
       $ok || breach "$file: includes \"$header\", from a floor above it or beside it"
     fi

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/pc/cp437.h"
+#include "text/cp437.h"
 
 namespace tolvex::channels {
 
@@ -36,7 +36,7 @@ EncodedName EncodeName(std::u32string_view characters) {
     std::optional<std::uint8_t> code;
     if (c == U'\0') fault = NameFault::ZeroByte;
     else if (c == U' ') fault = NameFault::Blank;
-    else if (code = platform::UnicodeToCp437(c); !code || *code == 0) fault = NameFault::NotInCodePage;
+    else if (code = text::UnicodeToCp437(c); !code || *code == 0) fault = NameFault::NotInCodePage;
     if (fault) {
       out.name.clear();
       out.fault = fault;

@@ -25,8 +25,8 @@ using Stage = TableOperation::Stage;
 }  // namespace
 
 ChannelTable::ChannelTable(RecordStore& store, FileServices& files, platform::FarHeap& heap,
-                           screen::Console& console, run::RunState& run, run::Exits& exits)
-    : store_(store), files_(files), heap_(heap), console_(console), run_(run), exits_(exits) {}
+                           run::RunState& run, run::Exits& exits)
+    : store_(store), files_(files), heap_(heap), run_(run), exits_(exits) {}
 
 void ChannelTable::AllocateChannelTable() {
   operation_ = {Stage::SizingMemory};
@@ -34,9 +34,7 @@ void ChannelTable::AllocateChannelTable() {
   const auto T = static_cast<std::int32_t>(std::lround(S - static_cast<float>(kKeptFarHeap)));
   const auto N = static_cast<float>(heap_.Setmem(-(T + 16)));
   if (S - static_cast<float>(T) - 16.0f != N) {
-    console_.Locate(22, 30);
-    console_.Print("Unable to use Setmem", true);
-    exits_.Shutdown();
+    exits_.SetmemExit();
   }
   operation_ = {Stage::Allocating};
   // Marked before the allocation so that Shutdown frees whatever the store got.

@@ -14,7 +14,6 @@
 #include "platform/pc/dos_memory.h"
 #include "run/exits.h"
 #include "run/run_state.h"
-#include "screen/console.h"
 
 namespace tolvex::channels {
 
@@ -46,7 +45,7 @@ struct TableOperation {
 
 class ChannelTable {
  public:
-  ChannelTable(RecordStore& store, FileServices& files, platform::FarHeap& heap, screen::Console& console,
+  ChannelTable(RecordStore& store, FileServices& files, platform::FarHeap& heap, 
                run::RunState& run, run::Exits& exits);
 
   void AllocateChannelTable();
@@ -93,7 +92,6 @@ class ChannelTable {
   RecordStore& store_;
   FileServices& files_;
   platform::FarHeap& heap_;
-  screen::Console& console_;
   run::RunState& run_;
   run::Exits& exits_;
 

@@ -1,11 +1,11 @@
 #include "control/command_line.h"
 
-#include "platform/pc/pc_text.h"
+#include "text/pc_text.h"
 
 namespace tolvex::control {
 
-using platform::TrimBlanks;
-using platform::UpperCase;
+using text::TrimBlanks;
+using text::UpperCase;
 
 std::optional<FileNames> SplitCommandTail(std::string_view tail) {
   const std::string upper = UpperCase(tail);

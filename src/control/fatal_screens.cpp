@@ -1,5 +1,7 @@
 #include "control/fatal_screens.h"
 
+#include "control/code_words.h"
+
 namespace tolvex::control {
 
 std::string NumberText(std::int32_t number) {
@@ -20,7 +22,12 @@ void ShowErrorReport(screen::Console& console) {
   console.Locate(22, 1);
   console.ShowCentred(">>PLEASE WRITE DOWN THE ERROR INFORMATION<<");
   console.Locate(23, 1);
-  console.ShowCentred(" Program will terminate in 15 seconds - or strike any key ");
+  console.ShowCentred(" Program will terminate in " + std::to_string(kErrorReportSeconds) + " seconds - or strike any key ");
+}
+
+void ShowSetmemFailure(screen::Console& console) {
+  console.Locate(22, 30);
+  console.Print(std::string(kSetmemText), true);
 }
 
 }  // namespace tolvex::control

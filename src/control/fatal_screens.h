@@ -15,6 +15,8 @@ std::string NumberText(std::int32_t number);
 void ShowECodeError(screen::Console& console, std::int16_t code, std::int16_t element);
 // The two lines of the error report on rows 22 and 23; the caller pauses for them.
 void ShowErrorReport(screen::Console& console);
+// "Unable to use Setmem" at row 22, column 30, with a line end, in the current colours.
+void ShowSetmemFailure(screen::Console& console);
 
 inline constexpr std::int16_t kErrorReportSeconds = 15;
 

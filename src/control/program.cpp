@@ -20,7 +20,7 @@ Program::Program(platform::Pc& pc)
       keys_(pc, console_),
       store_(pc.Memory()),
       files_(pc.Files()),
-      table_(store_, files_, pc.Heap(), console_, run_, *this),
+      table_(store_, files_, pc.Heap(), run_, *this),
       editor_(console_, keys_, table_, run_, editing_) {}
 
 int Program::Run(std::string_view commandTail) {
@@ -148,9 +148,13 @@ void Program::ErrorReportExit() {
   Shutdown();
 }
 
+void Program::SetmemExit() {
+  notes_.push_back(SetmemNote());
+  ShowSetmemFailure(console_);
+  Shutdown();
+}
+
 void Program::Shutdown() {
-  // Shutdown while the table is still sizing memory: the memory check failed, with its own message.
-  if (table_.Operation().stage == channels::TableOperation::Stage::SizingMemory) notes_.push_back(SetmemNote());
   if (table_.NamesOneFile() && table_.RecordsWritten(1) + table_.RecordsWritten(2) > 0)
     notes_.push_back(SameFileNote(run_));
   table_.Release();

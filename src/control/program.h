@@ -39,6 +39,7 @@ class Program final : public run::Exits {
   [[noreturn]] void MainSequence();
   [[noreturn]] void ECodeErrorExit() override;
   [[noreturn]] void ErrorReportExit() override;
+  [[noreturn]] void SetmemExit() override;
   [[noreturn]] void Shutdown() override;
 
   // The run's state, for tests to look at.

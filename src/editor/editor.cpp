@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/pc/keystroke.h"
-#include "platform/pc/pc_text.h"
+#include "text/pc_text.h"
 
 namespace tolvex::editor {
 namespace {
@@ -150,7 +150,7 @@ void Editor::Edit() {
 
   std::string text = keys_.EditField(kFieldRow, kFieldColumn, kFieldWidth);
   if (!keys_.Cancelled()) {
-    text = std::string(platform::TrimBlanks(text));
+    text = std::string(text::TrimBlanks(text));
     if (text.find(' ') != std::string::npos) {
       text.clear();
       console_.Locate(kFieldRow + 1, 2);

@@ -6,8 +6,8 @@
 
 #include "channels/channel_record.h"
 #include "nme/shown_text.h"
-#include "platform/pc/cp437.h"
-#include "platform/pc/utf8.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace tolvex::nme {
 namespace {
@@ -86,7 +86,7 @@ std::string CharacterNamed(char32_t c) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string code = "U+";
   for (int shift = c > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) code += kHex[(c >> shift) & 15];
-  const std::string glyph = platform::Utf8(c);
+  const std::string glyph = text::Utf8(c);
   const std::string shown = ShownHostText(glyph);
   return shown == glyph ? "\"" + glyph + "\" (" + code + ")" : code;
 }
@@ -121,7 +121,7 @@ std::variant<std::string, Misuse> TextOperand(std::string_view file, std::string
   if (!characters) return Misused(where + "the text " + Quoted(typed) + " is not UTF-8");
   std::string text;
   for (const char32_t c : *characters) {
-    const auto code = platform::UnicodeToCp437(c);
+    const auto code = text::UnicodeToCp437(c);
     if (!code || *code == 0)
       return Misused(where + "the character " + CharacterNamed(c) + " of the text " + Quoted(typed) +
                      " is not in code page 437, so no name holds it");

@@ -3,7 +3,7 @@
 // and time stamps, flushed to disk before anything of the file itself is written. An existing backup is
 // replaced only when asked; a copy that fails half-way is taken away again.
 #include "nme/channel_file.h"
-#include "nme/nme.h"
+#include "nme/io.h"
 
 namespace tolvex::nme {
 

@@ -6,8 +6,8 @@
 #include "channels/channel_record.h"
 #include "nme/failure.h"
 #include "nme/shown_text.h"
-#include "platform/pc/dos_names.h"
-#include "platform/pc/pc_text.h"
+#include "platform/host/dos_names.h"
+#include "text/pc_text.h"
 
 namespace tolvex::nme {
 namespace {
@@ -22,7 +22,7 @@ constexpr std::size_t kScanBytes = 5958 * kRecordBytes;
 }  // namespace
 
 ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use) : given_(given), shown_(ShownHostText(given)) {
-  const platform::DosName name = platform::SplitDosName(platform::UpperCase(given));
+  const platform::DosName name = platform::SplitDosName(text::UpperCase(given));
   if (name.components.empty()) throw Failure{shown_ + ": is not a file name"};
   const platform::ResolvedName resolved = platform::ResolveDosName(io.files, io.currentDirectory, name);
   path_ = resolved.path;

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "nme/host_file.h"
-#include "nme/nme.h"
+#include "nme/io.h"
 
 namespace tolvex::nme {
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/pc/host_files.h"
+#include "platform/host/host_files.h"
 
 namespace tolvex::nme {
 

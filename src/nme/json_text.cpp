@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/pc/cp437.h"
-#include "platform/pc/utf8.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace tolvex::nme {
 namespace {
@@ -26,7 +26,7 @@ std::string JsonName(std::string_view cp437) {
     } else if (byte < 0x80) {
       out += c;
     } else {
-      out += platform::Utf8(platform::Cp437ToUnicode(byte));
+      out += text::Utf8(text::Cp437ToUnicode(byte));
     }
   }
   out += '"';

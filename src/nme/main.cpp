@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "nme/nme.h"
-#include "platform/pc/held_signals.h"
-#include "platform/pc/host_files.h"
+#include "platform/host/held_signals.h"
+#include "platform/host/host_files.h"
 
 int main(int argc, char** argv) {
   namespace platform = tolvex::platform;

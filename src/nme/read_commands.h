@@ -2,7 +2,7 @@
 // The commands that only read: list, diff, get and find. Each gives the exit status; trouble is thrown as
 // Failure.
 #include "nme/arguments.h"
-#include "nme/nme.h"
+#include "nme/io.h"
 
 namespace tolvex::nme {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "nme/channel_file.h"
-#include "nme/nme.h"
+#include "nme/io.h"
 
 namespace tolvex::nme {
 

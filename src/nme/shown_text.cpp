@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "platform/pc/cp437.h"
-#include "platform/pc/outside_text.h"
-#include "platform/pc/utf8.h"
+#include "text/cp437.h"
+#include "text/outside_text.h"
+#include "text/utf8.h"
 
 namespace tolvex::nme {
 namespace {
@@ -31,18 +31,18 @@ std::string ShownName(std::string_view cp437) {
     else if (byte < 0x80)
       out += c;
     else
-      out += platform::Utf8(platform::Cp437ToUnicode(byte));
+      out += text::Utf8(text::Cp437ToUnicode(byte));
   }
   return out;
 }
 
-std::string ShownHostText(std::string_view bytes) { return platform::Escaped(bytes, true); }
+std::string ShownHostText(std::string_view bytes) { return text::Escaped(bytes, true); }
 
 std::optional<std::u32string> DecodeUtf8(std::string_view bytes) {
   std::u32string out;
   while (!bytes.empty()) {
-    const platform::Utf8Character found = platform::Utf8CharacterAt(bytes);
-    if (found.kind != platform::Utf8Character::Kind::Complete) return std::nullopt;
+    const text::Utf8Character found = text::Utf8CharacterAt(bytes);
+    if (found.kind != text::Utf8Character::Kind::Complete) return std::nullopt;
     out += found.character;
     bytes.remove_prefix(found.length);
   }

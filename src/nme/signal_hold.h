@@ -2,7 +2,7 @@
 // The termination signals held for as long as it lives: from before the first byte of a backup or a record
 // is written until the file is whole again. A signal that arrived meanwhile is handed back by Release; one
 // that is never released for (the run fails) is dropped, since the run ends at once all the same.
-#include "platform/pc/held_signals.h"
+#include "platform/host/held_signals.h"
 
 namespace tolvex::nme {
 

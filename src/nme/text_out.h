@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pc/host_files.h"
+#include "platform/host/host_files.h"
 
 namespace tolvex::nme {
 

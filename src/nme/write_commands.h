@@ -2,7 +2,7 @@
 // The commands that write: set, clear and copy. Each works out the records that change (a channel that
 // already holds the very 11 bytes is left alone), then shows them (--dry-run) or writes them.
 #include "nme/arguments.h"
-#include "nme/nme.h"
+#include "nme/io.h"
 
 namespace tolvex::nme {
 

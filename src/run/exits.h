@@ -12,6 +12,8 @@ class Exits {
   virtual ~Exits() = default;
   [[noreturn]] virtual void ECodeErrorExit() = 0;
   [[noreturn]] virtual void ErrorReportExit() = 0;
+  // The far heap did not shrink as asked: "Unable to use Setmem", then Shutdown without a pause.
+  [[noreturn]] virtual void SetmemExit() = 0;
   [[noreturn]] virtual void Shutdown() = 0;
 };
 

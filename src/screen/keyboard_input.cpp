@@ -1,6 +1,6 @@
 #include "screen/keyboard_input.h"
 
-#include "platform/pc/pc_text.h"
+#include "text/pc_text.h"
 
 namespace tolvex::screen {
 namespace {
@@ -98,7 +98,7 @@ std::string KeyInput::AskKey(std::string& allowedKeys) {
       break;
     }
     if (!allowedKeys.empty()) {
-      typed = platform::UpperCase(typed);
+      typed = text::UpperCase(typed);
       if (allowedKeys.find(typed) == std::string::npos) continue;
       allowedKeys.clear();
     }

@@ -1,6 +1,6 @@
 // The host's holding of SIGHUP, SIGINT and SIGTERM: a signal that arrives while they are held waits, and
 // Release hands it back instead of letting it end the process.
-#include "platform/pc/held_signals.h"
+#include "platform/host/held_signals.h"
 
 #include <gtest/gtest.h>
 

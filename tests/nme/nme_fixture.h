@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "nme/nme.h"
+#include "platform/host/forwarding_files.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
 
@@ -33,46 +34,24 @@ class ScriptedSignals final : public platform::TerminationSignals {
 
 // The failing host with two more things a test may want: something done right after a file is opened,
 // and whether the signals were held at each positioned write.
-class WatchedHost final : public platform::HostFileSystem {
+class WatchedHost final : public platform::ForwardingFileSystem {
  public:
-  WatchedHost(platform::HostFileSystem& inner, const ScriptedSignals& signals) : inner_(inner), signals_(signals) {}
+  WatchedHost(platform::HostFileSystem& inner, const ScriptedSignals& signals)
+      : ForwardingFileSystem(inner), signals_(signals) {}
   std::function<void()> afterOpen;
   std::vector<bool> heldAtWrite;
 
   int Open(const std::string& path, platform::HostAccess access) override {
-    const int fd = inner_.Open(path, access);
+    const int fd = ForwardingFileSystem::Open(path, access);
     if (fd >= 0 && afterOpen) std::exchange(afterOpen, nullptr)();
     return fd;
   }
   ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) override {
     heldAtWrite.push_back(signals_.held);
-    return inner_.WriteAt(fd, buffer, count, offset);
+    return ForwardingFileSystem::WriteAt(fd, buffer, count, offset);
   }
-  int Close(int fd) override { return inner_.Close(fd); }
-  ssize_t Read(int fd, void* buffer, std::size_t count) override { return inner_.Read(fd, buffer, count); }
-  ssize_t Write(int fd, const void* buffer, std::size_t count) override { return inner_.Write(fd, buffer, count); }
-  ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) override {
-    return inner_.ReadAt(fd, buffer, count, offset);
-  }
-  int Truncate(int fd, off_t length) override { return inner_.Truncate(fd, length); }
-  off_t Seek(int fd, off_t offset, int whence) override { return inner_.Seek(fd, offset, whence); }
-  int Sync(int fd) override { return inner_.Sync(fd); }
-  int Reserve(int fd, off_t offset, std::size_t count) override { return inner_.Reserve(fd, offset, count); }
-  int Create(const std::string& path, unsigned permissions) override { return inner_.Create(path, permissions); }
-  int SetTimes(int fd, const platform::HostTime& accessed, const platform::HostTime& modified) override {
-    return inner_.SetTimes(fd, accessed, modified);
-  }
-  int Remove(const std::string& path) override { return inner_.Remove(path); }
-  int FileStat(int fd, platform::HostStat& out) override { return inner_.FileStat(fd, out); }
-  int PathStat(const std::string& path, platform::HostStat& out) override { return inner_.PathStat(path, out); }
-  int ListDirectory(const std::string& path, std::vector<std::string>& names) override {
-    return inner_.ListDirectory(path, names);
-  }
-  platform::HostLocalTime LocalTime(std::int64_t seconds) override { return inner_.LocalTime(seconds); }
-  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
 
  private:
-  platform::HostFileSystem& inner_;
   const ScriptedSignals& signals_;
 };
 

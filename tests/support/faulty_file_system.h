@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/host_files.h"
+#include "platform/host/host_files.h"
 
 namespace tolvex::testing {
 
@@ -53,6 +53,8 @@ class FaultyFileSystem final : public platform::HostFileSystem {
   int Create(const std::string& path, unsigned permissions) override;
   int SetTimes(int fd, const platform::HostTime& accessed, const platform::HostTime& modified) override;
   int Remove(const std::string& path) override;
+  int Lock(int fd, int waitMilliseconds) override { return inner_.Lock(fd, waitMilliseconds); }
+  int Unlock(int fd) override { return inner_.Unlock(fd); }
   int FileStat(int fd, platform::HostStat& out) override;
   int PathStat(const std::string& path, platform::HostStat& out) override;
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/pc/cp437.h"
-#include "platform/pc/utf8.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace tolvex::testing {
 
@@ -12,7 +12,7 @@ namespace {
 std::string Glyphs(const platform::TextScreen& screen, int row, int first, int last) {
   std::string text;
   for (int column = first; column <= last; ++column)
-    text += platform::Utf8(platform::Cp437ToUnicode(screen.Character(row, column)));
+    text += text::Utf8(text::Cp437ToUnicode(screen.Character(row, column)));
   return text;
 }
 

@@ -11,30 +11,30 @@
 #include "channels/record_store.h"
 #include "run/exits.h"
 #include "run/run_state.h"
-#include "platform/pc/host_files.h"
+#include "platform/host/host_files.h"
 #include "platform/pc/pc.h"
 #include "platform/virtual/virtual_front.h"
-#include "screen/console.h"
 #include "support/temp_dir.h"
 
 namespace tolvex::testing {
 
 struct ExitTaken {
-  std::string exit;  // "ECode", "ErrorReport" or "Shutdown"
+  std::string exit;  // "ECode", "ErrorReport", "Setmem" or "Shutdown"
 };
 
 class ThrowingExits final : public run::Exits {
  public:
   [[noreturn]] void ECodeErrorExit() override { throw ExitTaken{"ECode"}; }
   [[noreturn]] void ErrorReportExit() override { throw ExitTaken{"ErrorReport"}; }
+  [[noreturn]] void SetmemExit() override { throw ExitTaken{"Setmem"}; }
   [[noreturn]] void Shutdown() override { throw ExitTaken{"Shutdown"}; }
 };
 
 class TableFixture : public ::testing::Test {
  protected:
   explicit TableFixture(platform::HostFileSystem* host = nullptr)
-      : pc(front, host ? *host : posix), console(pc), store(pc.Memory()), files(pc.Files()),
-        table(store, files, pc.Heap(), console, run, exits) {
+      : pc(front, host ? *host : posix), store(pc.Memory()), files(pc.Files()),
+        table(store, files, pc.Heap(), run, exits) {
     run.ChangeFlags.assign(6145, 0);
   }
 
@@ -75,7 +75,6 @@ class TableFixture : public ::testing::Test {
   platform::VirtualFront front;
   platform::PosixFileSystem posix;
   platform::Pc pc;
-  screen::Console console;
   channels::RecordStore store;
   channels::FileServices files;
   run::RunState run;

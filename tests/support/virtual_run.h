@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "control/program.h"
-#include "platform/pc/host_files.h"
+#include "platform/host/host_files.h"
 #include "platform/pc/pc.h"
 #include "platform/virtual/virtual_front.h"
 #include "support/screen_text.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/dos_names.h"
+#include "platform/host/dos_names.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
 

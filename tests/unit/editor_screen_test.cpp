@@ -1,5 +1,6 @@
 // The editor's screen and its commands on the channel table, without a whole run: rows drawn from
 // entries put straight into the table, and commands carried out between scripted keys.
+#include "screen/console.h"
 #include "editor/editor_screen.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 #include <string>
 
 #include "editor/editor.h"
-#include "platform/pc/pc_text.h"
+#include "text/pc_text.h"
 #include "screen/direct_video.h"
 #include "screen/keyboard_input.h"
 #include "support/table_fixture.h"
@@ -24,7 +25,8 @@ constexpr std::uint8_t kList = 0x1E, kCursor = 0x70, kMark = 0x74;
 
 class EditorScreenTest : public TableFixture {
  protected:
-  EditorScreenTest() : keys(pc, console), screen(console, table, run, state), editor(console, keys, table, run, state) {
+  EditorScreenTest()
+      : console(pc), keys(pc, console), screen(console, table, run, state), editor(console, keys, table, run, state) {
     run.ListAttr = kList;
     run.CursorAttr = kCursor;
     run.DiffMarkAttr = kMark;
@@ -70,6 +72,7 @@ class EditorScreenTest : public TableFixture {
     return cells;
   }
 
+  screen::Console console;
   screen::KeyInput keys;
   editor::EditorState state;
   editor::EditorScreen screen;
@@ -83,10 +86,10 @@ TEST(PageTopTest, PagesAreFixedBlocksOfFifteen) {
 }
 
 TEST(TrimBlanksTest, RemovesOnlyOuterCharacter32) {
-  EXPECT_EQ(platform::TrimBlanks(" AB "), "AB");
-  EXPECT_EQ(platform::TrimBlanks("A B"), "A B");
-  EXPECT_EQ(platform::TrimBlanks("   "), "");
-  EXPECT_EQ(platform::TrimBlanks("\tAB\t"), "\tAB\t");
+  EXPECT_EQ(text::TrimBlanks(" AB "), "AB");
+  EXPECT_EQ(text::TrimBlanks("A B"), "A B");
+  EXPECT_EQ(text::TrimBlanks("   "), "");
+  EXPECT_EQ(text::TrimBlanks("\tAB\t"), "\tAB\t");
 }
 
 TEST_F(EditorScreenTest, ChannelNumberIsRightAlignedWithAGroupingComma) {

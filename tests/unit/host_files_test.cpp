@@ -1,7 +1,7 @@
 // The host's reservation of room before a write: asked for only where a write could stop half-way for want
 // of space, that is across a page boundary over bytes not yet on disk. A write within one page takes all
 // its bytes or none (a full ext2, ext4 or tmpfs refuses it whole), so it needs no reservation.
-#include "platform/pc/host_files.h"
+#include "platform/host/host_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

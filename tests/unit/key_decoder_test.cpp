@@ -1,7 +1,7 @@
 // The terminal's input bytes as PC keystrokes: every case fed whole, a byte at a time and in random
 // chunks, with the escape delay passing (Flush) only where the case says so.
 #include "platform/terminal/key_decoder.h"
-#include "platform/pc/utf8.h"
+#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc/host_files.h"
+#include "platform/host/host_files.h"
 #include "platform/pc/keystroke.h"
 #include "platform/pc/pc.h"
 #include "platform/virtual/virtual_front.h"

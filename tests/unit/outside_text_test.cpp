@@ -1,5 +1,5 @@
 // Outside text on the terminal: control bytes and what is not text escaped, printable text kept.
-#include "platform/pc/outside_text.h"
+#include "text/outside_text.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ class EscapeTable : public ::testing::TestWithParam<EscapeCase> {};
 
 TEST_P(EscapeTable, ShowsEveryByteHarmlessly) {
   const EscapeCase& c = GetParam();
-  EXPECT_EQ(Escaped(c.text, c.utf8), c.expected);
+  EXPECT_EQ(text::Escaped(c.text, c.utf8), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,8 +10,8 @@
 #include <string>
 #include <variant>
 
-#include "platform/pc/cp437.h"
-#include "platform/pc/utf8.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 #include "platform/terminal/terminal_description.h"
 #include "platform/terminal/terminal_profile.h"
 #include "support/terminal_model.h"
@@ -75,13 +75,13 @@ class Rig {
         std::string glyph;
         bool lineDrawing = false;
         if (utf8_) {
-          glyph = Utf8(Cp437ToUnicode(code));
+          glyph = text::Utf8(text::Cp437ToUnicode(code));
         } else if (const LineGlyph line = LineGlyphOf(code); line != LineGlyph::None && Vt100(line) != 0 &&
                                                                profile_.lineDrawing[Vt100(line)] != 0) {
           glyph = std::string(1, profile_.lineDrawing[Vt100(line)]);
           lineDrawing = true;
         } else {
-          glyph = std::string(1, AsciiFallback(code));
+          glyph = std::string(1, text::AsciiFallback(code));
         }
         bool same = cell.glyph == glyph && (glyph == " " || cell.lineDrawing == lineDrawing);
         if (glyph == " " && !look.reverse && !look.underline) {

@@ -9,7 +9,7 @@
 #include <limits>
 #include <tuple>
 
-#include "platform/pc/dos_names.h"
+#include "platform/host/dos_names.h"
 
 namespace tolvex::platform {
 namespace {

@@ -29,8 +29,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/pc/dos_names.h"
-#include "platform/pc/host_files.h"
+#include "platform/host/dos_names.h"
+#include "platform/host/host_files.h"
 
 namespace tolvex::platform {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/pc/utf8.h"
+#include "text/utf8.h"
 
 namespace tolvex::platform {
 namespace {
@@ -255,13 +255,13 @@ std::optional<KeyDecoder::Token> KeyDecoder::DecodeSequence(std::span<const std:
 }
 
 std::optional<KeyDecoder::Token> KeyDecoder::DecodeUtf8(std::span<const std::uint8_t> bytes, bool settle) const {
-  const Utf8Character found = Utf8CharacterAt(bytes);
+  const text::Utf8Character found = text::Utf8CharacterAt(bytes);
   switch (found.kind) {
-    case Utf8Character::Kind::Complete:
+    case text::Utf8Character::Kind::Complete:
       return Token{found.length, Token::Kind::Character, K::Enter, found.character};
-    case Utf8Character::Kind::Incomplete:
+    case text::Utf8Character::Kind::Incomplete:
       return settle ? std::optional<Token>(Token{found.length}) : std::nullopt;
-    case Utf8Character::Kind::Invalid:
+    case text::Utf8Character::Kind::Invalid:
       // Dropped; a byte that cannot go on is taken afresh.
       break;
   }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/pc/cp437.h"
-#include "platform/pc/utf8.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 #include "platform/terminal/terminal_sequences.h"
 
 namespace tolvex::platform {
@@ -66,17 +66,17 @@ ScreenRenderer::ScreenRenderer(const TerminalProfile& profile, DisplayKind displ
     keys_[byte] = KeyOf(LookOf(byte, display));
     std::uint32_t glyph = 0;
     if (utf8) {
-      glyph = Cp437ToUnicode(byte);
+      glyph = text::Cp437ToUnicode(byte);
     } else if (const char vt100 = Vt100Of(LineGlyphOf(byte));
                vt100 != 0 && !profile.lineDrawingOn.empty() &&
                profile.lineDrawing[static_cast<std::size_t>(vt100)] != 0) {
       glyph = static_cast<unsigned char>(profile.lineDrawing[static_cast<std::size_t>(vt100)]) | kLineDrawing;
     } else {
-      glyph = static_cast<unsigned char>(AsciiFallback(byte));
+      glyph = static_cast<unsigned char>(text::AsciiFallback(byte));
     }
     glyphs_[byte] = glyph;
     const char32_t character = glyph & ~kLineDrawing;
-    const std::string bytes = utf8 ? Utf8(character) : std::string(1, static_cast<char>(character));
+    const std::string bytes = utf8 ? text::Utf8(character) : std::string(1, static_cast<char>(character));
     std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), 4), encoded_[byte].bytes.begin());
     encoded_[byte].length = static_cast<std::uint8_t>(bytes.size());
   }

@@ -11,22 +11,22 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/pc/host_files.h"
-#include "platform/pc/outside_text.h"
+#include "platform/host/host_files.h"
+#include "text/outside_text.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_description.h"
 #include "platform/terminal/terminal_front.h"
 #include "platform/terminal/terminal_port.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/watched_files.h"
-#include "platform/pc/utf8.h"
+#include "text/utf8.h"
 
 namespace tolvex::platform {
 namespace {
 
 // Says on standard error why, every outside byte escaped; never hangs on a terminal that stopped reading.
 void SayWhy(std::string_view why, bool utf8) {
-  const std::string line = "tolvex: " + Escaped(why, utf8) + "\n";
+  const std::string line = "tolvex: " + text::Escaped(why, utf8) + "\n";
   if (isatty(STDERR_FILENO) != 0) {
     // A descriptor of our own that does not block, so that the shell's stays as it is.
     if (const char* name = ttyname(STDERR_FILENO); name != nullptr) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/pc/cp437.h"
-#include "platform/pc/utf8.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace tolvex::platform {
 namespace {
@@ -91,8 +91,8 @@ std::string ScreenAsText(const TextScreen& screen, int lastRow, DisplayKind disp
         styled = true;
       }
       const std::uint8_t code = screen.Character(row, column);
-      if (utf8) text += Utf8(Cp437ToUnicode(code));
-      else text += AsciiFallback(code);
+      if (utf8) text += text::Utf8(text::Cp437ToUnicode(code));
+      else text += text::AsciiFallback(code);
     }
     if (styled) text += "\033[0m";
     text += '\n';

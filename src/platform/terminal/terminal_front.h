@@ -16,7 +16,7 @@
 #include "platform/terminal/terminal_profile.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_view.h"
-#include "platform/pc/utf8.h"
+#include "text/utf8.h"
 
 namespace tolvex::platform {
 

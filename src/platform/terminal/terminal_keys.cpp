@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/pc/cp437.h"
+#include "text/cp437.h"
 
 namespace tolvex::platform {
 namespace {
@@ -150,7 +150,7 @@ std::optional<PcKey> PcKeyForCharacter(char32_t character) {
     const bool ctrl = code < 27 && code != 8 && code != 9 && code != 13;
     return PcKey{KeystrokeForCharacter(code), ctrl ? kCtrlBit : std::uint8_t{0}};
   }
-  const auto code = UnicodeToCp437(character);
+  const auto code = text::UnicodeToCp437(character);
   if (!code || *code < 32 || *code == 127) return std::nullopt;
   return PcKey{{*code, 0}, 0};
 }

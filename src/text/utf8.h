@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace tolvex::platform {
+namespace tolvex::text {
 
 // UTF-8 of a code point.
 std::string Utf8(char32_t codePoint);
@@ -29,4 +29,4 @@ inline Utf8Character Utf8CharacterAt(std::string_view bytes) {
   return Utf8CharacterAt({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
 }
 
-}  // namespace tolvex::platform
+}  // namespace tolvex::text

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace tolvex::platform {
+namespace tolvex::text {
 
 constexpr char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -21,4 +21,4 @@ constexpr std::string_view TrimBlanks(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-}  // namespace tolvex::platform
+}  // namespace tolvex::text

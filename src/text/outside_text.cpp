@@ -1,10 +1,10 @@
-#include "platform/pc/outside_text.h"
+#include "text/outside_text.h"
 
 #include <array>
 
-#include "platform/pc/utf8.h"
+#include "text/utf8.h"
 
-namespace tolvex::platform {
+namespace tolvex::text {
 namespace {
 
 void Hex(std::string& out, unsigned char byte) {
@@ -48,4 +48,4 @@ std::string Escaped(std::string_view text, bool utf8) {
   return out;
 }
 
-}  // namespace tolvex::platform
+}  // namespace tolvex::text

@@ -1,9 +1,9 @@
-#include "platform/pc/cp437.h"
+#include "text/cp437.h"
 
 #include <array>
 #include <unordered_map>
 
-namespace tolvex::platform {
+namespace tolvex::text {
 namespace {
 
 // Glyphs of the PC's character set; control codes show as the symbols the PC's text screen draws.
@@ -93,4 +93,4 @@ char AsciiFallback(std::uint8_t code) {
   return code == 0 ? ' ' : '?';
 }
 
-}  // namespace tolvex::platform
+}  // namespace tolvex::text

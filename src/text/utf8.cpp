@@ -1,6 +1,6 @@
-#include "platform/pc/utf8.h"
+#include "text/utf8.h"
 
-namespace tolvex::platform {
+namespace tolvex::text {
 
 std::string Utf8(char32_t codePoint) {
   std::string out;
@@ -57,4 +57,4 @@ Utf8Character Utf8CharacterAt(std::span<const std::uint8_t> bytes) {
   return {Kind::Complete, length, character};
 }
 
-}  // namespace tolvex::platform
+}  // namespace tolvex::text

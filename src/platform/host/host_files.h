@@ -39,6 +39,10 @@ struct HostLocalTime {
 
 enum class HostAccess { Read, Write, ReadWrite };
 
+// How long a writer waits for the lock on a channel file that another program holds before it gives up
+// and writes nothing.
+inline constexpr int kLockWaitMilliseconds = 10'000;
+
 class HostFileSystem {
  public:
   virtual ~HostFileSystem() = default;
@@ -65,6 +69,12 @@ class HostFileSystem {
   virtual int SetTimes(int /*fd*/, const HostTime& /*accessed*/, const HostTime& /*modified*/) { return -ENOSYS; }
   // Takes the name away (the file itself goes when nothing else holds it).
   virtual int Remove(const std::string& /*path*/) { return -ENOSYS; }
+  // The whole file's exclusive advisory lock, the one flock(1) takes (flock(2) on the open file), so that
+  // the board software, a sysop's scripts and both programs write one at a time. Waits at most
+  // `waitMilliseconds` for another holder to let go: 0, -EWOULDBLOCK when the wait ran out, or -errno.
+  // The lock goes with Unlock or with the last close of the open file. Hosts without locks answer 0.
+  virtual int Lock(int /*fd*/, int /*waitMilliseconds*/) { return 0; }
+  virtual int Unlock(int /*fd*/) { return 0; }
   virtual int FileStat(int fd, HostStat& out) = 0;
   virtual int PathStat(const std::string& path, HostStat& out) = 0;  // follows links
   // The directory's names without "." and "..", in no particular order.
@@ -92,6 +102,8 @@ class PosixFileSystem final : public HostFileSystem {
   int Create(const std::string& path, unsigned permissions) override;
   int SetTimes(int fd, const HostTime& accessed, const HostTime& modified) override;
   int Remove(const std::string& path) override;
+  int Lock(int fd, int waitMilliseconds) override;
+  int Unlock(int fd) override;
   int FileStat(int fd, HostStat& out) override;
   int PathStat(const std::string& path, HostStat& out) override;
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;

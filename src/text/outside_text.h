@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-namespace tolvex::platform {
+namespace tolvex::text {
 
 // With `utf8`, valid UTF-8 characters stay as they are except the C1 controls and the marks that reorder
 // text (U+202A-U+202E, U+2066-U+2069); without it, every byte above 126 is escaped too.
 std::string Escaped(std::string_view text, bool utf8);
 
-}  // namespace tolvex::platform
+}  // namespace tolvex::text

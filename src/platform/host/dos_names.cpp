@@ -1,14 +1,14 @@
-#include "platform/pc/dos_names.h"
+#include "platform/host/dos_names.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "platform/pc/pc_text.h"
+#include "text/pc_text.h"
 
 namespace tolvex::platform {
 namespace {
 
-bool SameLetter(char a, char b) { return UpperCase(a) == UpperCase(b); }
+bool SameLetter(char a, char b) { return text::UpperCase(a) == text::UpperCase(b); }
 
 // `*` any run of characters, `?` exactly one.
 bool Glob(std::string_view pattern, std::string_view name) {
@@ -38,7 +38,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 DosName SplitDosName(std::string_view name) {
   DosName out;
   // Any drive names the current one.
-  if (name.size() >= 2 && name[1] == ':' && UpperCase(name[0]) >= 'A' && UpperCase(name[0]) <= 'Z')
+  if (name.size() >= 2 && name[1] == ':' && text::UpperCase(name[0]) >= 'A' && text::UpperCase(name[0]) <= 'Z')
     name.remove_prefix(2);
   out.absolute = !name.empty() && IsSeparator(name.front());
   out.trailingSeparator = !name.empty() && IsSeparator(name.back());

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc/host_files.h"
+#include "platform/host/host_files.h"
 
 namespace tolvex::platform {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace tolvex::platform {
+namespace tolvex::text {
 
 // The Unicode code point of a code page 437 character; code 0 is shown as a blank.
 char32_t Cp437ToUnicode(std::uint8_t code);
@@ -13,4 +13,4 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint);
 // A plain-ASCII stand-in for a glyph, for terminals without UTF-8 (line drawing is handled by the front).
 char AsciiFallback(std::uint8_t code);
 
-}  // namespace tolvex::platform
+}  // namespace tolvex::text

@@ -1,4 +1,4 @@
-#include "platform/pc/held_signals.h"
+#include "platform/host/held_signals.h"
 
 #include <array>
 #include <ctime>

@@ -1,7 +1,8 @@
-#include "platform/pc/host_files.h"
+#include "platform/host/host_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +86,20 @@ off_t PosixFileSystem::Seek(int fd, off_t offset, int whence) {
   const off_t position = lseek(fd, offset, whence);
   return position >= 0 ? position : Failed();
 }
+
+int PosixFileSystem::Lock(int fd, int waitMilliseconds) {
+  // Tried again every 20 ms rather than blocked on, so that the wait has an end without a timer signal.
+  constexpr int kStepMilliseconds = 20;
+  for (int waited = 0;; waited += kStepMilliseconds) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno != EWOULDBLOCK && errno != EINTR) return Failed();
+    if (waited >= waitMilliseconds) return -EWOULDBLOCK;
+    const timespec step{0, kStepMilliseconds * 1'000'000L};
+    nanosleep(&step, nullptr);
+  }
+}
+
+int PosixFileSystem::Unlock(int fd) { return flock(fd, LOCK_UN) == 0 ? 0 : Failed(); }
 
 int PosixFileSystem::Sync(int fd) { return fsync(fd) == 0 ? 0 : Failed(); }
 

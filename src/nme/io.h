@@ -1,0 +1,25 @@
+#pragma once
+// What every command of nme works with: the host it runs on, the signals that would end it, its two
+// output streams and where relative names start; and the exit statuses it ends with.
+#include <string>
+
+#include "nme/text_out.h"
+#include "platform/host/held_signals.h"
+#include "platform/host/host_files.h"
+
+namespace tolvex::nme {
+
+struct Io {
+  platform::HostFileSystem& files;
+  platform::TerminationSignals& signals;
+  TextOut& out;
+  TextOut& err;
+  std::string currentDirectory;  // where relative names start
+};
+
+// Exit statuses, as cmp and diff have them; a signal held while writing ends the run with 128 + its number.
+inline constexpr int kSuccess = 0;
+inline constexpr int kNegative = 1;  // diff: the files differ; find: no channel found
+inline constexpr int kTrouble = 2;
+
+}  // namespace tolvex::nme
