@@ -9,11 +9,11 @@
 #include "channels/channel_table.h"
 #include "channels/file_services.h"
 #include "channels/record_store.h"
-#include "run/exits.h"
-#include "run/run_state.h"
 #include "platform/host/forwarding_files.h"
 #include "platform/pc/pc.h"
 #include "platform/virtual/virtual_front.h"
+#include "run/exits.h"
+#include "run/run_state.h"
 #include "screen/console.h"
 
 namespace tolvex::bench {

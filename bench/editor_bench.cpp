@@ -129,13 +129,13 @@ void RegisterEditorBenchmarks(const std::string& one, const std::string& two) {
     std::vector<Command> prelude, cycle;
   };
   const std::vector<Case> cases = {
-      {"editor/down_up_within_page", {}, {down, up}},                     // 1 -> 2 -> 1
-      {"editor/down_up_across_page", toFifteen, {down, up}},              // 15 -> 16 -> 15
-      {"editor/pgdn_pgup", {}, {{keys::PageDown}, {keys::PageUp}}},       // 1 -> 16 -> 1
-      {"editor/end_home", {}, {{keys::End}, {keys::Home}}},               // 1 -> 6144 -> 1
-      {"editor/tab", {}, {{keys::Tab}}},                                  // column 1 <-> 2
-      {"editor/copy_left_right", {}, {{keys::Left}, {keys::Right}}},      // names across
-      {"editor/edit_ins_name_enter", {}, {edit}},                         // Ins, NEWS, ENTER
+      {"editor/down_up_within_page", {}, {down, up}},                 // 1 -> 2 -> 1
+      {"editor/down_up_across_page", toFifteen, {down, up}},          // 15 -> 16 -> 15
+      {"editor/pgdn_pgup", {}, {{keys::PageDown}, {keys::PageUp}}},   // 1 -> 16 -> 1
+      {"editor/end_home", {}, {{keys::End}, {keys::Home}}},           // 1 -> 6144 -> 1
+      {"editor/tab", {}, {{keys::Tab}}},                              // column 1 <-> 2
+      {"editor/copy_left_right", {}, {{keys::Left}, {keys::Right}}},  // names across
+      {"editor/edit_ins_name_enter", {}, {edit}},                     // Ins, NEWS, ENTER
   };
   for (const Case& c : cases)
     benchmark::RegisterBenchmark(c.name, EditorCommand, tail, c.prelude, c.cycle)->Unit(benchmark::kMicrosecond);

@@ -53,9 +53,11 @@ int main() {
   Put(5, 1, Line(bar, "╠", "═", 77, "╣"), kNormal);
 
   char line[96];
-  std::snprintf(line, sizeof line, "%-77s", "           ASSIGNED                 CHANNELS.NME             OTHERBBS.NME");
+  std::snprintf(line, sizeof line, "%-77s",
+                "           ASSIGNED                 CHANNELS.NME             OTHERBBS.NME");
   Put(6, 2, line, kHeader);
-  std::snprintf(line, sizeof line, "%-77s", "           CHANNEL                 12/23/24 09:34           12/23/24 09:34");
+  std::snprintf(line, sizeof line, "%-77s",
+                "           CHANNEL                 12/23/24 09:34           12/23/24 09:34");
   Put(7, 2, line, kHeader);
   for (int i = 0; i < 15; ++i) {
     const int channel = i + 1, row = 8 + i;
@@ -63,10 +65,8 @@ int main() {
     Put(row, 13, line, kList);
     std::snprintf(line, sizeof line, " NEWS%-6d ", channel);
     Put(row, 30, line, i == 0 ? kCursor : kList);
-    if (channel % 3 == 0)
-      Put(row, 46, "  ≈  ", kMarker);
-    else
-      Put(row, 46, "     ", kList);
+    if (channel % 3 == 0) Put(row, 46, "  ≈  ", kMarker);
+    else Put(row, 46, "     ", kList);
     std::snprintf(line, sizeof line, " TECH%-6d ", channel);
     Put(row, 55, line, kList);
   }

@@ -81,8 +81,7 @@ void ReplaceMillion(benchmark::State& state) {
     state.counters["worst_put_ns"] = each.back() * 1e9;
     state.counters["window_max_over_min"] = *high / *low;
     // Puts slower than 1 us: the compactions (and whatever the machine did meanwhile).
-    state.counters["slow_puts"] = static_cast<double>(
-        each.end() - std::upper_bound(each.begin(), each.end(), 1e-6f));
+    state.counters["slow_puts"] = static_cast<double>(each.end() - std::upper_bound(each.begin(), each.end(), 1e-6f));
   }
 }
 

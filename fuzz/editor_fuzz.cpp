@@ -39,11 +39,10 @@ enum class Ending { Escape, No, Yes };
 std::uint8_t FieldCharacter(std::uint8_t c) { return c == 13 || c == 27 ? 'X' : c; }
 
 std::vector<Keystroke> Commands(FuzzInput& in) {
-  static constexpr Keystroke kMoves[] = {keys::Up,       keys::Down,     keys::PageUp,    keys::PageDown,
-                                         keys::Home,     keys::End,      keys::Tab,       keys::Left,
-                                         keys::Right,    keys::Delete,   keys::CtrlLeft,  keys::CtrlRight,
-                                         keys::CtrlHome, keys::CtrlEnd,  keys::CtrlPageUp, keys::CtrlPageDown,
-                                         keys::ShiftTab, keys::Backspace};
+  static constexpr Keystroke kMoves[] = {
+      keys::Up,       keys::Down,    keys::PageUp,     keys::PageDown,     keys::Home,     keys::End,
+      keys::Tab,      keys::Left,    keys::Right,      keys::Delete,       keys::CtrlLeft, keys::CtrlRight,
+      keys::CtrlHome, keys::CtrlEnd, keys::CtrlPageUp, keys::CtrlPageDown, keys::ShiftTab, keys::Backspace};
   std::vector<Keystroke> out;
   for (std::size_t n = 0; n < kMostCommands && !in.Empty(); ++n) {
     const std::uint8_t c = in.Byte();
@@ -115,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     asked = true;
     const auto& changeFlags = run.Program().State().ChangeFlags;
     for (std::size_t channel = 1; channel < changeFlags.size(); ++channel)
-      if (changeFlags[channel] != 0) entries[static_cast<int>(channel)] = run.EntryOf(static_cast<std::int16_t>(channel));
+      if (changeFlags[channel] != 0)
+        entries[static_cast<int>(channel)] = run.EntryOf(static_cast<std::int16_t>(channel));
   };
 
   int status = -1;
@@ -134,7 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require((flag & ~(compare ? 3 : 1)) == 0, "a change flag with a bit of no file");
     changed = changed || flag != 0;
   }
-  Require(asked == (changed && ending != Ending::Escape), "the update question came when it should not, or the reverse");
+  Require(asked == (changed && ending != Ending::Escape),
+          "the update question came when it should not, or the reverse");
 
   std::string closing = "TOLVEX operation cancelled at your request - exiting.";
   if (ending != Ending::Escape && !changed) closing = "No entries were changed ... normal exit.";

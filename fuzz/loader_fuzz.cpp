@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       Require(run.EntryOf(channel) == half1 + half2, "an entry differs from its records");
     }
-    Require(run.EntryOf(static_cast<std::int16_t>(kCapacity)) == std::string(2 * kRecord, '\0') || longest > kCapacity, "channel 6144");
+    Require(run.EntryOf(static_cast<std::int16_t>(kCapacity)) == std::string(2 * kRecord, '\0') || longest > kCapacity,
+            "channel 6144");
   };
 
   int status = -1;

@@ -82,10 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (AllOf(picture, '#') && Digits(plain)) {
     const std::size_t width = picture.size();
     std::string field;
-    if (plain.size() <= width)
-      field = std::string(width - plain.size(), static_cast<char>(fill)) + plain;
-    else
-      field = "%" + plain.substr(plain.size() - (width - 1));
+    if (plain.size() <= width) field = std::string(width - plain.size(), static_cast<char>(fill)) + plain;
+    else field = "%" + plain.substr(plain.size() - (width - 1));
     Require(formatted.field == field, "a plain number under a picture of '#'");
   }
   return 0;

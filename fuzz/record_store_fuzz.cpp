@@ -29,8 +29,8 @@ constexpr std::uint32_t kLargestSize = 0xFFFF * 16;
 constexpr std::size_t kMostOperations = 300;
 
 struct Model {
-  bool memory = false;         // holds DOS memory
-  std::uint32_t elements = 0;  // count + 1; 0 = no elements
+  bool memory = false;                // holds DOS memory
+  std::uint32_t elements = 0;         // count + 1; 0 = no elements
   std::vector<std::uint32_t> blocks;  // free bytes of each block when it was empty
   std::map<std::uint32_t, std::string> values;
 
@@ -251,9 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rig.Get(number, element, in.Byte() % 80u);
         break;
       }
-      case 7:
-        rig.Free(StoreNumber(in));
-        break;
+      case 7: rig.Free(StoreNumber(in)); break;
       case 8: {
         std::int32_t bytes = 100;
         std::int16_t ECode = 0x55;

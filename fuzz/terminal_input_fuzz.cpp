@@ -47,9 +47,9 @@ platform::KeyDecoderOptions Options(std::uint8_t flags, FuzzInput& in) {
   }
   if ((flags & 4) != 0) {
     static const std::pair<const char*, const char*> kXterm[] = {
-        {"kcuu1", "\033OA"}, {"kcud1", "\033OB"}, {"kcub1", "\033OD"}, {"kcuf1", "\033OC"}, {"khome", "\033OH"},
-        {"kend", "\033OF"}, {"kent", "\033OM"}, {"kbs", "\177"}, {"kf1", "\033OP"}, {"kf10", "\033[21~"},
-        {"ka1", "\033Ow"}, {"kb2", "\033Ou"}, {"kLFT5", "\033[1;5D"}, {"kri", "\033[1;2A"}, {"kDC", "\033[3;2~"},
+        {"kcuu1", "\033OA"}, {"kcud1", "\033OB"}, {"kcub1", "\033OD"},    {"kcuf1", "\033OC"},  {"khome", "\033OH"},
+        {"kend", "\033OF"},  {"kent", "\033OM"},  {"kbs", "\177"},        {"kf1", "\033OP"},    {"kf10", "\033[21~"},
+        {"ka1", "\033Ow"},   {"kb2", "\033Ou"},   {"kLFT5", "\033[1;5D"}, {"kri", "\033[1;2A"}, {"kDC", "\033[3;2~"},
     };
     for (const auto& [name, sequence] : kXterm)
       for (const auto& named : names)
@@ -102,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto& editing = run.Program().Editing();
   std::size_t takenAtEnd = 0;
   run.Front().beforeWait = [&](std::optional<double>) {
-    if (takenAtEnd == 0 && (editing.AbortRequested || editing.ExitRequested)) takenAtEnd = keys.size() - run.Front().KeysLeft();
+    if (takenAtEnd == 0 && (editing.AbortRequested || editing.ExitRequested))
+      takenAtEnd = keys.size() - run.Front().KeysLeft();
   };
   bool ranOut = false;
   try {

@@ -24,8 +24,8 @@ using Stage = TableOperation::Stage;
 
 }  // namespace
 
-ChannelTable::ChannelTable(RecordStore& store, FileServices& files, platform::FarHeap& heap,
-                           run::RunState& run, run::Exits& exits)
+ChannelTable::ChannelTable(RecordStore& store, FileServices& files, platform::FarHeap& heap, run::RunState& run,
+                           run::Exits& exits)
     : store_(store), files_(files), heap_(heap), run_(run), exits_(exits) {}
 
 void ChannelTable::AllocateChannelTable() {

@@ -45,8 +45,7 @@ struct TableOperation {
 
 class ChannelTable {
  public:
-  ChannelTable(RecordStore& store, FileServices& files, platform::FarHeap& heap, 
-               run::RunState& run, run::Exits& exits);
+  ChannelTable(RecordStore& store, FileServices& files, platform::FarHeap& heap, run::RunState& run, run::Exits& exits);
 
   void AllocateChannelTable();
   void InitChannelTable();

@@ -49,9 +49,8 @@ void FileServices::FileSizeRewind(std::int16_t handle, std::int32_t& size, std::
   ECode = Code(status);
 }
 
-void FileServices::FindEntry(std::int16_t& attribute, std::string& timeText, std::string& dateText,
-                             std::int32_t& size, std::string_view pattern, std::string& foundName,
-                             FindMode mode, std::int16_t& ECode) {
+void FileServices::FindEntry(std::int16_t& attribute, std::string& timeText, std::string& dateText, std::int32_t& size,
+                             std::string_view pattern, std::string& foundName, FindMode mode, std::int16_t& ECode) {
   if (mode != FindMode::First && mode != FindMode::Next) {
     ECode = -1;
     return;
@@ -59,7 +58,7 @@ void FileServices::FindEntry(std::int16_t& attribute, std::string& timeText, std
   platform::DirEntry entry;
   const platform::DosStatus status =
       mode == FindMode::First ? files_.FindFirst(BeforeZero(pattern), static_cast<std::uint8_t>(attribute), entry)
-                : files_.FindNext(entry);
+                              : files_.FindNext(entry);
   ECode = Code(status);
   if (!status.Ok()) return;
 

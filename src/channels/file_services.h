@@ -32,8 +32,8 @@ class FileServices {
 
   // Opens an existing file (mode 0 or 2), or closes `handle` when the name is empty. Names end in a zero
   // character, which is not part of the name.
-  void FileOpenClose(OpenMode mode, std::string_view name, Access access, std::int16_t attribute,
-                     std::int16_t& handle, std::int16_t& ECode);
+  void FileOpenClose(OpenMode mode, std::string_view name, Access access, std::int16_t attribute, std::int16_t& handle,
+                     std::int16_t& ECode);
   void FileSizeRewind(std::int16_t handle, std::int32_t& size, std::int16_t& ECode);
   // A position of 0 transfers wherever the file pointer stands. Inline: loading makes one per record.
   void FileTransfer(std::int16_t handle, TransferMode mode, std::int32_t position, std::span<char> buffer,
@@ -58,8 +58,8 @@ class FileServices {
     const std::size_t asked = std::min<std::size_t>(static_cast<std::uint16_t>(count), buffer.size());
     auto* bytes = reinterpret_cast<std::uint8_t*>(buffer.data());
     std::uint16_t moved = 0;
-    const platform::DosStatus status = reading ? files_.Read(dosHandle, {bytes, asked}, moved)
-                                               : files_.Write(dosHandle, {bytes, asked}, moved);
+    const platform::DosStatus status =
+        reading ? files_.Read(dosHandle, {bytes, asked}, moved) : files_.Write(dosHandle, {bytes, asked}, moved);
     if (status.Ok()) count = static_cast<std::int16_t>(moved);
     ECode = Code(status);
   }

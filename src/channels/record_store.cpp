@@ -215,10 +215,8 @@ void RecordStore::StoreControl(StoreMode mode, std::int16_t store, std::int32_t&
     return;
   }
   StoreEntry& entry = stores_[static_cast<std::size_t>(store)];
-  if (mode == StoreMode::Allocate)
-    Allocate(entry, size, count, ECode);
-  else
-    ECode = Free(entry);
+  if (mode == StoreMode::Allocate) Allocate(entry, size, count, ECode);
+  else ECode = Free(entry);
 }
 
 void RecordStore::Allocate(StoreEntry& entry, std::int32_t& size, std::int16_t count, std::int16_t& ECode) {
@@ -299,8 +297,7 @@ std::int16_t RecordStore::Free(StoreEntry& entry) {
   return kOk;
 }
 
-void RecordStore::StorePut(std::int16_t store, std::int16_t element, std::string_view value,
-                           std::int16_t& ECode) {
+void RecordStore::StorePut(std::int16_t store, std::int16_t element, std::string_view value, std::int16_t& ECode) {
   std::span<std::uint8_t> memory;
   StoreEntry* entry = CheckCall(store, element, memory, ECode);
   if (entry == nullptr) return;
@@ -334,8 +331,8 @@ std::int32_t RecordStore::StorePutEach(std::int16_t store, std::int16_t first, s
   return element;
 }
 
-bool RecordStore::Put(std::span<std::uint8_t> memory, StoreEntry& entry, std::uint32_t number,
-                      std::string_view value, BlockView& room, std::int16_t& ECode) {
+bool RecordStore::Put(std::span<std::uint8_t> memory, StoreEntry& entry, std::uint32_t number, std::string_view value,
+                      BlockView& room, std::int16_t& ECode) {
   const std::size_t index = std::size_t{number} * kIndexEntry;
   ValueView old;
   if (FindValue(memory, entry, number, old)) {
@@ -379,8 +376,7 @@ void RecordStore::StoreGet(std::int16_t& length, std::int16_t store, std::int16_
   length = static_cast<std::int16_t>(copied);
 }
 
-bool RecordStore::Compact(std::span<std::uint8_t> memory, StoreEntry& entry, std::uint32_t needed,
-                          BlockView& room) {
+bool RecordStore::Compact(std::span<std::uint8_t> memory, StoreEntry& entry, std::uint32_t needed, BlockView& room) {
   BlockView block;
   for (bool ok = BlockAt(memory, entry, 0, block); ok; ok = NextBlock(memory, entry, block)) {
     if (memory[block.start + kHolesField] == 0) continue;

@@ -44,8 +44,7 @@ class RecordStore {
 
   // Mode 1 allocates memory for elements 0 to count (size in: bytes asked for; out: bytes free for values,
   // or the largest block DOS has, in paragraphs, when DOS refuses); mode 3 frees the store.
-  void StoreControl(StoreMode mode, std::int16_t store, std::int32_t& size, std::int16_t count,
-                    std::int16_t& ECode);
+  void StoreControl(StoreMode mode, std::int16_t store, std::int32_t& size, std::int16_t count, std::int16_t& ECode);
   void StorePut(std::int16_t store, std::int16_t element, std::string_view value, std::int16_t& ECode);
   // StorePut of the same value under elements first to last in turn, stopping at the first put that fails:
   // the store ends exactly as those puts leave it, byte for byte. Gives the element it stopped at, last + 1
@@ -102,8 +101,8 @@ class RecordStore {
   static inline bool BlockAt(std::span<const std::uint8_t> memory, const StoreEntry& entry, std::uint32_t number,
                              BlockView& block);
   static inline bool NextBlock(std::span<const std::uint8_t> memory, const StoreEntry& entry, BlockView& block);
-  static inline bool FindValue(std::span<const std::uint8_t> memory, const StoreEntry& entry,
-                               std::uint32_t element, ValueView& value);
+  static inline bool FindValue(std::span<const std::uint8_t> memory, const StoreEntry& entry, std::uint32_t element,
+                               ValueView& value);
   // A put in a checked call: the old copy dies, the new one goes to first fit (compacting when no block has
   // room). True when it wrote a copy, to `room`.
   static bool Put(std::span<std::uint8_t> memory, StoreEntry& entry, std::uint32_t number, std::string_view value,

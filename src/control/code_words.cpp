@@ -5,9 +5,8 @@
 namespace tolvex::control {
 
 const CodeWords* FindCodeWords(CodeSource source, std::int16_t code) {
-  const auto found = std::find_if(std::begin(kCodeWords), std::end(kCodeWords), [&](const CodeWords& entry) {
-    return entry.source == source && entry.code == code;
-  });
+  const auto found = std::find_if(std::begin(kCodeWords), std::end(kCodeWords),
+                                  [&](const CodeWords& entry) { return entry.source == source && entry.code == code; });
   return found == std::end(kCodeWords) ? nullptr : found;
 }
 

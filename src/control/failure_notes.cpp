@@ -75,8 +75,7 @@ std::string FileFailureNote(const run::RunState& run, const channels::ChannelTab
   switch (op.stage) {
     case Stage::Opening:
       return Sentence(name + " cannot be opened for reading and writing", words, label, kNothingChanged);
-    case Stage::Reading:
-      return Sentence(name + " cannot be read", words, label, kNothingChanged);
+    case Stage::Reading: return Sentence(name + " cannot be read", words, label, kNothingChanged);
     case Stage::Checking:
       return name + " was replaced or deleted by another program while it was open, so the changes to it were " +
              "not written (" + label + "); " + kNothingChanged;
@@ -86,8 +85,7 @@ std::string FileFailureNote(const run::RunState& run, const channels::ChannelTab
     case Stage::Closing:
       return Sentence(name + " cannot be flushed to the disk and closed", words, label,
                       ClosingConsequence(table, op.file));
-    default:
-      return Sentence(name, words, label, kNothingChanged);
+    default: return Sentence(name, words, label, kNothingChanged);
   }
 }
 
@@ -108,8 +106,7 @@ std::string StoreFailureNote(const run::RunState& run, const channels::ChannelTa
     case Stage::Writing:
       return Sentence(NoteName(run, op.file) + " cannot be written at channel " + Number(op.channel), words, label,
                       WritingConsequence(run, table, op.file, op.channel));
-    default:
-      return Sentence("the channel table cannot be set up", words, label, kNothingChanged);
+    default: return Sentence("the channel table cannot be set up", words, label, kNothingChanged);
   }
 }
 
@@ -120,7 +117,8 @@ std::string SetmemNote() {
 
 std::string SameFileNote(const run::RunState& run) {
   const std::string one = NoteName(run, 1), two = NoteName(run, 2);
-  const std::string names = one == two ? "file 1 and file 2 are both " + one : one + " and " + two + " are the same file";
+  const std::string names =
+      one == two ? "file 1 and file 2 are both " + one : one + " and " + two + " are the same file";
   return names + ": the changes of both columns were written to it, and a channel changed in both " +
          "columns holds the name from file 2's column";
 }

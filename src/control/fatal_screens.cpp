@@ -22,7 +22,8 @@ void ShowErrorReport(screen::Console& console) {
   console.Locate(22, 1);
   console.ShowCentred(">>PLEASE WRITE DOWN THE ERROR INFORMATION<<");
   console.Locate(23, 1);
-  console.ShowCentred(" Program will terminate in " + std::to_string(kErrorReportSeconds) + " seconds - or strike any key ");
+  console.ShowCentred(" Program will terminate in " + std::to_string(kErrorReportSeconds) +
+                      " seconds - or strike any key ");
 }
 
 void ShowSetmemFailure(screen::Console& console) {

@@ -73,8 +73,7 @@ bool Program::FileStamp(const std::string& name, std::string& stamp) {
   std::string dateText = "  /  /  ";
   std::int32_t size = 0;
   std::string foundName(13, ' ');
-  files_.FindEntry(attribute, timeText, dateText, size, name + '\0', foundName, channels::FindMode::First,
-                   run_.ECode);
+  files_.FindEntry(attribute, timeText, dateText, size, name + '\0', foundName, channels::FindMode::First, run_.ECode);
   if (run_.ECode != 0) return false;
   stamp = dateText + " " + timeText.substr(0, 5);
   return true;
@@ -116,8 +115,8 @@ void Program::MainSequence() {
   if (editing_.AbortRequested) {
     closing = kCancelled;
   } else {
-    const bool changed = run_.TableCapacity >= 1 &&
-                         run_.ChangeFlags.NextSet(1) <= static_cast<std::size_t>(run_.TableCapacity);
+    const bool changed =
+        run_.TableCapacity >= 1 && run_.ChangeFlags.NextSet(1) <= static_cast<std::size_t>(run_.TableCapacity);
     if (!changed) {
       closing = kNoChanges;
     } else if (!AskToUpdate(console_, keys_)) {

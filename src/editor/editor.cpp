@@ -43,27 +43,15 @@ void Editor::Command(std::uint16_t scanCode) {
   const bool compare = run_.CompareMode;
   switch (scanCode) {
     case scan::Home:
-    case scan::CtrlHome:
-      MoveTo(1);
-      break;
+    case scan::CtrlHome: MoveTo(1); break;
     case scan::End:
-    case scan::CtrlEnd:
-      MoveTo(table_.HighestChannel());
-      break;
+    case scan::CtrlEnd: MoveTo(table_.HighestChannel()); break;
     case scan::PageUp:
-    case scan::CtrlPageUp:
-      MoveTo(state_.CurrentChannel - kListRows);
-      break;
+    case scan::CtrlPageUp: MoveTo(state_.CurrentChannel - kListRows); break;
     case scan::PageDown:
-    case scan::CtrlPageDown:
-      MoveTo(state_.CurrentChannel + kListRows);
-      break;
-    case scan::Up:
-      StepUp();
-      break;
-    case scan::Down:
-      StepDown();
-      break;
+    case scan::CtrlPageDown: MoveTo(state_.CurrentChannel + kListRows); break;
+    case scan::Up: StepUp(); break;
+    case scan::Down: StepDown(); break;
     case scan::Tab:
       if (compare) SwitchColumn();
       break;
@@ -75,14 +63,9 @@ void Editor::Command(std::uint16_t scanCode) {
     case scan::CtrlRight:
       if (compare) Copy(2);
       break;
-    case scan::Insert:
-      Edit();
-      break;
-    case scan::Delete:
-      Delete();
-      break;
-    default:
-      break;
+    case scan::Insert: Edit(); break;
+    case scan::Delete: Delete(); break;
+    default: break;
   }
 }
 

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "channels/channel_table.h"
-#include "run/run_state.h"
 #include "editor/editor_screen.h"
 #include "editor/editor_state.h"
+#include "run/run_state.h"
 #include "screen/console.h"
 #include "screen/keyboard_input.h"
 

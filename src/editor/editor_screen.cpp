@@ -68,8 +68,8 @@ void EditorScreen::PrintAt(int row, int column, std::string_view text) {
 }
 
 void EditorScreen::Store(int row, int column, std::string_view text, std::uint8_t attribute) {
-  screen::WriteAt(console_.Screen(), text, 0, static_cast<std::int16_t>(row),
-                  static_cast<std::int16_t>(column), attribute);
+  screen::WriteAt(console_.Screen(), text, 0, static_cast<std::int16_t>(row), static_cast<std::int16_t>(column),
+                  attribute);
 }
 
 void EditorScreen::DrawEditorFrame() {

@@ -1,13 +1,13 @@
 #pragma once
 // The editor's screen: rows 6 and 7 of headers, the 15 list rows 8 to 22, and the key help on rows 23
 // and 24. The list is stored straight into display cells; the headers and help are printed.
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "channels/channel_table.h"
-#include "run/run_state.h"
 #include "editor/editor_state.h"
+#include "run/run_state.h"
 #include "screen/console.h"
 
 namespace tolvex::editor {
@@ -23,8 +23,7 @@ std::string_view Mid(std::string_view text, std::size_t start, std::size_t count
 
 class EditorScreen {
  public:
-  EditorScreen(screen::Console& console, channels::ChannelTable& table, run::RunState& run,
-               EditorState& state);
+  EditorScreen(screen::Console& console, channels::ChannelTable& table, run::RunState& run, EditorState& state);
 
   void DrawEditorFrame();
   void DrawListPage();

@@ -33,10 +33,8 @@ int Run(Io& io, const Request& request) {
 int Main(std::span<const std::string_view> arguments, Io& io) {
   auto parsed = ParseArguments(arguments);
   if (const Misuse* misuse = std::get_if<Misuse>(&parsed)) {
-    if (misuse->message.empty())
-      io.out << UsageText();
-    else
-      io.err << "nme: " << misuse->message << '\n';
+    if (misuse->message.empty()) io.out << UsageText();
+    else io.err << "nme: " << misuse->message << '\n';
     io.out.Flush();
     io.err.Flush();
     return kTrouble;

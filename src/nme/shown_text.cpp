@@ -24,14 +24,10 @@ std::string ShownName(std::string_view cp437) {
   out.reserve(cp437.size() * 2);
   for (const char c : cp437) {
     const auto byte = static_cast<std::uint8_t>(c);
-    if (byte == '\\')
-      out += "\\\\";
-    else if (byte < 0x20 || byte == 0x7F)
-      AppendEscape(out, byte);
-    else if (byte < 0x80)
-      out += c;
-    else
-      out += text::Utf8(text::Cp437ToUnicode(byte));
+    if (byte == '\\') out += "\\\\";
+    else if (byte < 0x20 || byte == 0x7F) AppendEscape(out, byte);
+    else if (byte < 0x80) out += c;
+    else out += text::Utf8(text::Cp437ToUnicode(byte));
   }
   return out;
 }

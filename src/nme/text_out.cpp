@@ -18,10 +18,8 @@ bool HostOut::Flush() {
   std::size_t done = 0;
   while (done < kept_.size() && !failed_) {
     const ssize_t n = Retried([&] { return host_.Write(fd_, kept_.data() + done, kept_.size() - done); });
-    if (n <= 0)
-      failed_ = true;
-    else
-      done += static_cast<std::size_t>(n);
+    if (n <= 0) failed_ = true;
+    else done += static_cast<std::size_t>(n);
   }
   kept_.clear();
   return !failed_;

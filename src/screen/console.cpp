@@ -33,8 +33,8 @@ std::int64_t RawTenths(std::int64_t tick) {
 // The first tick of the day at or after `from` whose raw tenths value reaches `value`.
 std::int64_t FirstTickReaching(std::int64_t value, std::int64_t from) {
   // RawTenths(t) >= v holds from about (v - 0.5) / 10 seconds on; settle the rounding on the exact function.
-  auto tick = static_cast<std::int64_t>(
-      std::ceil((static_cast<double>(value) - 0.5) / 10.0 * platform::Pc::kTicksPerSecond));
+  auto tick =
+      static_cast<std::int64_t>(std::ceil((static_cast<double>(value) - 0.5) / 10.0 * platform::Pc::kTicksPerSecond));
   if (tick < from) tick = from;
   while (tick > from && RawTenths(tick - 1) >= value) --tick;
   while (RawTenths(tick) < value) ++tick;
@@ -74,12 +74,9 @@ std::uint16_t MakeAttribute(std::int16_t foreground, std::int16_t background) {
 
 void MapColours(std::uint16_t adapterSet, std::int16_t& foreground, std::int16_t& background) {
   if (adapterSet == 0) {
-    if (foreground < 8)
-      foreground = 7;
-    else if (foreground <= 15)
-      foreground = 15;
-    else
-      foreground = 31;
+    if (foreground < 8) foreground = 7;
+    else if (foreground <= 15) foreground = 15;
+    else foreground = 31;
     if (background < 7) {
       background = 0;
     } else {

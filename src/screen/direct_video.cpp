@@ -56,8 +56,7 @@ void WriteAt(platform::TextScreen& screen, std::string_view text, std::int16_t p
   std::int64_t offset = (std::int64_t{row} - 1) * platform::kColumns * 2 + (std::int64_t{column} - 1) * 2 +
                         std::int64_t{page} * static_cast<std::int64_t>(platform::kPageBytes);
   for (char c : text) {
-    if (offset >= 0)
-      screen.StoreCell(static_cast<std::size_t>(offset), static_cast<std::uint8_t>(c), cellAttribute);
+    if (offset >= 0) screen.StoreCell(static_cast<std::size_t>(offset), static_cast<std::uint8_t>(c), cellAttribute);
     offset += 2;
   }
 }
@@ -109,10 +108,8 @@ NumberField FormatNumberField(std::string_view numberText, std::string_view pict
   }
   if (digits == 0) field.Place('0');
   if (floatingDollar) field.Place('$');
-  if (negative && trailing != '-')
-    field.Place('-');
-  else if (leadingPlus)
-    field.Place('+');
+  if (negative && trailing != '-') field.Place('-');
+  else if (leadingPlus) field.Place('+');
 
   if (!field.Complete() && field.NextFree() > 0) {
     for (std::size_t cell = 1; cell <= field.NextFree(); ++cell) field.SetCell(cell, static_cast<char>(fill));
@@ -122,8 +119,8 @@ NumberField FormatNumberField(std::string_view numberText, std::string_view pict
 }
 
 void WriteNumberField(platform::TextScreen& screen, std::int16_t page, std::int16_t row, std::int16_t column,
-                      std::int16_t attribute, std::int16_t fill, std::string_view numberText,
-                      std::string_view picture, std::int16_t& ECode) {
+                      std::int16_t attribute, std::int16_t fill, std::string_view numberText, std::string_view picture,
+                      std::int16_t& ECode) {
   NumberField result = FormatNumberField(numberText, picture, static_cast<std::uint8_t>(fill));
   if (result.code != 0) {
     ECode = result.code;

@@ -22,7 +22,7 @@ struct NumberField {
 NumberField FormatNumberField(std::string_view numberText, std::string_view picture, std::uint8_t fill);
 
 void WriteNumberField(platform::TextScreen& screen, std::int16_t page, std::int16_t row, std::int16_t column,
-                      std::int16_t attribute, std::int16_t fill, std::string_view numberText,
-                      std::string_view picture, std::int16_t& ECode);
+                      std::int16_t attribute, std::int16_t fill, std::string_view numberText, std::string_view picture,
+                      std::int16_t& ECode);
 
 }  // namespace tolvex::screen

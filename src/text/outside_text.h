@@ -1,7 +1,7 @@
 #pragma once
 // Text from outside the program (the terminal type, file names, what the host says about them, nme's
-// arguments) made safe to show on a terminal: every control byte and every byte that is not text appears as an escape (\e,
-// \x07, \x9b ...), so that it can neither move the cursor, change colours nor set the window title.
+// arguments) made safe to show on a terminal: every control byte and every byte that is not text appears as an escape
+// (\e, \x07, \x9b ...), so that it can neither move the cursor, change colours nor set the window title.
 #include <string>
 #include <string_view>
 

@@ -18,7 +18,6 @@ namespace keys = platform::keys;
 using platform::Keystroke;
 using platform::KeystrokeForCharacter;
 
-
 using platform::TextScreen;
 
 constexpr std::uint8_t kCursor = 0x70;

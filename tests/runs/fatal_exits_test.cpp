@@ -38,11 +38,12 @@ TEST_F(FatalExitTest, AReadOnlyFileOneEndsOnTheECodeLineAtOnce) {
   const auto file = ReadOnly("ro.nme", ChannelFile(3, {"", "A"}));
   RunOn(file);
   // Rows 21 to 23 cleared and the line centred on row 22, all moved up one row by the closing scroll.
-  EXPECT_EQ(RowsPicture(Run().Screen(), 20, 22), Picture({
-                                                     "║                                                                             ║ ",
-                                                     "║                       ECode error: 261, Element: 6145                       ║ ",
-                                                     "║                                                                             ║ ",
-                                                 }));
+  EXPECT_EQ(RowsPicture(Run().Screen(), 20, 22),
+            Picture({
+                "║                                                                             ║ ",
+                "║                       ECode error: 261, Element: 6145                       ║ ",
+                "║                                                                             ║ ",
+            }));
   EXPECT_EQ(Run().Elapsed(), 0.0);
   EXPECT_EQ(Notes(), std::vector<std::string>{"RO.NME cannot be opened for reading and writing: it is read-only, it is "
                                               "not an ordinary file, or you may not write to it (code 261, access "
@@ -65,7 +66,8 @@ TEST_F(FatalExitTest, FileTwoFailingAfterAnEmptyFileOneShowsElementMinusOne) {
 // failing one and those after it are not, and the note says which is which.
 TEST_F(FatalExitTest, AFullDiskInTheUpdateSaysWhatWasWrittenAndWhatWasNot) {
   std::vector<std::string> names(200, "");
-  for (int channel = 1; channel < 200; ++channel) names[static_cast<std::size_t>(channel)] = "C" + std::to_string(channel);
+  for (int channel = 1; channel < 200; ++channel)
+    names[static_cast<std::size_t>(channel)] = "C" + std::to_string(channel);
   const std::string channels = ChannelFile(200, names), other = ChannelFile(100, {"", "ONE"});
   const auto one = dir_.Write("channels.nme", channels);
   const auto two = dir_.Write("other.nme", other);
@@ -73,7 +75,7 @@ TEST_F(FatalExitTest, AFullDiskInTheUpdateSaysWhatWasWrittenAndWhatWasNot) {
   host.Fail(HostCall::Reserve, 2, ENOSPC, true);  // room for the first record only
   Make({.host = &host});
   std::vector<platform::Keystroke> edits(4, keys::Down);
-  edits.push_back(keys::Delete);  // channel 5 of CHANNELS.NME
+  edits.push_back(keys::Delete);                                // channel 5 of CHANNELS.NME
   for (int i = 0; i < 9; ++i) edits.push_back(keys::PageDown);  // channel 140
   for (int i = 0; i < 10; ++i) edits.push_back(keys::Down);
   edits.push_back(keys::Right);  // channel 150 into OTHER.NME, beyond its end
@@ -157,10 +159,11 @@ TEST_F(FatalExitTest, ATableThatCannotBeAllocatedShowsTheErrorReport) {
   Make({.memory = small});
   const auto file = dir_.Write("a.nme", ChannelFile(3, {"", "A"}));
   RunOn(file);
-  EXPECT_EQ(RowsPicture(Run().Screen(), 21, 22), Picture({
-                                                     "║                 >>PLEASE WRITE DOWN THE ERROR INFORMATION<<                 ║ ",
-                                                     "║          Program will terminate in 15 seconds - or strike any key           ║ ",
-                                                 }));
+  EXPECT_EQ(RowsPicture(Run().Screen(), 21, 22),
+            Picture({
+                "║                 >>PLEASE WRITE DOWN THE ERROR INFORMATION<<                 ║ ",
+                "║          Program will terminate in 15 seconds - or strike any key           ║ ",
+            }));
   EXPECT_NEAR(Run().Elapsed(), 15.0, 0.15);
   EXPECT_EQ(FinalRow(21).find("ECode"), std::string::npos);
   // The screen does not show the store's code; the note does.

@@ -42,9 +42,7 @@ std::string FileOne() {
     names[static_cast<std::size_t>(channel)] = name;
   return ChannelFile(40, names) + "\x01\x02\x03\x04";
 }
-std::string FileTwo() {
-  return ChannelFile(30, {"", "GENERAL", "TALK", "NEWS2"}) + "\xFA\xFB\xFC";
-}
+std::string FileTwo() { return ChannelFile(30, {"", "GENERAL", "TALK", "NEWS2"}) + "\xFA\xFB\xFC"; }
 
 const char* KindName(HostCall kind) {
   switch (kind) {
@@ -74,8 +72,8 @@ std::int16_t CodeFor(HostCall kind, int error) {
   }
 }
 
-constexpr HostCall kKinds[] = {HostCall::Open, HostCall::Seek, HostCall::Read,
-                               HostCall::Write, HostCall::Sync, HostCall::Close, HostCall::Reserve};
+constexpr HostCall kKinds[] = {HostCall::Open, HostCall::Seek,  HostCall::Read,   HostCall::Write,
+                               HostCall::Sync, HostCall::Close, HostCall::Reserve};
 
 // One record the update writes, in the order it writes them.
 struct RecordWrite {
@@ -95,7 +93,7 @@ std::string Record(const std::string& name) { return name + std::string(kRecord 
 struct Scenario {
   const char* name;  // also the start of the names of its cases
   bool compare;
-  bool save;  // F10 and Y; otherwise ESC
+  bool save;                                 // F10 and Y; otherwise ESC
   std::array<int, std::size(kKinds)> calls;  // of each kind in a clean run, in the order of kKinds
   std::vector<RecordWrite> writes;           // of the clean run's update
   // A file system that reserves room before a write (fallocate); without it (ext2, some network file
@@ -105,16 +103,30 @@ struct Scenario {
 
 // Calls: open, seek, read, write, fsync, close, reserve.
 const Scenario kScenarios[kScenarioCount] = {
-    {"single_save", false, true, {1, 1, 5, 3, 1, 1, 3},
+    {"single_save",
+     false,
+     true,
+     {1, 1, 5, 3, 1, 1, 3},
      {{1, 2, Record("")}, {1, 4, Record("FRESH")}, {1, 39, Record("LAST")}}},
     {"single_abort", false, false, {1, 1, 2, 0, 1, 1, 0}, {}},
-    {"compare_save", true, true, {2, 2, 8, 4, 2, 2, 4},
+    {"compare_save",
+     true,
+     true,
+     {2, 2, 8, 4, 2, 2, 4},
      {{2, 2, Record("SYSOPS")}, {1, 3, Record("")}, {2, 3, Record("")}, {2, 35, Record("FILE1CH35")}}},
     {"compare_abort", true, false, {2, 2, 4, 0, 2, 2, 0}, {}},
-    {"single_save_unreserved", false, true, {1, 1, 5, 3, 1, 1, 3},
-     {{1, 2, Record("")}, {1, 4, Record("FRESH")}, {1, 39, Record("LAST")}}, false},
-    {"compare_save_unreserved", true, true, {2, 2, 8, 4, 2, 2, 4},
-     {{2, 2, Record("SYSOPS")}, {1, 3, Record("")}, {2, 3, Record("")}, {2, 35, Record("FILE1CH35")}}, false},
+    {"single_save_unreserved",
+     false,
+     true,
+     {1, 1, 5, 3, 1, 1, 3},
+     {{1, 2, Record("")}, {1, 4, Record("FRESH")}, {1, 39, Record("LAST")}},
+     false},
+    {"compare_save_unreserved",
+     true,
+     true,
+     {2, 2, 8, 4, 2, 2, 4},
+     {{2, 2, Record("SYSOPS")}, {1, 3, Record("")}, {2, 3, Record("")}, {2, 35, Record("FILE1CH35")}},
+     false},
 };
 
 int CleanCalls(const Scenario& scenario, HostCall kind) {
@@ -219,8 +231,8 @@ std::string Label(const FaultCase& fault) {
                       : fault.error == EACCES ? "EACCES"
                       : fault.error == EINTR  ? "EINTR"
                                               : "short";
-  return std::string(kScenarios[fault.scenario].name) + "_" + KindName(fault.kind) + std::to_string(fault.nth) +
-         "_" + error + (fault.persistent ? "_onward" : "");
+  return std::string(kScenarios[fault.scenario].name) + "_" + KindName(fault.kind) + std::to_string(fault.nth) + "_" +
+         error + (fault.persistent ? "_onward" : "");
 }
 
 // The files with the first `k` writes of the update applied; a record beyond the end extends the file.
@@ -346,8 +358,8 @@ static void CheckFault(const FaultCase& fault, const TempDir& dir) {
   const auto prefix = WrittenPrefix(writes, out);
   ASSERT_TRUE(prefix) << "the files hold more than the records written before the failure";
 
-  const bool harmless = fault.error == EINTR || fault.error == 0 ||
-                        (kind == HostCall::Reserve && fault.error != ENOSPC);
+  const bool harmless =
+      fault.error == EINTR || fault.error == 0 || (kind == HostCall::Reserve && fault.error != ENOSPC);
   if (harmless) {
     Outcome clean;
     ASSERT_NO_FATAL_FAILURE(RunClean(scenario, dir, stamp, clean));

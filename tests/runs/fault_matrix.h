@@ -22,7 +22,7 @@ struct FaultCase {
   int nth;
   int error;  // 0: a short count
   bool persistent;
-  std::string label;  // the case as a failure names it
+  std::string label;        // the case as a failure names it
   bool shortFirst = false;  // the write moves 5 bytes first, and the error meets the next write
 };
 

@@ -65,8 +65,7 @@ TEST_P(ClosingTest, ChoosesTheClosingMessage) {
   PressAfterLoading(c.keys);
   RunOn(file);
   const std::string message = c.message;
-  EXPECT_EQ(FinalCells(14, 40 - static_cast<int>(message.size()) / 2,
-                       39 + static_cast<int>(message.size() + 1) / 2),
+  EXPECT_EQ(FinalCells(14, 40 - static_cast<int>(message.size()) / 2, 39 + static_cast<int>(message.size() + 1) / 2),
             message);
   EXPECT_EQ(FinalRow(12).find("Changes were made ... OK to update files? [Y/n]: ") != std::string::npos, c.asked);
   std::string expected = Sample();
@@ -88,19 +87,16 @@ constexpr const char* kUpdated = "Files have been updated.";
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, ClosingTest,
-    ::testing::Values(ClosingCase{"EscAfterChanges", {keys::Delete, keys::Escape}, kCancelled, false, false},
-                      ClosingCase{"F10WithoutChanges", {keys::F10}, kNoChanges, false, false},
-                      ClosingCase{"AnswerLowerN", {keys::Delete, keys::F10, kN}, kNotSaved, false, true},
-                      ClosingCase{"AnswerUpperN", {keys::Delete, keys::F10, kBigN}, kNotSaved, false, true},
-                      ClosingCase{"AnswerLowerY", {keys::Delete, keys::F10, kY}, kUpdated, true, true},
-                      ClosingCase{"AnswerUpperY", {keys::Delete, keys::F10, kBigY}, kUpdated, true, true},
-                      ClosingCase{"AnswerEnter", {keys::Delete, keys::F10, keys::Enter}, kUpdated, true, true},
-                      ClosingCase{"AnswerEscWrites", {keys::Delete, keys::F10, keys::Escape}, kUpdated, true, true},
-                      ClosingCase{"OtherKeysIgnoredSilently",
-                                  {keys::Delete, keys::F10, kX, keys::Down, kN},
-                                  kNotSaved,
-                                  false,
-                                  true}),
+    ::testing::Values(
+        ClosingCase{"EscAfterChanges", {keys::Delete, keys::Escape}, kCancelled, false, false},
+        ClosingCase{"F10WithoutChanges", {keys::F10}, kNoChanges, false, false},
+        ClosingCase{"AnswerLowerN", {keys::Delete, keys::F10, kN}, kNotSaved, false, true},
+        ClosingCase{"AnswerUpperN", {keys::Delete, keys::F10, kBigN}, kNotSaved, false, true},
+        ClosingCase{"AnswerLowerY", {keys::Delete, keys::F10, kY}, kUpdated, true, true},
+        ClosingCase{"AnswerUpperY", {keys::Delete, keys::F10, kBigY}, kUpdated, true, true},
+        ClosingCase{"AnswerEnter", {keys::Delete, keys::F10, keys::Enter}, kUpdated, true, true},
+        ClosingCase{"AnswerEscWrites", {keys::Delete, keys::F10, keys::Escape}, kUpdated, true, true},
+        ClosingCase{"OtherKeysIgnoredSilently", {keys::Delete, keys::F10, kX, keys::Down, kN}, kNotSaved, false, true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(MainSequenceTest, AChangeThatRestoredTheOldNameStillAsks) {
@@ -116,7 +112,8 @@ TEST_F(MainSequenceTest, AChangeThatRestoredTheOldNameStillAsks) {
 }
 
 TEST_F(MainSequenceTest, RenamingChannelTwelveChangesOnlyItsElevenBytes) {
-  const std::string original = ChannelFile(100, {"", "GENERAL", "SYSOPS", "NEWS", "", "", "", "", "", "", "", "", "OLDNAME"});
+  const std::string original =
+      ChannelFile(100, {"", "GENERAL", "SYSOPS", "NEWS", "", "", "", "", "", "", "", "", "OLDNAME"});
   const auto file = dir_.Write("chan.nme", original);
   Keys().Press(keys::Down, kAfterLoading);
   for (int i = 0; i < 10; ++i) Keys().Press(keys::Down);

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "support/virtual_run.h"
 #include "support/run_fixture.h"
+#include "support/virtual_run.h"
 
 namespace tolvex::testing {
 namespace {
@@ -70,8 +70,10 @@ TEST_F(OddInputTest, AFifoBehindAWildcardEndsOnTheECodeLine) {
 // Control bytes and bytes that are no UTF-8 are ordinary name characters: found, loaded, saved, and
 // shown in the header as the cells of their code page 437 glyphs.
 TEST_F(OddInputTest, NamesWithControlBytesAndInvalidUtf8AreOrdinaryNames) {
-  for (const std::string& name : {std::string("\x01\x1B[31M\x07.NME"), std::string("\xFF\xFE\xC0\x80.NME"),
-                                 std::string("TAB\tNAME"), std::string("\x9B" "2J\x7F")}) {
+  for (const std::string& name :
+       {std::string("\x01\x1B[31M\x07.NME"), std::string("\xFF\xFE\xC0\x80.NME"), std::string("TAB\tNAME"),
+        std::string("\x9B"
+                    "2J\x7F")}) {
     SCOPED_TRACE(::testing::PrintToString(name));
     const auto path = dir_.Write(name, Sample());
     Make();
@@ -329,7 +331,8 @@ TEST_F(OddInputTest, EveryByteOfANameIsStoredAsACell) {
   for (int channel = 1; channel <= 26; ++channel) {
     std::string record(11, '\0');
     for (int i = 0; i < 10; ++i)
-      if (const int b = (channel - 1) * 10 + i + 1; b <= 255) record[static_cast<std::size_t>(i)] = static_cast<char>(b);
+      if (const int b = (channel - 1) * 10 + i + 1; b <= 255)
+        record[static_cast<std::size_t>(i)] = static_cast<char>(b);
     bytes += record;
   }
   const auto file = dir_.Write("all.nme", bytes);

@@ -43,46 +43,50 @@ constexpr platform::MemoryLayout kTooSmall{.farHeapBytes = 40000};
 
 INSTANTIATE_TEST_SUITE_P(
     Pauses, PauseTest,
-    ::testing::Values(
-        PauseCase{"UsageScreen", {},
-                  [](TempDir&, platform::VirtualFront& keys) {
-                    keys.Press(KeystrokeForCharacter('q'), 2.0);
-                    return std::string();
-                  },
-                  2.0, nullptr},
-        PauseCase{"AfterLoading", {},
-                  [](TempDir& dir, platform::VirtualFront& keys) {
-                    keys.Press(keys::Delete, 0.3);  // during the pause: no command
-                    keys.Press(keys::F10, 1.0);
-                    return dir.Write("a.nme", kSample);
-                  },
-                  1.3,
-                  [](const TempDir& dir, VirtualRun& run) {
-                    EXPECT_EQ(run.Cells(13, 20, 59), "No entries were changed ... normal exit.");
-                    EXPECT_EQ(dir.Read("a.nme"), kSample);
-                  }},
-        PauseCase{"ErrorReport", kTooSmall,
-                  [](TempDir& dir, platform::VirtualFront& keys) {
-                    keys.Press(KeystrokeForCharacter('z'), 3.0);
-                    return dir.Write("a.nme", kSample);
-                  },
-                  3.0, nullptr},
-        PauseCase{"NoSpacesMessage", {},
-                  [](TempDir& dir, platform::VirtualFront& keys) {
-                    keys.Press(keys::Insert, kAfterLoading);
-                    keys.Type("A B");
-                    keys.Press(keys::Enter);
-                    keys.Press(keys::Delete, 1.9);  // just before the message's two seconds are up
-                    keys.Press(keys::F10);
-                    return dir.Write("a.nme", kSample);
-                  },
-                  kAfterLoading + 1.9,
-                  [](const TempDir& dir, VirtualRun& run) {
-                    const auto& flags = run.Program().State().ChangeFlags;
-                    EXPECT_TRUE(std::all_of(flags.begin(), flags.end(), [](std::int16_t f) { return f == 0; }));
-                    EXPECT_EQ(run.Cells(13, 20, 59), "No entries were changed ... normal exit.");
-                    EXPECT_EQ(dir.Read("a.nme"), kSample);
-                  }}),
+    ::testing::Values(PauseCase{"UsageScreen",
+                                {},
+                                [](TempDir&, platform::VirtualFront& keys) {
+                                  keys.Press(KeystrokeForCharacter('q'), 2.0);
+                                  return std::string();
+                                },
+                                2.0,
+                                nullptr},
+                      PauseCase{"AfterLoading",
+                                {},
+                                [](TempDir& dir, platform::VirtualFront& keys) {
+                                  keys.Press(keys::Delete, 0.3);  // during the pause: no command
+                                  keys.Press(keys::F10, 1.0);
+                                  return dir.Write("a.nme", kSample);
+                                },
+                                1.3,
+                                [](const TempDir& dir, VirtualRun& run) {
+                                  EXPECT_EQ(run.Cells(13, 20, 59), "No entries were changed ... normal exit.");
+                                  EXPECT_EQ(dir.Read("a.nme"), kSample);
+                                }},
+                      PauseCase{"ErrorReport", kTooSmall,
+                                [](TempDir& dir, platform::VirtualFront& keys) {
+                                  keys.Press(KeystrokeForCharacter('z'), 3.0);
+                                  return dir.Write("a.nme", kSample);
+                                },
+                                3.0, nullptr},
+                      PauseCase{"NoSpacesMessage",
+                                {},
+                                [](TempDir& dir, platform::VirtualFront& keys) {
+                                  keys.Press(keys::Insert, kAfterLoading);
+                                  keys.Type("A B");
+                                  keys.Press(keys::Enter);
+                                  keys.Press(keys::Delete, 1.9);  // just before the message's two seconds are up
+                                  keys.Press(keys::F10);
+                                  return dir.Write("a.nme", kSample);
+                                },
+                                kAfterLoading + 1.9,
+                                [](const TempDir& dir, VirtualRun& run) {
+                                  const auto& flags = run.Program().State().ChangeFlags;
+                                  EXPECT_TRUE(
+                                      std::all_of(flags.begin(), flags.end(), [](std::int16_t f) { return f == 0; }));
+                                  EXPECT_EQ(run.Cells(13, 20, 59), "No entries were changed ... normal exit.");
+                                  EXPECT_EQ(dir.Read("a.nme"), kSample);
+                                }}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

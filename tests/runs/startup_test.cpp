@@ -55,16 +55,18 @@ TEST_F(StartUpTest, DrawsTheFrameWithCentredTitles) {
   RunOn("");
   // After the closing scroll the title lines stand on rows 1 to 3, the separator on row 4, the bottom
   // line on row 24 and row 25 is left to DOS.
-  EXPECT_EQ(RowsPicture(Run().Screen(), 1, 4), Picture({
-                                                   "║              TOLVEX, version 1.00, compiled Debember 19, 1992               ║ ",
-                                                   "║              another utility for SysOps from the Quillmere BBS              ║ ",
-                                                   "║                                 by Venholt                                  ║ ",
-                                                   "╠═════════════════════════════════════════════════════════════════════════════╣ ",
-                                               }));
-  EXPECT_EQ(RowsPicture(Run().Screen(), 24, 25), Picture({
-                                                     "╚═════════════════════════════════════════════════════════════════════════════╝ ",
-                                                     "                                                                                ",
-                                                 }));
+  EXPECT_EQ(RowsPicture(Run().Screen(), 1, 4),
+            Picture({
+                "║              TOLVEX, version 1.00, compiled Debember 19, 1992               ║ ",
+                "║              another utility for SysOps from the Quillmere BBS              ║ ",
+                "║                                 by Venholt                                  ║ ",
+                "╠═════════════════════════════════════════════════════════════════════════════╣ ",
+            }));
+  EXPECT_EQ(RowsPicture(Run().Screen(), 24, 25),
+            Picture({
+                "╚═════════════════════════════════════════════════════════════════════════════╝ ",
+                "                                                                                ",
+            }));
   // The frame in the normal pair, the usage text bright: 7 and 15 on 0 map to 11 on 1 and 14 on 1.
   EXPECT_EQ(AttributesPicture(Run().Screen(), 3, 3, 1, 12), Picture({"NNNNNNNNNNNN"}));
   EXPECT_EQ(AttributesPicture(Run().Screen(), 7, 7, 10, 12), Picture({"LLL"}));

@@ -71,11 +71,11 @@ TEST_F(UpdateGuaranteesTest, ATerminationWhileTheRecordsAreWrittenDoesNotCutTheU
 TEST_F(UpdateGuaranteesTest, ATerminationBeforeTheUpdateEndsTheRunWithNothingWritten) {
   struct Case {
     const char* name;
-    HostCall during;  // the request arrives before the first call of this kind
+    HostCall during;              // the request arrives before the first call of this kind
     std::optional<int> keysLeft;  // or at the wait with this many keys left
   };
-  for (const Case& c : {Case{"while loading", HostCall::Read, std::nullopt},
-                        Case{"while editing", HostCall::Write, 5}, Case{"at the question", HostCall::Write, 1}}) {
+  for (const Case& c : {Case{"while loading", HostCall::Read, std::nullopt}, Case{"while editing", HostCall::Write, 5},
+                        Case{"at the question", HostCall::Write, 1}}) {
     SCOPED_TRACE(c.name);
     FaultyFileSystem host;
     Start(host);
@@ -83,7 +83,8 @@ TEST_F(UpdateGuaranteesTest, ATerminationBeforeTheUpdateEndsTheRunWithNothingWri
       if (!c.keysLeft && kind == c.during && !Keys().TerminationPending()) Keys().TerminationArrives(SIGTERM);
     };
     Keys().beforeWait = [&](std::optional<double> until) {
-      if (c.keysLeft && !until && static_cast<int>(Keys().KeysLeft()) == *c.keysLeft) Keys().TerminationArrives(SIGTERM);
+      if (c.keysLeft && !until && static_cast<int>(Keys().KeysLeft()) == *c.keysLeft)
+        Keys().TerminationArrives(SIGTERM);
     };
     EXPECT_EQ(RunBoth(), 128 + SIGTERM);
     EXPECT_FALSE(Keys().TerminationPending());

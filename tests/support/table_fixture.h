@@ -9,11 +9,11 @@
 #include "channels/channel_table.h"
 #include "channels/file_services.h"
 #include "channels/record_store.h"
-#include "run/exits.h"
-#include "run/run_state.h"
 #include "platform/host/host_files.h"
 #include "platform/pc/pc.h"
 #include "platform/virtual/virtual_front.h"
+#include "run/exits.h"
+#include "run/run_state.h"
 #include "support/temp_dir.h"
 
 namespace tolvex::testing {
@@ -33,7 +33,9 @@ class ThrowingExits final : public run::Exits {
 class TableFixture : public ::testing::Test {
  protected:
   explicit TableFixture(platform::HostFileSystem* host = nullptr)
-      : pc(front, host ? *host : posix), store(pc.Memory()), files(pc.Files()),
+      : pc(front, host ? *host : posix),
+        store(pc.Memory()),
+        files(pc.Files()),
         table(store, files, pc.Heap(), run, exits) {
     run.ChangeFlags.assign(6145, 0);
   }

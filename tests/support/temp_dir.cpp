@@ -39,7 +39,8 @@ std::string TempDir::Read(std::string_view name) const {
 
 std::string ChannelFile(std::size_t records, const std::vector<std::string>& names) {
   std::string bytes(records * 11, '\0');
-  for (std::size_t i = 0; i < names.size() && i < records; ++i) bytes.replace(i * 11, std::min<std::size_t>(names[i].size(), 11), names[i].substr(0, 11));
+  for (std::size_t i = 0; i < names.size() && i < records; ++i)
+    bytes.replace(i * 11, std::min<std::size_t>(names[i].size(), 11), names[i].substr(0, 11));
   return bytes;
 }
 

@@ -122,8 +122,10 @@ void TerminalModel::Control(std::string_view body, char final, bool priv) {
   if (final != 'm' && final != 'b') wrapPending_ = false;
   switch (final) {
     case 'm': Sgr(p); break;
-    case 'H': row_ = std::clamp(Or(p[0], 1), 1, options_.rows);
-              column_ = std::clamp(p.size() > 1 ? Or(p[1], 1) : 1, 1, options_.columns); break;
+    case 'H':
+      row_ = std::clamp(Or(p[0], 1), 1, options_.rows);
+      column_ = std::clamp(p.size() > 1 ? Or(p[1], 1) : 1, 1, options_.columns);
+      break;
     case 'G': column_ = std::clamp(n, 1, options_.columns); break;
     case 'd': row_ = std::clamp(n, 1, options_.rows); break;
     case 'C': column_ = std::min(column_ + n, options_.columns); break;
@@ -192,9 +194,18 @@ void TerminalModel::Feed(std::string_view bytes) {
     }
     if (c < 0x20 || c == 0x7F) {
       switch (c) {
-        case '\r': column_ = 1; wrapPending_ = false; break;
-        case '\n': wrapPending_ = false; LineFeed(); break;
-        case '\b': wrapPending_ = false; column_ = std::max(column_ - 1, 1); break;
+        case '\r':
+          column_ = 1;
+          wrapPending_ = false;
+          break;
+        case '\n':
+          wrapPending_ = false;
+          LineFeed();
+          break;
+        case '\b':
+          wrapPending_ = false;
+          column_ = std::max(column_ - 1, 1);
+          break;
         case 0x0E: shifted_ = true; break;
         case 0x0F: shifted_ = false; break;
         case 0x07: break;

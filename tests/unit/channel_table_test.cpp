@@ -167,7 +167,7 @@ struct TableFault {
   const char* stage;  // "load", "update" or "close"
   std::int16_t code;
   std::int16_t element;  // -1: not looked at
-  int recordsWritten;  // -1: the file is not looked at
+  int recordsWritten;    // -1: the file is not looked at
   friend void PrintTo(const TableFault& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -206,31 +206,31 @@ TEST_P(FaultyTableCaseTest, EndsOnTheECodeLineWithWhatWasWrittenBefore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, FaultyTableCaseTest,
-    ::testing::Values(
-        TableFault{"AReadFailureEndsTheLoad", [](FaultyFileSystem& f) { f.Fail(HostCall::Read, 1, EIO); }, "load", 11,
-                   -1, 0},
-        TableFault{"AWriteFailureKeepsTheRecordsWrittenBeforeIt",
-                   [](FaultyFileSystem& f) { f.Fail(HostCall::Write, 2, EIO); }, "update", 10, 2, 1},
-        // The part that went in is put back: in place, the old bytes need no new room on the disk.
-        TableFault{"AShortWriteIsAFailureNotAnUpdate",
-                   [](FaultyFileSystem& f) {
-                     f.Short(HostCall::Write, 1, 5);
-                     f.Fail(HostCall::Write, 2, ENOSPC);
-                   },
-                   "update", 295, 1, 0},
-        TableFault{"AFailureAfterPartOfARecordPutsThePartBack",
-                   [](FaultyFileSystem& f) {
-                     f.Short(HostCall::Write, 2, 5);
-                     f.Fail(HostCall::Write, 3, EIO);
-                   },
-                   "update", 10, 2, 1},
-        TableFault{"ARecordWhoseOldBytesCannotBeReadIsNotWritten",
-                   [](FaultyFileSystem& f) { f.Fail(HostCall::Read, f.Calls(HostCall::Read) + 1, EIO); }, "update",
-                   11, 1, 0},
-        TableFault{"AFullDiskRefusesARecordBeforeAnyOfItsBytes",
-                   [](FaultyFileSystem& f) { f.Fail(HostCall::Reserve, 1, ENOSPC, true); }, "update", 295, 1, 0},
-        TableFault{"AFailedFlushOnClose", [](FaultyFileSystem& f) { f.Fail(HostCall::Sync, 1, EIO); }, "close", 10,
-                   -1, 3}),
+    ::testing::Values(TableFault{"AReadFailureEndsTheLoad", [](FaultyFileSystem& f) { f.Fail(HostCall::Read, 1, EIO); },
+                                 "load", 11, -1, 0},
+                      TableFault{"AWriteFailureKeepsTheRecordsWrittenBeforeIt",
+                                 [](FaultyFileSystem& f) { f.Fail(HostCall::Write, 2, EIO); }, "update", 10, 2, 1},
+                      // The part that went in is put back: in place, the old bytes need no new room on the disk.
+                      TableFault{"AShortWriteIsAFailureNotAnUpdate",
+                                 [](FaultyFileSystem& f) {
+                                   f.Short(HostCall::Write, 1, 5);
+                                   f.Fail(HostCall::Write, 2, ENOSPC);
+                                 },
+                                 "update", 295, 1, 0},
+                      TableFault{"AFailureAfterPartOfARecordPutsThePartBack",
+                                 [](FaultyFileSystem& f) {
+                                   f.Short(HostCall::Write, 2, 5);
+                                   f.Fail(HostCall::Write, 3, EIO);
+                                 },
+                                 "update", 10, 2, 1},
+                      TableFault{"ARecordWhoseOldBytesCannotBeReadIsNotWritten",
+                                 [](FaultyFileSystem& f) { f.Fail(HostCall::Read, f.Calls(HostCall::Read) + 1, EIO); },
+                                 "update", 11, 1, 0},
+                      TableFault{"AFullDiskRefusesARecordBeforeAnyOfItsBytes",
+                                 [](FaultyFileSystem& f) { f.Fail(HostCall::Reserve, 1, ENOSPC, true); }, "update", 295,
+                                 1, 0},
+                      TableFault{"AFailedFlushOnClose", [](FaultyFileSystem& f) { f.Fail(HostCall::Sync, 1, EIO); },
+                                 "close", 10, -1, 3}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // On a file system without room reservation a full disk takes part of a record that extends the file and

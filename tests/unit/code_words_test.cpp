@@ -21,7 +21,8 @@ namespace {
 using control::CodeSource;
 
 // The codes the program can show on the ECode line, and those of the store behind the error report.
-const std::vector<std::int16_t> kFileCodes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 258, 259, 260, 261, 262, 268, 274, 295};
+const std::vector<std::int16_t> kFileCodes = {1,  2,  3,   4,   5,   6,   7,   8,   9,   10,
+                                              11, 12, 258, 259, 260, 261, 262, 268, 274, 295};
 const std::vector<std::int16_t> kStoreCodes = {1, 3, 5, 6, 7, 8, 10};
 
 bool HasLetters(const std::string& text) {
@@ -30,8 +31,8 @@ bool HasLetters(const std::string& text) {
 
 TEST(CodeWordsTest, EveryCodeTheProgramCanShowHasWordsOfItsOwn) {
   std::set<std::string> seen;
-  for (const auto& [source, codes] : {std::pair{CodeSource::FileServices, kFileCodes},
-                                      std::pair{CodeSource::RecordStore, kStoreCodes}}) {
+  for (const auto& [source, codes] :
+       {std::pair{CodeSource::FileServices, kFileCodes}, std::pair{CodeSource::RecordStore, kStoreCodes}}) {
     for (const std::int16_t code : codes) {
       SCOPED_TRACE(std::to_string(code));
       const control::CodeWords* entry = control::FindCodeWords(source, code);

@@ -23,14 +23,13 @@ TEST_P(SplitCommandTailTest, SplitsAtTheFirstBlank) {
   EXPECT_EQ(names->FileName2, c.file2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tails, SplitCommandTailTest,
-                         ::testing::Values(SplitCase{"", true, "", ""}, SplitCase{"     ", true, "", ""},
-                                           SplitCase{"channels.nme", false, "CHANNELS.NME", ""},
-                                           SplitCase{"  a.nme   ", false, "A.NME", ""},
-                                           SplitCase{"a.nme     b.nme", false, "A.NME", "B.NME"},
-                                           SplitCase{"a b c", false, "A", "B C"},
-                                           SplitCase{"a\tb", false, "A\tB", ""},
-                                           SplitCase{"c:\\bbs\\Caf\xc3\xa9.nme", false, "C:\\BBS\\CAF\xc3\xa9.NME", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Tails, SplitCommandTailTest,
+    ::testing::Values(SplitCase{"", true, "", ""}, SplitCase{"     ", true, "", ""},
+                      SplitCase{"channels.nme", false, "CHANNELS.NME", ""}, SplitCase{"  a.nme   ", false, "A.NME", ""},
+                      SplitCase{"a.nme     b.nme", false, "A.NME", "B.NME"}, SplitCase{"a b c", false, "A", "B C"},
+                      SplitCase{"a\tb", false, "A\tB", ""},
+                      SplitCase{"c:\\bbs\\Caf\xc3\xa9.nme", false, "C:\\BBS\\CAF\xc3\xa9.NME", ""}));
 
 TEST(DisplayNameOfTest, DropsEverythingUpToTheLastBackslash) {
   EXPECT_EQ(DisplayNameOf("C:\\BBS\\CHANNELS.NME"), "CHANNELS.NME");

@@ -124,8 +124,8 @@ TEST_P(ShowCentredTest, CutsTo76AndCentresAboutColumn40OnTheCursorRow) {
 
   EXPECT_EQ(m.console.MessageText(), text.substr(0, shown));
   const int printed = c.lastColumn - c.firstColumn + 1;
-  EXPECT_EQ(m.Cells(7, 1, 80), Repeat(c.firstColumn - 1, ' ') + text.substr(0, shown) +
-                                   Repeat(80 - c.firstColumn + 1 - printed, ' '));
+  EXPECT_EQ(m.Cells(7, 1, 80),
+            Repeat(c.firstColumn - 1, ' ') + text.substr(0, shown) + Repeat(80 - c.firstColumn + 1 - printed, ' '));
   EXPECT_EQ(m.Screen().CursorRow(), 7);
   EXPECT_EQ(m.Screen().CursorColumn(), c.firstColumn + printed);
 }
@@ -163,21 +163,19 @@ TEST_P(DrawFrameTest, DrawsBorderTitlesAndSeparatorUnderTheLastTitle) {
       const std::string& t = c.titles[static_cast<std::size_t>(title - 1)];
       inside.replace(static_cast<std::size_t>(40 - static_cast<int>(t.size() / 2) - 2), t.size(), t);
     }
-    if (row == c.separatorRow)
-      EXPECT_EQ(m.Cells(row), "\xCC" + Repeat(77, 205) + "\xB9 ");
-    else
-      EXPECT_EQ(m.Cells(row), "\xBA" + inside + "\xBA ");
+    if (row == c.separatorRow) EXPECT_EQ(m.Cells(row), "\xCC" + Repeat(77, 205) + "\xB9 ");
+    else EXPECT_EQ(m.Cells(row), "\xBA" + inside + "\xBA ");
   }
   // The mapped normal pair everywhere: 11 on 1 on a colour display.
   EXPECT_EQ(m.Screen().Attribute(c.rows, 40), 0x1B);
   EXPECT_EQ(m.Screen().Attribute(2, 2), 0x1B);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Titles, DrawFrameTest,
-    ::testing::Values(FrameCase{25, {"TOLVEX", "Second line", "Third"}, 5}, FrameCase{25, {"", "Only two", ""}, 4},
-                      FrameCase{25, {"One", "", ""}, 3}, FrameCase{25, {"", "", ""}, 0},
-                      FrameCase{43, {"A", "B", ""}, 4}, FrameCase{50, {"", "", "Bottom"}, 5}));
+INSTANTIATE_TEST_SUITE_P(Titles, DrawFrameTest,
+                         ::testing::Values(FrameCase{25, {"TOLVEX", "Second line", "Third"}, 5},
+                                           FrameCase{25, {"", "Only two", ""}, 4}, FrameCase{25, {"One", "", ""}, 3},
+                                           FrameCase{25, {"", "", ""}, 0}, FrameCase{43, {"A", "B", ""}, 4},
+                                           FrameCase{50, {"", "", "Bottom"}, 5}));
 
 // ---- ClearRows ---------------------------------------------------------------------------------------
 
@@ -241,9 +239,9 @@ TEST_P(PauseSecondsTest, LastsTenChangesOfTheTenthsPerSecondInOneWait) {
 
 INSTANTIATE_TEST_SUITE_P(Clock, PauseSecondsTest,
                          ::testing::Values(PauseCase{12 * 3600.0, 5}, PauseCase{12 * 3600.0, 1},
-                                           PauseCase{37.33, 2},       // the tenths wrap at 100 s
-                                           PauseCase{86399.5, 5},     // across midnight
-                                           PauseCase{86399.97, 15},   // on the last tick of the day
+                                           PauseCase{37.33, 2},      // the tenths wrap at 100 s
+                                           PauseCase{86399.5, 5},    // across midnight
+                                           PauseCase{86399.97, 15},  // on the last tick of the day
                                            PauseCase{3 * 3600.0, 1000}));
 
 TEST(PauseSecondsKeyTest, AKeyEndsThePauseAtOnceAndIsConsumed) {

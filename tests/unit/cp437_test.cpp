@@ -48,7 +48,8 @@ TEST(Cp437, EveryGlyphTakesOneTerminalCell) {
 }
 
 TEST(Cp437, EveryCodeButZeroComesBackFromItsGlyph) {
-  for (int c = 1; c <= 255; ++c) EXPECT_EQ(text::UnicodeToCp437(text::Cp437ToUnicode(Code(c))), Code(c)) << "code " << c;
+  for (int c = 1; c <= 255; ++c)
+    EXPECT_EQ(text::UnicodeToCp437(text::Cp437ToUnicode(Code(c))), Code(c)) << "code " << c;
 }
 
 TEST(Cp437, TakesLookAlikesAndRefusesWhatItLacks) {

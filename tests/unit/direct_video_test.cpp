@@ -36,14 +36,12 @@ TEST_P(FormatNumberFieldTest, FormatsThroughThePicture) {
   EXPECT_EQ(result.field, Blanks(c.field));
 }
 
-INSTANTIATE_TEST_SUITE_P(ChannelNumbers, FormatNumberFieldTest,
-                         ::testing::Values(FieldCase{"0", "#,###", ' ', "~~~~0"}, FieldCase{"1", "#,###", ' ', "~~~~1"},
-                                           FieldCase{"999", "#,###", ' ', "~~999"},
-                                           FieldCase{"1000", "#,###", ' ', "1,000"},
-                                           FieldCase{"6144", "#,###", ' ', "6,144"},
-                                           FieldCase{"12345", "#,###", ' ', "%,345"},
-                                           FieldCase{"-5", "#,###", ' ', "~~~-5"},
-                                           FieldCase{"12.7", "#,###", ' ', "~~~12"}));
+INSTANTIATE_TEST_SUITE_P(
+    ChannelNumbers, FormatNumberFieldTest,
+    ::testing::Values(FieldCase{"0", "#,###", ' ', "~~~~0"}, FieldCase{"1", "#,###", ' ', "~~~~1"},
+                      FieldCase{"999", "#,###", ' ', "~~999"}, FieldCase{"1000", "#,###", ' ', "1,000"},
+                      FieldCase{"6144", "#,###", ' ', "6,144"}, FieldCase{"12345", "#,###", ' ', "%,345"},
+                      FieldCase{"-5", "#,###", ' ', "~~~-5"}, FieldCase{"12.7", "#,###", ' ', "~~~12"}));
 
 INSTANTIATE_TEST_SUITE_P(
     OtherPictures, FormatNumberFieldTest,
@@ -58,15 +56,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Details, FormatNumberFieldTest,
-    ::testing::Values(FieldCase{"12.", "#,###", ' ', "~~~12"},           // a trailing point is dropped
+    ::testing::Values(FieldCase{"12.", "#,###", ' ', "~~~12"},              // a trailing point is dropped
                       FieldCase{std::string("7\0", 2), "###", ' ', "~~7"},  // a trailing NUL is not counted
-                      FieldCase{"-123", "###", ' ', "%23"},                // the sign finds no cell
-                      FieldCase{"1234", "#,##", ' ', "%234"},              // the comma takes the last cell
+                      FieldCase{"-123", "###", ' ', "%23"},                 // the sign finds no cell
+                      FieldCase{"1234", "#,##", ' ', "%234"},               // the comma takes the last cell
                       FieldCase{"1234567", "#,#######", ' ', "1,234,567"},  // grouping every third digit
-                      FieldCase{"-5", "###+", ' ', "~-5-"},                // sign before and after
-                      FieldCase{"2.5x9", "#.###", ' ', "2.500"},           // fraction ends at a non-digit
-                      FieldCase{"1a2", "###", '*', "**2"},                 // the digits end at a non-digit
-                      FieldCase{"-", "###", ' ', "~-0"},                   // no digit: a zero
+                      FieldCase{"-5", "###+", ' ', "~-5-"},                 // sign before and after
+                      FieldCase{"2.5x9", "#.###", ' ', "2.500"},            // fraction ends at a non-digit
+                      FieldCase{"1a2", "###", '*', "**2"},                  // the digits end at a non-digit
+                      FieldCase{"-", "###", ' ', "~-0"},                    // no digit: a zero
                       FieldCase{"5", "#", ' ', "5"}));
 
 TEST(FormatNumberFieldCodesTest, BadNumberTextIsOneAndBadPictureIsTwo) {
@@ -81,10 +79,11 @@ TEST(FormatNumberFieldCodesTest, BadNumberTextIsOneAndBadPictureIsTwo) {
 }
 
 TEST(FormatNumberFieldCodesTest, OddPicturesAndNumbersKeepThePictureWidth) {
-  const std::vector<std::string> pictures = {".", "-", "+", "$", "$$", ".##", "#.", "-.", "+.", "$$.-", "..", ",,,",
-                                             "##.##-", "$$$$", "+$-", "#.#.#"};
-  const std::vector<std::string> numbers = {"0", "-", ".", "..", "-.-", "99999999999999999999", "-1.99",
-                                            std::string(1, '\0'), "\xFF\x80", "  7", ".123456789"};
+  const std::vector<std::string> pictures = {".",  "-",    "+",  "$",   "$$",     ".##",  "#.",  "-.",
+                                             "+.", "$$.-", "..", ",,,", "##.##-", "$$$$", "+$-", "#.#.#"};
+  const std::vector<std::string> numbers = {
+      "0",        "-",   ".",         "..", "-.-", "99999999999999999999", "-1.99", std::string(1, '\0'),
+      "\xFF\x80", "  7", ".123456789"};
   for (const auto& picture : pictures)
     for (const auto& number : numbers) {
       SCOPED_TRACE(number + " through " + picture);
@@ -127,12 +126,18 @@ TEST_P(WriteAtTest, StoresCellsAtTheirOffsetsOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriteAtTest,
     ::testing::Values(
-        WriteCase{"PastColumn80IntoTheNextRow", "AB", 0, 2, 80, 0x1E, {{Offset(0, 2, 80), 'A'}, {Offset(0, 3, 1), 'B'}}},
+        WriteCase{
+            "PastColumn80IntoTheNextRow", "AB", 0, 2, 80, 0x1E, {{Offset(0, 2, 80), 'A'}, {Offset(0, 3, 1), 'B'}}},
         WriteCase{"PageThreeIsThreePagesOn", "Q", 3, 1, 1, 0x70, {{3 * 4096, 'Q'}}},
         WriteCase{"PageFourStoresNothing", "Q", 4, 1, 1, 0x70, {}},
         WriteCase{"NegativePageStoresNothing", "Q", -1, 1, 1, 0x70, {}},
         WriteCase{"EmptyTextStoresNothing", "", 0, 1, 1, 0x70, {}},
-        WriteCase{"NulIsStored", std::string("a\0b", 3), 0, 4, 10, 0x1E,
+        WriteCase{"NulIsStored",
+                  std::string("a\0b", 3),
+                  0,
+                  4,
+                  10,
+                  0x1E,
                   {{Offset(0, 4, 10), 'a'}, {Offset(0, 4, 11), '\0'}, {Offset(0, 4, 12), 'b'}}},
         WriteCase{"OnlyTheAttributesLowByte", "x", 0, 1, 1, 0x174, {{0, 'x'}}},
         WriteCase{"PastTheEndOfDisplayMemoryDropped", "XYZ", 3, 26, 48, 0x1E, {{16382, 'X'}}},

@@ -74,20 +74,31 @@ struct PatternCase {
 
 TEST(MatchesDosPatternTest, WildcardsAndCase) {
   const PatternCase cases[] = {
-      {"*.*", "README", true},          {"*.*", "channels.nme", true}, {"*", "a.b", true},
-      {"CHANNELS.NME", "channels.nme", true}, {"ch*.NmE", "CHANNELS.nme", true},
-      {"CHANNELS.NM?", "channels.nme", true}, {"CHANNELS.NM?", "channels.nm", false},
-      {"?.TXT", "ab.txt", false},        {"A*B", "aXXb", true},          {"A*B", "aXXbc", false},
-      {"CHANNELS.*", "channels", true},  {"*.", "README", true},         {"*.", "a.b", false},
-      {"*.NME", "x.nmex", false},        {"CHANNELS.NME", "channels.nmf", false},
+      {"*.*", "README", true},
+      {"*.*", "channels.nme", true},
+      {"*", "a.b", true},
+      {"CHANNELS.NME", "channels.nme", true},
+      {"ch*.NmE", "CHANNELS.nme", true},
+      {"CHANNELS.NM?", "channels.nme", true},
+      {"CHANNELS.NM?", "channels.nm", false},
+      {"?.TXT", "ab.txt", false},
+      {"A*B", "aXXb", true},
+      {"A*B", "aXXbc", false},
+      {"CHANNELS.*", "channels", true},
+      {"*.", "README", true},
+      {"*.", "a.b", false},
+      {"*.NME", "x.nmex", false},
+      {"CHANNELS.NME", "channels.nmf", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::MatchesDosPattern(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::MatchesDosPattern(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
 }
 
 TEST(PackDosTimeDateTest, PacksAndClampsToTheRangeDosShows) {
   using T = platform::HostLocalTime;
   using Words = std::pair<std::uint16_t, std::uint16_t>;
-  EXPECT_EQ(platform::PackDosTimeDate(T{1992, 3, 7, 9, 5, 9}), (Words{(9 << 11) | (5 << 5) | 4, (12 << 9) | (3 << 5) | 7}));
+  EXPECT_EQ(platform::PackDosTimeDate(T{1992, 3, 7, 9, 5, 9}),
+            (Words{(9 << 11) | (5 << 5) | 4, (12 << 9) | (3 << 5) | 7}));
   EXPECT_EQ(platform::PackDosTimeDate(T{1979, 12, 31, 23, 59, 59}), (Words{0, (1 << 5) | 1}));
   EXPECT_EQ(platform::PackDosTimeDate(T{2150, 1, 1, 0, 0, 0}),
             (Words{(23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31}));
@@ -101,8 +112,9 @@ TEST_F(DosFilesTest, DosNamesResolveOnTheHostAndOpen) {
   const std::string file = dir.Write("Bbs/Channels.nme", "x");
   std::string upperRoot = dir.Path().string();
   for (char& c : upperRoot) c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (const std::string& name : std::vector<std::string>{"BBS\\CHANNELS.NME", "c:bbs/channels.NME", "C:" + upperRoot + "\\BBS\\CHANNELS.NME",
-                                 upperRoot + "/bbs\\\\CHANNELS.NME", "D:.\\BBS\\..\\BBS\\CHANNELS.NME"}) {
+  for (const std::string& name :
+       std::vector<std::string>{"BBS\\CHANNELS.NME", "c:bbs/channels.NME", "C:" + upperRoot + "\\BBS\\CHANNELS.NME",
+                                upperRoot + "/bbs\\\\CHANNELS.NME", "D:.\\BBS\\..\\BBS\\CHANNELS.NME"}) {
     EXPECT_EQ(std::filesystem::weakly_canonical(hostPath(name)), file) << name;
     const std::uint16_t handle = OpenOk(name);
     EXPECT_EQ(files.Close(handle), kOk);
@@ -129,7 +141,8 @@ TEST_P(OpenErrorTest, MapsToDosErrors) {
   const OpenErrorCase& c = GetParam();
   dir.Write("file.nme", "data");
   dir.Write("locked.nme", "data");
-  std::filesystem::permissions(dir.Path() / "locked.nme", std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  std::filesystem::permissions(dir.Path() / "locked.nme",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
   std::filesystem::create_directory(dir.Path() / "sub");
   ASSERT_EQ(mkfifo((dir.Path() / "pipe.nme").c_str(), 0666), 0);
   if (c.error != 0) host.Fail(HostCall::Open, 1, c.error);
@@ -277,7 +290,11 @@ TEST_F(DosFilesTest, ReadsSeeWhatWasWritten) {
   SeekTo(handle, 33);
   EXPECT_EQ(ReadText(handle, 11), "..END+");
   EXPECT_EQ(files.Close(handle), kOk);
-  EXPECT_EQ(dir.Read("f"), "..........." "WRITTEN" "................." "END+");
+  EXPECT_EQ(dir.Read("f"),
+            "..........."
+            "WRITTEN"
+            "................."
+            "END+");
 }
 
 // A write the disk cannot take whole succeeds short, as DOS's does, with nothing of it left in the file:
@@ -447,10 +464,11 @@ TEST_F(LookThenOpenTest, ChangesBetweenTheLookAndTheOpenAreSeen) {
     SCOPED_TRACE(c.name);
     for (const auto& file : std::filesystem::directory_iterator(dir.Path())) std::filesystem::remove(file.path());
     SetUp();
-    EXPECT_EQ(LookThenOpen("CHANNELS.NME", [&] {
-                c.change();
-                ++host.changeTimeAhead;  // the change time moves on, as it does for every change
-              }),
+    EXPECT_EQ(LookThenOpen("CHANNELS.NME",
+                           [&] {
+                             c.change();
+                             ++host.changeTimeAhead;  // the change time moves on, as it does for every change
+                           }),
               c.opened);
   }
 }

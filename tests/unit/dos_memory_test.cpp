@@ -90,7 +90,7 @@ TEST(FarHeapTest, ShrinkingHandsTheParagraphsToDos) {
   // The program's block (code and data, then 1023 paragraphs of heap) ends where the table starts.
   EXPECT_EQ(table.segment, 4096 + 4096 + 1023);
 
-  EXPECT_EQ(heap.Setmem(16), 16368);  // the table sits right behind the heap
+  EXPECT_EQ(heap.Setmem(16), 16368);      // the table sits right behind the heap
   EXPECT_EQ(heap.Setmem(-16369), 16368);  // below nothing
   ASSERT_EQ(memory.Free(table.segment), 0);
   EXPECT_EQ(heap.Setmem(16), 16384);

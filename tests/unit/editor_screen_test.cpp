@@ -1,27 +1,25 @@
 // The editor's screen and its commands on the channel table, without a whole run: rows drawn from
 // entries put straight into the table, and commands carried out between scripted keys.
-#include "screen/console.h"
 #include "editor/editor_screen.h"
+#include "screen/console.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "editor/editor.h"
-#include "text/pc_text.h"
 #include "screen/direct_video.h"
 #include "screen/keyboard_input.h"
-#include "support/table_fixture.h"
 #include "support/screen_text.h"
+#include "support/table_fixture.h"
+#include "text/pc_text.h"
 
 namespace tolvex::testing {
 namespace {
 
 namespace keys = platform::keys;
 
-
 constexpr std::uint8_t kList = 0x1E, kCursor = 0x70, kMark = 0x74;
-
 
 class EditorScreenTest : public TableFixture {
  protected:

@@ -25,7 +25,6 @@ Code As(int number) {
   return static_cast<Code>(number);
 }
 
-
 void SetLocalModified(const std::string& path, int year, int month, int day, int hour, int minute, int second) {
   std::tm local{};
   local.tm_year = year - 1900;
@@ -52,7 +51,8 @@ class FileServicesTest : public ::testing::Test {
   std::int16_t Open(const std::string& name, std::int16_t access = 2) {
     std::int16_t handle = 0;
     ECode = 0;
-    files.FileOpenClose(As<channels::OpenMode>(2), name + '\0', As<channels::Access>(access), channels::kNoAttribute, handle, ECode);
+    files.FileOpenClose(As<channels::OpenMode>(2), name + '\0', As<channels::Access>(access), channels::kNoAttribute,
+                        handle, ECode);
     return handle;
   }
   std::int16_t Close(std::int16_t handle) {
@@ -79,8 +79,8 @@ struct StampCase {
 TEST_F(FileServicesTest, FindEntryGivesTheTimeAndDateTexts) {
   const std::string path = dir.Write("channels.nme", std::string(37, 'x'));
   const StampCase cases[] = {
-      {1992, 3, 7, 9, 5, 8, "09:05:08", "03/07/92"},   {2005, 12, 31, 23, 59, 59, "23:59:58", "12/31/05"},
-      {1999, 1, 2, 3, 4, 5, "03:04:04", "01/02/99"},   {2024, 2, 29, 12, 0, 1, "12:00:00", "02/29/24"},
+      {1992, 3, 7, 9, 5, 8, "09:05:08", "03/07/92"},    {2005, 12, 31, 23, 59, 59, "23:59:58", "12/31/05"},
+      {1999, 1, 2, 3, 4, 5, "03:04:04", "01/02/99"},    {2024, 2, 29, 12, 0, 1, "12:00:00", "02/29/24"},
       {1975, 6, 15, 10, 30, 0, "00:00:00", "01/01/80"}, {1980, 1, 1, 0, 0, 0, "00:00:00", "01/01/80"},
   };
   for (const StampCase& c : cases) {
@@ -127,13 +127,15 @@ TEST_P(FindCodeTest, FailuresLeaveTheResultsAlone) {
   std::int16_t attribute = 32;
   std::string time = "  :  :  ", date = "  /  /  ", found(13, ' ');
   std::int32_t size = 0;
-  if (GetParam().mode == 2) files.FindEntry(attribute, time, date, size, "ONLY.NME\0", found, As<channels::FindMode>(1), ECode);
+  if (GetParam().mode == 2)
+    files.FindEntry(attribute, time, date, size, "ONLY.NME\0", found, As<channels::FindMode>(1), ECode);
   attribute = 32;
   time = "  :  :  ";
   date = "  /  /  ";
   found.assign(13, ' ');
   size = 0;
-  files.FindEntry(attribute, time, date, size, std::string(GetParam().pattern) + '\0', found, As<channels::FindMode>(GetParam().mode), ECode);
+  files.FindEntry(attribute, time, date, size, std::string(GetParam().pattern) + '\0', found,
+                  As<channels::FindMode>(GetParam().mode), ECode);
   EXPECT_EQ(ECode, GetParam().expected);
   EXPECT_EQ(attribute, 32);
   EXPECT_EQ(time, "  :  :  ");
@@ -155,10 +157,12 @@ TEST_F(FileServicesTest, ReadOnlyFileIsRefusedForWritingEvenToRoot) {
   dir.Write("locked.nme", "x");
   std::filesystem::permissions(dir.Path() / "locked.nme", std::filesystem::perms::owner_read);
   std::int16_t handle = 42;
-  files.FileOpenClose(As<channels::OpenMode>(2), "LOCKED.NME\0", As<channels::Access>(2), channels::kNoAttribute, handle, ECode);
+  files.FileOpenClose(As<channels::OpenMode>(2), "LOCKED.NME\0", As<channels::Access>(2), channels::kNoAttribute,
+                      handle, ECode);
   EXPECT_EQ(ECode, 261);
   EXPECT_EQ(handle, 42);
-  files.FileOpenClose(As<channels::OpenMode>(2), "LOCKED.NME\0", As<channels::Access>(0x0100), channels::kNoAttribute, handle, ECode);  // only the low byte is the access code
+  files.FileOpenClose(As<channels::OpenMode>(2), "LOCKED.NME\0", As<channels::Access>(0x0100), channels::kNoAttribute,
+                      handle, ECode);  // only the low byte is the access code
   EXPECT_EQ(ECode, 0);
   EXPECT_EQ(handle, 5);
   EXPECT_EQ(dos.OpenCount(), 1u);
@@ -168,16 +172,21 @@ TEST_F(FileServicesTest, OpenAndCloseCodes) {
   dir.Write("f.nme", "x");
   ASSERT_EQ(mkfifo((dir.Path() / "pipe.nme").c_str(), 0666), 0);
   std::int16_t handle = 42;
-  files.FileOpenClose(As<channels::OpenMode>(5), "F.NME\0", As<channels::Access>(2), channels::kNoAttribute, handle, ECode);
+  files.FileOpenClose(As<channels::OpenMode>(5), "F.NME\0", As<channels::Access>(2), channels::kNoAttribute, handle,
+                      ECode);
   EXPECT_EQ(ECode, 1);
-  files.FileOpenClose(As<channels::OpenMode>(2), "F.NME\0", As<channels::Access>(3), channels::kNoAttribute, handle, ECode);
+  files.FileOpenClose(As<channels::OpenMode>(2), "F.NME\0", As<channels::Access>(3), channels::kNoAttribute, handle,
+                      ECode);
   EXPECT_EQ(ECode, 268);
-  files.FileOpenClose(As<channels::OpenMode>(2), "PIPE.NME\0", As<channels::Access>(2), channels::kNoAttribute, handle, ECode);
+  files.FileOpenClose(As<channels::OpenMode>(2), "PIPE.NME\0", As<channels::Access>(2), channels::kNoAttribute, handle,
+                      ECode);
   EXPECT_EQ(ECode, 261);
-  files.FileOpenClose(As<channels::OpenMode>(2), "NOPE.NME\0", As<channels::Access>(2), channels::kNoAttribute, handle, ECode);
+  files.FileOpenClose(As<channels::OpenMode>(2), "NOPE.NME\0", As<channels::Access>(2), channels::kNoAttribute, handle,
+                      ECode);
   EXPECT_EQ(ECode, 258);
   // The name ends at its zero character.
-  files.FileOpenClose(As<channels::OpenMode>(0), std::string("F.NME\0GARBAGE", 13), As<channels::Access>(2), channels::kNoAttribute, handle, ECode);
+  files.FileOpenClose(As<channels::OpenMode>(0), std::string("F.NME\0GARBAGE", 13), As<channels::Access>(2),
+                      channels::kNoAttribute, handle, ECode);
   EXPECT_EQ(ECode, 0);
   EXPECT_EQ(handle, 5);
 
@@ -193,7 +202,11 @@ TEST_F(FileServicesTest, OpenAndCloseCodes) {
 }
 
 TEST_F(FileServicesTest, PositionZeroTransfersWhereThePointerStands) {
-  dir.Write("rec.nme", "0123456789A" "bcdefghijkl" "mnopqrstuvw" "WXYZ");
+  dir.Write("rec.nme",
+            "0123456789A"
+            "bcdefghijkl"
+            "mnopqrstuvw"
+            "WXYZ");
   const std::int16_t handle = Open("REC.NME");
   std::int32_t size = -1;
   files.FileSizeRewind(handle, size, ECode);
@@ -220,7 +233,11 @@ TEST_F(FileServicesTest, PositionZeroTransfersWhereThePointerStands) {
   EXPECT_EQ(ECode, 0);
   EXPECT_EQ(count, 11);
   EXPECT_EQ(Close(handle), 0);
-  EXPECT_EQ(dir.Read("rec.nme"), std::string("0123456789A" "NEWRECORD\0\0" "mnopqrstuvw" "WXYZ", 37));
+  EXPECT_EQ(dir.Read("rec.nme"), std::string("0123456789A"
+                                             "NEWRECORD\0\0"
+                                             "mnopqrstuvw"
+                                             "WXYZ",
+                                             37));
 }
 
 TEST_F(FileServicesTest, EmptyFileAndRecordsBeyondTheEnd) {

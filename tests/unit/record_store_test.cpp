@@ -101,22 +101,22 @@ TEST_P(AllocateTest, GivesItsCodeAndSize) {
 
 constexpr std::int32_t kTooMuch = (kFreeParagraphs + 1) * 16;
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, AllocateTest,
-    ::testing::Values(AllocateCase{"ZeroSize", 0, 10, 6, 0},
-                      AllocateCase{"CountAboveTheLimit", 100000, 13050, 7, 100000},
-                      AllocateCase{"CountBelowMinusOne", 100000, -2, 7, 100000},
-                      AllocateCase{"CountAtTheLimit", 100000, 13049, 0, 16 * 2155 - 10},
-                      AllocateCase{"IndexNotBelowTheSize", 30981, 6144, 7, 30981},
-                      AllocateCase{"NoBlockInTheDataArea", 30992, 6144, 7, 30992},
-                      AllocateCase{"OneParagraphBlock", 30993, 6144, 0, 6},
-                      AllocateCase{"OneFullBlockAndAShortOne", 100000, 6144, 0, 68987},
-                      AllocateCase{"SizeRoundedUpToParagraphs", 100001, 6144, 0, 65525 + 16 * 218 - 10},
-                      AllocateCase{"ExactlyOneFullBlock", SizeFor(6144, 4096), 6144, 0, 65525},
-                      AllocateCase{"MoreThanDosHas", kTooMuch, 6144, 1, kFreeParagraphs},
-                      AllocateCase{"OneMebibyte", 1048576, 6144, 1, kFreeParagraphs},
-                      AllocateCase{"Negative", -16, 6144, 1, kFreeParagraphs}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, AllocateTest,
+                         ::testing::Values(AllocateCase{"ZeroSize", 0, 10, 6, 0},
+                                           AllocateCase{"CountAboveTheLimit", 100000, 13050, 7, 100000},
+                                           AllocateCase{"CountBelowMinusOne", 100000, -2, 7, 100000},
+                                           AllocateCase{"CountAtTheLimit", 100000, 13049, 0, 16 * 2155 - 10},
+                                           AllocateCase{"IndexNotBelowTheSize", 30981, 6144, 7, 30981},
+                                           AllocateCase{"NoBlockInTheDataArea", 30992, 6144, 7, 30992},
+                                           AllocateCase{"OneParagraphBlock", 30993, 6144, 0, 6},
+                                           AllocateCase{"OneFullBlockAndAShortOne", 100000, 6144, 0, 68987},
+                                           AllocateCase{"SizeRoundedUpToParagraphs", 100001, 6144, 0,
+                                                        65525 + 16 * 218 - 10},
+                                           AllocateCase{"ExactlyOneFullBlock", SizeFor(6144, 4096), 6144, 0, 65525},
+                                           AllocateCase{"MoreThanDosHas", kTooMuch, 6144, 1, kFreeParagraphs},
+                                           AllocateCase{"OneMebibyte", 1048576, 6144, 1, kFreeParagraphs},
+                                           AllocateCase{"Negative", -16, 6144, 1, kFreeParagraphs}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(RecordStoreTest, RefusedAllocationsLeaveDosMemoryAsItWasOrUntilTheFree) {
   const std::uint32_t before = memory.LargestFree();
@@ -281,10 +281,8 @@ TEST_F(RecordStoreTest, EveryLiveElementReadsBackItsValueThroughCompactions) {
       const auto length = static_cast<std::size_t>(what == 0 ? longLength(random) : shortLength(random));
       const std::string value = Bytes(random, length);
       ASSERT_EQ(Put(e, value), 0) << "step " << step;
-      if (value.empty())
-        model.erase(e);
-      else
-        model[e] = value;
+      if (value.empty()) model.erase(e);
+      else model[e] = value;
     } else {
       const auto width = static_cast<std::size_t>(shortLength(random));
       const auto it = model.find(e);
@@ -373,7 +371,8 @@ class CorruptStoreTest : public RecordStoreTest, public ::testing::WithParamInte
   static constexpr std::uint32_t kSystem = 4096;
   static constexpr auto kUnits = static_cast<std::uint32_t>(SizeFor(kCount, kDataUnits) / 16);
 
-  CorruptStoreTest() : RecordStoreTest(MemoryLayout{.totalParagraphs = kSystem + kUnits, .systemParagraphs = kSystem}) {}
+  CorruptStoreTest()
+      : RecordStoreTest(MemoryLayout{.totalParagraphs = kSystem + kUnits, .systemParagraphs = kSystem}) {}
 };
 
 TEST_P(CorruptStoreTest, GivesCodesAndTouchesNothingOutside) {
@@ -488,7 +487,6 @@ class PutEachTest : public ::testing::Test {
   };
 
  protected:
-
   // Both sides set up, the plain one filled by single puts and the other by StorePutEach: the element each
   // stopped at and the code it left must agree.
   void Fill(const Case& c) {

@@ -10,11 +10,11 @@
 #include <string>
 #include <variant>
 
-#include "text/cp437.h"
-#include "text/utf8.h"
 #include "platform/terminal/terminal_description.h"
 #include "platform/terminal/terminal_profile.h"
 #include "support/terminal_model.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace tolvex::platform {
 namespace {
@@ -48,7 +48,8 @@ class Rig {
         utf8_(utf8),
         size_(size),
         renderer_(profile_, display_, utf8),
-        model_({size.columns, size.rows, utf8, profile_.backColourErase, profile_.autoMargins, profile_.newlineGlitch}) {
+        model_(
+            {size.columns, size.rows, utf8, profile_.backColourErase, profile_.autoMargins, profile_.newlineGlitch}) {
     // What the front sends on entering, before the first frame.
     std::string enter = profile_.enterScreen;
     if (!utf8) enter += profile_.enableLineDrawing;
@@ -76,8 +77,8 @@ class Rig {
         bool lineDrawing = false;
         if (utf8_) {
           glyph = text::Utf8(text::Cp437ToUnicode(code));
-        } else if (const LineGlyph line = LineGlyphOf(code); line != LineGlyph::None && Vt100(line) != 0 &&
-                                                               profile_.lineDrawing[Vt100(line)] != 0) {
+        } else if (const LineGlyph line = LineGlyphOf(code);
+                   line != LineGlyph::None && Vt100(line) != 0 && profile_.lineDrawing[Vt100(line)] != 0) {
           glyph = std::string(1, profile_.lineDrawing[Vt100(line)]);
           lineDrawing = true;
         } else {
@@ -94,7 +95,8 @@ class Rig {
           FAIL() << when << ", row " << row << ", column " << column << ": shows [" << cell.glyph << "] fg "
                  << cell.look.foreground << " bg " << cell.look.background << (cell.look.reverse ? " reverse" : "")
                  << (cell.lineDrawing ? " line drawing" : "") << ", wanted [" << glyph << "] fg " << look.foreground
-                 << " bg " << look.background << (look.reverse ? " reverse" : "") << (lineDrawing ? " line drawing" : "");
+                 << " bg " << look.background << (look.reverse ? " reverse" : "")
+                 << (lineDrawing ? " line drawing" : "");
         }
       }
     }
@@ -142,7 +144,8 @@ void DrawEditorLike(TextScreen& screen, int highlight, int first) {
   }
   at(2, 16, "TOLVEX, version 1.00, compiled Debember 19, 1992", 0x1B);
   at(5, 1, "\xCC" + std::string(77, '\xCD') + "\xB9", 0x1B);
-  at(6, 2, std::string(11, ' ') + "ASSIGNED         CHANNELS.NME             OTHERBBS.NME" + std::string(12, ' '), 0x71);
+  at(6, 2, std::string(11, ' ') + "ASSIGNED         CHANNELS.NME             OTHERBBS.NME" + std::string(12, ' '),
+     0x71);
   for (int i = 0; i < 15; ++i) {
     const int channel = first + i, row = 8 + i;
     const std::string number = std::to_string(channel);
@@ -172,10 +175,11 @@ TEST_P(Reproduces, EveryCellThroughEveryChangeAndView) {
   const Case& c = GetParam();
   const auto terminal = Described(c.type);
   if (!terminal) GTEST_SKIP() << "no description of " << c.type << " here";
-  for (const TerminalSize size : {TerminalSize{80, 25}, TerminalSize{79, 24}, TerminalSize{80, 24},
-                                  TerminalSize{100, 30}}) {
+  for (const TerminalSize size :
+       {TerminalSize{80, 25}, TerminalSize{79, 24}, TerminalSize{80, 24}, TerminalSize{100, 30}}) {
     const std::string label = std::string(c.type) + " " + std::to_string(size.columns) + "x" +
-                              std::to_string(size.rows) + (c.utf8 ? " utf8" : " ascii") + (c.colour ? " colour" : " mono");
+                              std::to_string(size.rows) + (c.utf8 ? " utf8" : " ascii") +
+                              (c.colour ? " colour" : " mono");
     Rig rig(*terminal, c.utf8, c.colour, size);
     TextScreen screen(ScreenRowsFor(size));
     DrawEditorLike(screen, 1, 1);
@@ -299,8 +303,8 @@ TEST(RendererStrings, ATerminalWithoutTheAnsiFormsIsDrivenThroughItsOwnStrings) 
   TextScreen screen(25);
   screen.SetColours(7, 0);
   screen.Clear();
-  screen.StoreCell(2 * 160 + 4 * 2, 'x', 0x70);   // row 3, column 5, reversed
-  screen.StoreCell(9 * 160 + 0 * 2, 'y', 0x0F);   // row 10, column 1, bright
+  screen.StoreCell(2 * 160 + 4 * 2, 'x', 0x70);  // row 3, column 5, reversed
+  screen.StoreCell(9 * 160 + 0 * 2, 'y', 0x0F);  // row 10, column 1, bright
   std::string out;
   renderer.Render(screen, {25, 80}, out);
   EXPECT_EQ(out.find("\033["), std::string::npos) << out;

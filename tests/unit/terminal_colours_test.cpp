@@ -105,12 +105,13 @@ TEST(LineGlyphOf, GivesEveryBoxCharacterTheStandInOfItsShape) {
   EXPECT_EQ(LineGlyphOf(217), LineGlyph::LRCorner);
   EXPECT_EQ(LineGlyphOf(194), LineGlyph::TTee);
   EXPECT_EQ(LineGlyphOf(193), LineGlyph::BTee);
-  EXPECT_EQ(LineGlyphOf(216), LineGlyph::Plus);      // mixed
+  EXPECT_EQ(LineGlyphOf(216), LineGlyph::Plus);  // mixed
   EXPECT_EQ(LineGlyphOf(177), LineGlyph::CkBoard);
   EXPECT_EQ(LineGlyphOf(219), LineGlyph::Block);
   EXPECT_EQ(LineGlyphOf(220), LineGlyph::None);
   EXPECT_EQ(LineGlyphOf('+'), LineGlyph::None);
-  for (int code = 179; code <= 218; ++code) EXPECT_NE(LineGlyphOf(static_cast<std::uint8_t>(code)), LineGlyph::None) << code;
+  for (int code = 179; code <= 218; ++code)
+    EXPECT_NE(LineGlyphOf(static_cast<std::uint8_t>(code)), LineGlyph::None) << code;
 }
 
 class ScreenAsTextTest : public ::testing::Test {

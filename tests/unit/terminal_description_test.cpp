@@ -15,10 +15,11 @@ namespace tolvex::platform {
 namespace {
 
 TEST(TerminalDescription, EveryStringAsTheTerminfoLayerGivesIt) {
-  std::vector<std::string> names = {"cup", "smcup", "rmcup", "smkx", "rmkx", "civis", "cnorm", "clear", "sgr0",
-                                    "bold", "blink", "rev", "smul", "smacs", "rmacs", "acsc", "enacs", "setaf",
-                                    "setab", "el", "ed", "ech", "rep", "hpa", "vpa", "cuf", "cub", "cud", "cuu",
-                                    "cr", "cud1", "cub1", "cuf1", "cuu1", "bel", "flash", "no-such-name"};
+  std::vector<std::string> names = {"cup",   "smcup", "rmcup", "smkx",  "rmkx",        "civis", "cnorm", "clear",
+                                    "sgr0",  "bold",  "blink", "rev",   "smul",        "smacs", "rmacs", "acsc",
+                                    "enacs", "setaf", "setab", "el",    "ed",          "ech",   "rep",   "hpa",
+                                    "vpa",   "cuf",   "cub",   "cud",   "cuu",         "cr",    "cud1",  "cub1",
+                                    "cuf1",  "cuu1",  "bel",   "flash", "no-such-name"};
   for (const TerminfoKey& key : TerminfoKeyNames()) names.emplace_back(key.name);
   for (const char* type : {"xterm-256color", "tmux-256color", "screen", "linux", "vt100", "rxvt-unicode"}) {
     auto loaded = TerminalDescription::Load(type);

@@ -28,7 +28,8 @@ std::optional<PcKey> Resolve(const KeyCase& c) {
   switch (c.from) {
     case From::TerminfoName: {
       const auto names = TerminfoKeyNames();
-      const auto found = std::find_if(names.begin(), names.end(), [&](const TerminfoKey& k) { return k.name == c.text; });
+      const auto found =
+          std::find_if(names.begin(), names.end(), [&](const TerminfoKey& k) { return k.name == c.text; });
       if (found == names.end()) return std::nullopt;
       return PcKeyFor(found->key);
     }
@@ -111,8 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"line_feed_is_enter", From::Character, "", U'\n', Key(13, 28)},
         KeyCase{"del_is_backspace", From::Character, "", 127, Key(8, 14)},
         KeyCase{"ctrl_h_is_backspace", From::Character, "", 8, Key(8, 14)},
-        KeyCase{"tab", From::Character, "", U'\t', Key(9, 15)},
-        KeyCase{"escape", From::Character, "", 27, Key(27, 1)},
+        KeyCase{"tab", From::Character, "", U'\t', Key(9, 15)}, KeyCase{"escape", From::Character, "", 27, Key(27, 1)},
         KeyCase{"ctrl_c_is_a_key", From::Character, "", 3, Key(3, 46, kCtrl)},
         KeyCase{"letter", From::Character, "", U'n', Key('n', 49)},
         KeyCase{"capital", From::Character, "", U'Y', Key('Y', 21)},

@@ -23,20 +23,19 @@ TEST_P(ViewTable, ShowsWhatFits) {
   EXPECT_EQ(TooSmall(c.terminal).has_value(), !c.expected.has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, ViewTable,
-    ::testing::Values(ViewCase{"pc_size", {80, 25}, 25, View{25, 80}},
-                      ViewCase{"one_row_short", {80, 24}, 25, View{24, 80}},
-                      ViewCase{"one_column_short", {79, 25}, 25, View{25, 79}},
-                      ViewCase{"both_short", {79, 24}, 25, View{24, 79}},
-                      ViewCase{"wider_and_taller", {132, 43}, 25, View{25, 80}},
-                      ViewCase{"tall_screen_on_its_terminal", {80, 50}, 50, View{50, 80}},
-                      ViewCase{"tall_screen_after_a_shrink", {80, 30}, 50, View{30, 80}},
-                      ViewCase{"two_columns_short", {78, 25}, 25, std::nullopt},
-                      ViewCase{"two_rows_short", {80, 23}, 25, std::nullopt},
-                      ViewCase{"small_window", {60, 20}, 25, std::nullopt},
-                      ViewCase{"no_size_at_all", {0, 0}, 25, std::nullopt}),
-    [](const auto& param) { return std::string(param.param.label); });
+INSTANTIATE_TEST_SUITE_P(Sizes, ViewTable,
+                         ::testing::Values(ViewCase{"pc_size", {80, 25}, 25, View{25, 80}},
+                                           ViewCase{"one_row_short", {80, 24}, 25, View{24, 80}},
+                                           ViewCase{"one_column_short", {79, 25}, 25, View{25, 79}},
+                                           ViewCase{"both_short", {79, 24}, 25, View{24, 79}},
+                                           ViewCase{"wider_and_taller", {132, 43}, 25, View{25, 80}},
+                                           ViewCase{"tall_screen_on_its_terminal", {80, 50}, 50, View{50, 80}},
+                                           ViewCase{"tall_screen_after_a_shrink", {80, 30}, 50, View{30, 80}},
+                                           ViewCase{"two_columns_short", {78, 25}, 25, std::nullopt},
+                                           ViewCase{"two_rows_short", {80, 23}, 25, std::nullopt},
+                                           ViewCase{"small_window", {60, 20}, 25, std::nullopt},
+                                           ViewCase{"no_size_at_all", {0, 0}, 25, std::nullopt}),
+                         [](const auto& param) { return std::string(param.param.label); });
 
 TEST(ScreenRowsFor, TheTerminalsFullHeightAtLeast25) {
   EXPECT_EQ(ScreenRowsFor({80, 24}), 25);

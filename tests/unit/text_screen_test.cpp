@@ -49,8 +49,8 @@ TEST(TextScreenTest, ColoursAreMaskedIntoTheAttribute) {
     int foreground, background;
     std::uint8_t attribute;
   };
-  for (const auto& c : {Case{7, 0, 0x07}, Case{14, 1, 0x1E}, Case{16, 0, 0x80}, Case{31, 7, 0xFF},
-                        Case{39, 9, 0x17}, Case{-1, -1, 0xFF}}) {
+  for (const auto& c : {Case{7, 0, 0x07}, Case{14, 1, 0x1E}, Case{16, 0, 0x80}, Case{31, 7, 0xFF}, Case{39, 9, 0x17},
+                        Case{-1, -1, 0xFF}}) {
     TextScreen screen;
     screen.SetColours(c.foreground, c.background);
     EXPECT_EQ(screen.CurrentAttribute(), c.attribute) << c.foreground << " on " << c.background;
@@ -125,10 +125,10 @@ TEST(TextScreenTest, CursorIsSeenOnlyWhenOnVisibleAndOnTheScreen) {
     int row, column;
     bool seen;
   };
-  for (const auto& c : {Case{true, 0x0607, 25, 80, true}, Case{false, 0x0607, 1, 1, false},
-                        Case{true, 0x2000, 1, 1, false}, Case{true, 0x1600, 1, 1, false},
-                        Case{true, 0x0B0C, 1, 1, true}, Case{true, 0x0607, 26, 1, false},
-                        Case{true, 0x0607, 1, 81, false}, Case{true, 0x0607, 0, 1, false}}) {
+  for (const auto& c :
+       {Case{true, 0x0607, 25, 80, true}, Case{false, 0x0607, 1, 1, false}, Case{true, 0x2000, 1, 1, false},
+        Case{true, 0x1600, 1, 1, false}, Case{true, 0x0B0C, 1, 1, true}, Case{true, 0x0607, 26, 1, false},
+        Case{true, 0x0607, 1, 81, false}, Case{true, 0x0607, 0, 1, false}}) {
     TextScreen screen;
     screen.SetCursorOn(c.on);
     screen.SetCursorShape(c.shape);
@@ -140,9 +140,9 @@ TEST(TextScreenTest, CursorIsSeenOnlyWhenOnVisibleAndOnTheScreen) {
 TEST(TextScreenTest, ChangedRowsAreReportedOnce) {
   TextScreen screen;
   screen.TakeChangedRows();
-  screen.StoreCell(2 * 160 + 10, 'x', 0x07);          // row 3
-  screen.StoreCell(69 * 160, 'y', 0x07);              // row 70
-  screen.StoreCell(2 * 160 + 12, 0, 0x07);            // unchanged cell: no mark
+  screen.StoreCell(2 * 160 + 10, 'x', 0x07);  // row 3
+  screen.StoreCell(69 * 160, 'y', 0x07);      // row 70
+  screen.StoreCell(2 * 160 + 12, 0, 0x07);    // unchanged cell: no mark
   const auto rows = screen.TakeChangedRows();
   EXPECT_EQ(rows[0], std::uint64_t{1} << 2);
   EXPECT_EQ(rows[1], std::uint64_t{1} << 5);

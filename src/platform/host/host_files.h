@@ -26,7 +26,7 @@ struct HostStat {
   // Which file this is: two names designate one file exactly when both numbers agree.
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  unsigned permissions = 0;  // the permission bits, as chmod takes them
+  unsigned permissions = 0;         // the permission bits, as chmod takes them
   HostTime accessedAt, modifiedAt;  // last access and last modification, to the nanosecond
   // The last change of the file's entry or of what it holds (ctime), in nanoseconds since the epoch: a
   // directory's moves with every name made, taken away or renamed in it.

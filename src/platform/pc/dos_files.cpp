@@ -24,15 +24,12 @@ DosStatus DeviceFailed(std::uint8_t deviceError) { return DosStatus{0, deviceErr
 
 DosStatus FromHostError(int error, Call call, bool directoryMissing = false) {
   switch (error) {
-    case ENOENT:
-      return Refused(directoryMissing ? dos_error::PathNotFound : dos_error::FileNotFound);
+    case ENOENT: return Refused(directoryMissing ? dos_error::PathNotFound : dos_error::FileNotFound);
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP:
-      return Refused(dos_error::PathNotFound);
+    case ELOOP: return Refused(dos_error::PathNotFound);
     case EMFILE:
-    case ENFILE:
-      return Refused(dos_error::TooManyOpenFiles);
+    case ENFILE: return Refused(dos_error::TooManyOpenFiles);
     case EACCES:
     case EPERM:
     case EISDIR:
@@ -41,19 +38,14 @@ DosStatus FromHostError(int error, Call call, bool directoryMissing = false) {
     case ENXIO:  // a FIFO without a reader
       return Refused(dos_error::AccessDenied);
     case ENOSPC:
-    case EDQUOT:
-      return Refused(dos_error::DiskFull);
-    default:
-      break;
+    case EDQUOT: return Refused(dos_error::DiskFull);
+    default: break;
   }
   switch (call) {
-    case Call::Read:
-      return DeviceFailed(device_error::ReadFault);
+    case Call::Read: return DeviceFailed(device_error::ReadFault);
     case Call::Write:
-    case Call::Close:
-      return DeviceFailed(device_error::WriteFault);
-    default:
-      return DeviceFailed(device_error::GeneralFailure);
+    case Call::Close: return DeviceFailed(device_error::WriteFault);
+    default: return DeviceFailed(device_error::GeneralFailure);
   }
 }
 
@@ -95,7 +87,8 @@ DosFiles::~DosFiles() {
 }
 
 std::size_t DosFiles::OpenCount() const {
-  return static_cast<std::size_t>(std::count_if(handles_.begin(), handles_.end(), [](const auto& f) { return f != nullptr; }));
+  return static_cast<std::size_t>(
+      std::count_if(handles_.begin(), handles_.end(), [](const auto& f) { return f != nullptr; }));
 }
 
 DosStatus DosFiles::Open(std::string_view dosName, std::uint8_t access, std::uint16_t& handle) {
@@ -112,7 +105,9 @@ DosStatus DosFiles::Open(std::string_view dosName, std::uint8_t access, std::uin
   if (host_.PathStat(resolved.path, st) == 0 && (!st.regular || (writing && !st.anyWriteBit)))
     return Refused(dos_error::AccessDenied);
 
-  const HostAccess hostAccess = access == 0 ? HostAccess::Read : access == 1 ? HostAccess::Write : HostAccess::ReadWrite;
+  const HostAccess hostAccess = access == 0   ? HostAccess::Read
+                                : access == 1 ? HostAccess::Write
+                                              : HostAccess::ReadWrite;
   int fd = 0;
   do fd = host_.Open(resolved.path, hostAccess);
   while (fd == -EINTR);
@@ -294,7 +289,8 @@ DosStatus DosFiles::PositionedWrite(OpenFile& file, std::uint64_t at, std::span<
   while (done < bytes.size()) {
     const ssize_t n = host_.WriteAt(file.fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
     if (n == -EINTR) continue;
-    if (n < 0) return DiskCannotTakeMore(static_cast<int>(-n)) ? DosStatus{} : FromHostError(static_cast<int>(-n), Call::Write);
+    if (n < 0)
+      return DiskCannotTakeMore(static_cast<int>(-n)) ? DosStatus{} : FromHostError(static_cast<int>(-n), Call::Write);
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }

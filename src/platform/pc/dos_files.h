@@ -19,8 +19,8 @@
 //   leads to the file it holds open (another program may have replaced or deleted it since).
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -127,9 +127,9 @@ class DosFiles {
   struct OpenFile {
     int fd = -1;
     std::uint8_t access = 0;
-    std::string path;  // the host path the name resolved to when it was opened
+    std::string path;                     // the host path the name resolved to when it was opened
     std::uint64_t device = 0, inode = 0;  // the file it holds
-    std::uint32_t position = 0;  // the DOS file pointer
+    std::uint32_t position = 0;           // the DOS file pointer
   };
   struct Search;
   // Bytes of one file from `start` on, as the host last showed them.

@@ -19,10 +19,10 @@
 namespace tolvex::platform {
 
 struct MemoryLayout {
-  std::uint32_t totalParagraphs = 40960;    // 640 KB
-  std::uint32_t systemParagraphs = 4096;    // DOS, drivers, shell
-  std::uint32_t programParagraphs = 4096;   // code and near data
-  std::uint32_t farHeapBytes = 458752;      // 448 KB
+  std::uint32_t totalParagraphs = 40960;   // 640 KB
+  std::uint32_t systemParagraphs = 4096;   // DOS, drivers, shell
+  std::uint32_t programParagraphs = 4096;  // code and near data
+  std::uint32_t farHeapBytes = 458752;     // 448 KB
 };
 
 class DosMemory {

@@ -1,7 +1,7 @@
 #pragma once
 // A front shows the PC's screen somewhere and brings keystrokes and time to it. Two exist: the terminal
-// front (a real terminal, driven through its description) and the virtual front (scripted keys and a virtual clock, for tests).
-// The program never sees a front; it talks to the Pc, which asks its front.
+// front (a real terminal, driven through its description) and the virtual front (scripted keys and a virtual clock, for
+// tests). The program never sees a front; it talks to the Pc, which asks its front.
 #include <cstdint>
 #include <optional>
 

@@ -22,16 +22,16 @@ inline constexpr std::uint8_t Escape = 1, Backspace = 14, Tab = 15, Enter = 28, 
 inline constexpr std::uint8_t F1 = 59, F10 = 68, F11 = 133, F12 = 134;
 inline constexpr std::uint8_t Home = 71, Up = 72, PageUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
                               PageDown = 81, Insert = 82, Delete = 83;
-inline constexpr std::uint8_t CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPageDown = 118,
-                              CtrlHome = 119, CtrlPageUp = 132;
+inline constexpr std::uint8_t CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPageDown = 118, CtrlHome = 119,
+                              CtrlPageUp = 132;
 }  // namespace scan
 
 namespace keys {
 inline constexpr Keystroke Escape{character::Escape, scan::Escape}, Enter{character::Enter, scan::Enter},
-    Backspace{character::Backspace, scan::Backspace}, Tab{character::Tab, scan::Tab}, ShiftTab{0, scan::Tab}, F10{0, scan::F10}, Home{0, scan::Home}, Up{0, scan::Up},
-    PageUp{0, scan::PageUp}, Left{0, scan::Left}, Right{0, scan::Right}, End{0, scan::End}, Down{0, scan::Down},
-    PageDown{0, scan::PageDown}, Insert{0, scan::Insert}, Delete{0, scan::Delete},
-    CtrlLeft{0, scan::CtrlLeft}, CtrlRight{0, scan::CtrlRight}, CtrlEnd{0, scan::CtrlEnd},
+    Backspace{character::Backspace, scan::Backspace}, Tab{character::Tab, scan::Tab}, ShiftTab{0, scan::Tab},
+    F10{0, scan::F10}, Home{0, scan::Home}, Up{0, scan::Up}, PageUp{0, scan::PageUp}, Left{0, scan::Left},
+    Right{0, scan::Right}, End{0, scan::End}, Down{0, scan::Down}, PageDown{0, scan::PageDown}, Insert{0, scan::Insert},
+    Delete{0, scan::Delete}, CtrlLeft{0, scan::CtrlLeft}, CtrlRight{0, scan::CtrlRight}, CtrlEnd{0, scan::CtrlEnd},
     CtrlPageDown{0, scan::CtrlPageDown}, CtrlHome{0, scan::CtrlHome}, CtrlPageUp{0, scan::CtrlPageUp};
 }  // namespace keys
 

@@ -21,34 +21,72 @@ struct FinalKey {
 
 // ESC [ final, or ESC [ 1 ; m final.
 constexpr std::array<FinalKey, 17> kCsiFinals = {{
-    {'A', K::Up}, {'B', K::Down}, {'C', K::Right}, {'D', K::Left}, {'H', K::Home}, {'F', K::End},
+    {'A', K::Up},
+    {'B', K::Down},
+    {'C', K::Right},
+    {'D', K::Left},
+    {'H', K::Home},
+    {'F', K::End},
     // The keypad's 5 with Num Lock off: xterm, and the Linux console.
-    {'E', K::Centre}, {'G', K::Centre},
+    {'E', K::Centre},
+    {'G', K::Centre},
     {'Z', K::BackTab},
-    {'P', K::F1}, {'Q', K::F2}, {'R', K::F3}, {'S', K::F4},
+    {'P', K::F1},
+    {'Q', K::F2},
+    {'R', K::F3},
+    {'S', K::F4},
     // rxvt's Shift+arrows.
-    {'a', WithModifiers(K::Up, modifier::Shift)}, {'b', WithModifiers(K::Down, modifier::Shift)},
-    {'c', WithModifiers(K::Right, modifier::Shift)}, {'d', WithModifiers(K::Left, modifier::Shift)},
+    {'a', WithModifiers(K::Up, modifier::Shift)},
+    {'b', WithModifiers(K::Down, modifier::Shift)},
+    {'c', WithModifiers(K::Right, modifier::Shift)},
+    {'d', WithModifiers(K::Left, modifier::Shift)},
 }};
 
 // ESC O final, or ESC O m final.
 constexpr std::array<FinalKey, 32> kSs3Finals = {{
-    {'A', K::Up}, {'B', K::Down}, {'C', K::Right}, {'D', K::Left}, {'H', K::Home}, {'F', K::End},
+    {'A', K::Up},
+    {'B', K::Down},
+    {'C', K::Right},
+    {'D', K::Left},
+    {'H', K::Home},
+    {'F', K::End},
     {'E', K::Centre},
-    {'P', K::F1}, {'Q', K::F2}, {'R', K::F3}, {'S', K::F4},
+    {'P', K::F1},
+    {'Q', K::F2},
+    {'R', K::F3},
+    {'S', K::F4},
     // rxvt's Ctrl+arrows.
-    {'a', WithModifiers(K::Up, modifier::Ctrl)}, {'b', WithModifiers(K::Down, modifier::Ctrl)},
-    {'c', K::CtrlRight}, {'d', K::CtrlLeft},
+    {'a', WithModifiers(K::Up, modifier::Ctrl)},
+    {'b', WithModifiers(K::Down, modifier::Ctrl)},
+    {'c', K::CtrlRight},
+    {'d', K::CtrlLeft},
     // The keypad in application mode; urxvt and st send the same for its arrows with Num Lock off.
-    {'p', K::Keypad0}, {'q', K::Keypad1}, {'r', K::Keypad2}, {'s', K::Keypad3}, {'t', K::Keypad4},
-    {'u', K::Keypad5}, {'v', K::Keypad6}, {'w', K::Keypad7}, {'x', K::Keypad8}, {'y', K::Keypad9},
-    {'n', K::KeypadPoint}, {'M', K::KeypadEnter}, {'k', K::KeypadPlus}, {'m', K::KeypadMinus},
-    {'j', K::KeypadStar}, {'o', K::KeypadSlash}, {'X', K::KeypadEquals},
+    {'p', K::Keypad0},
+    {'q', K::Keypad1},
+    {'r', K::Keypad2},
+    {'s', K::Keypad3},
+    {'t', K::Keypad4},
+    {'u', K::Keypad5},
+    {'v', K::Keypad6},
+    {'w', K::Keypad7},
+    {'x', K::Keypad8},
+    {'y', K::Keypad9},
+    {'n', K::KeypadPoint},
+    {'M', K::KeypadEnter},
+    {'k', K::KeypadPlus},
+    {'m', K::KeypadMinus},
+    {'j', K::KeypadStar},
+    {'o', K::KeypadSlash},
+    {'X', K::KeypadEquals},
 }};
 
 // The Linux console's ESC [ [ final.
 constexpr std::array<FinalKey, 5> kLinuxFinals = {{
-    {'A', K::F1}, {'B', K::F2}, {'C', K::F3}, {'D', K::F4}, {'E', K::F5},
+    {'A', K::F1},
+    {'B', K::F2},
+    {'C', K::F3},
+    {'D', K::F4},
+    {'E', K::F5},
 }};
 
 // ESC [ n ~ (vt220), ESC [ n ; m ~ (xterm); rxvt ends Shift forms with $, Ctrl forms with ^, both with @.
@@ -57,17 +95,19 @@ struct NumberedKey {
   TerminalKey key;
 };
 constexpr std::array<NumberedKey, 20> kNumberedKeys = {{
-    {1, K::Home}, {2, K::Insert}, {3, K::Delete}, {4, K::End}, {5, K::PageUp}, {6, K::PageDown},
-    {7, K::Home}, {8, K::End},
-    {11, K::F1}, {12, K::F2}, {13, K::F3}, {14, K::F4}, {15, K::F5}, {17, K::F6}, {18, K::F7},
-    {19, K::F8}, {20, K::F9}, {21, K::F10}, {23, K::F11}, {24, K::F12},
+    {1, K::Home}, {2, K::Insert}, {3, K::Delete}, {4, K::End},  {5, K::PageUp}, {6, K::PageDown}, {7, K::Home},
+    {8, K::End},  {11, K::F1},    {12, K::F2},    {13, K::F3},  {14, K::F4},    {15, K::F5},      {17, K::F6},
+    {18, K::F7},  {19, K::F8},    {20, K::F9},    {21, K::F10}, {23, K::F11},   {24, K::F12},
 }};
 struct NumberedFinal {
   std::uint8_t final;
   std::uint16_t modifiers;
 };
 constexpr std::array<NumberedFinal, 4> kNumberedFinals = {{
-    {'~', 0}, {'$', modifier::Shift}, {'^', modifier::Ctrl}, {'@', modifier::Ctrl | modifier::Shift},
+    {'~', 0},
+    {'$', modifier::Shift},
+    {'^', modifier::Ctrl},
+    {'@', modifier::Ctrl | modifier::Shift},
 }};
 
 // Sequences of a shape the reading above gives another meaning: st's editing keys outside keypad
@@ -77,10 +117,15 @@ struct OwnSequence {
   TerminalKey key;
 };
 constexpr std::array<OwnSequence, 9> kOwnSequences = {{
-    {"\033[P", K::Delete}, {"\033[4h", K::Insert}, {"\033[M", WithModifiers(K::Delete, modifier::Ctrl)},
-    {"\033[L", WithModifiers(K::Insert, modifier::Ctrl)}, {"\033[J", K::CtrlEnd},
-    {"\033[K", WithModifiers(K::End, modifier::Shift)}, {"\033[2J", WithModifiers(K::Home, modifier::Shift)},
-    {"\033[2K", WithModifiers(K::Delete, modifier::Shift)}, {"\033[4l", WithModifiers(K::Insert, modifier::Shift)},
+    {"\033[P", K::Delete},
+    {"\033[4h", K::Insert},
+    {"\033[M", WithModifiers(K::Delete, modifier::Ctrl)},
+    {"\033[L", WithModifiers(K::Insert, modifier::Ctrl)},
+    {"\033[J", K::CtrlEnd},
+    {"\033[K", WithModifiers(K::End, modifier::Shift)},
+    {"\033[2J", WithModifiers(K::Home, modifier::Shift)},
+    {"\033[2K", WithModifiers(K::Delete, modifier::Shift)},
+    {"\033[4l", WithModifiers(K::Insert, modifier::Shift)},
 }};
 
 template <typename Table>
@@ -117,8 +162,8 @@ std::optional<std::uint16_t> ModifiersOfParameter(int m) {
   if (m == -1 || m == 1) return std::uint16_t{0};
   if (m < 1 || m > 16) return std::nullopt;
   const int bits = m - 1;
-  return static_cast<std::uint16_t>(((bits & 1) != 0 ? modifier::Shift : 0) |
-                                    ((bits & 10) != 0 ? modifier::Alt : 0) | ((bits & 4) != 0 ? modifier::Ctrl : 0));
+  return static_cast<std::uint16_t>(((bits & 1) != 0 ? modifier::Shift : 0) | ((bits & 10) != 0 ? modifier::Alt : 0) |
+                                    ((bits & 4) != 0 ? modifier::Ctrl : 0));
 }
 
 std::optional<TerminalKey> Modified(std::optional<TerminalKey> key, int m) {
@@ -178,7 +223,8 @@ void KeyDecoder::Describe(const std::string& sequence, TerminalKey key) {
   for (const char c : sequence) {
     const auto b = static_cast<std::uint8_t>(c);
     auto& next = trie_[node].next;
-    auto at = std::lower_bound(next.begin(), next.end(), b, [](const auto& edge, std::uint8_t v) { return edge.first < v; });
+    auto at =
+        std::lower_bound(next.begin(), next.end(), b, [](const auto& edge, std::uint8_t v) { return edge.first < v; });
     if (at == next.end() || at->first != b) {
       const auto created = static_cast<std::uint32_t>(trie_.size());
       next.insert(at, {b, created});
@@ -219,7 +265,8 @@ std::optional<KeyDecoder::Token> KeyDecoder::Decode(std::span<const std::uint8_t
 
 std::optional<KeyDecoder::Token> KeyDecoder::DecodeEscape(std::span<const std::uint8_t> bytes, bool settle) const {
   // Only an ESC with nothing after it within the escape delay is the ESC key.
-  if (bytes.size() == 1) return settle ? std::optional<Token>(Token{1, Token::Kind::Character, K::Enter, 27}) : std::nullopt;
+  if (bytes.size() == 1)
+    return settle ? std::optional<Token>(Token{1, Token::Kind::Character, K::Enter, 27}) : std::nullopt;
   if (bytes[1] == '[' || bytes[1] == 'O') return DecodeSequence(bytes, settle);
   // ESC before a key is that key with Alt, whatever the key (another ESC, rxvt's Alt+sequence).
   auto inner = Decode(bytes.subspan(1), settle);

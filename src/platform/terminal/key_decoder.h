@@ -18,7 +18,7 @@ struct KeyDecoderOptions {
   // Key sequences the terminal description names, by terminfo capability name (the front fills it with
   // tigetstr of each name in TerminfoKeyNames()). They take precedence over the decoder's own reading.
   std::vector<std::pair<std::string, TerminalKey>> described;
-  bool utf8 = true;  // bytes >= 0x80 are UTF-8; otherwise the locale's single-byte set:
+  bool utf8 = true;                       // bytes >= 0x80 are UTF-8; otherwise the locale's single-byte set:
   std::array<char32_t, 128> highBytes{};  // code point of byte 0x80 + i in the locale, 0 when it defines none
 };
 

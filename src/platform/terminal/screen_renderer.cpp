@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/terminal/terminal_sequences.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
-#include "platform/terminal/terminal_sequences.h"
 
 namespace tolvex::platform {
 namespace {
@@ -227,8 +227,8 @@ void ScreenRenderer::DrawCells(const Row& row, int rowNumber, ShownRow& shown, P
     // Where the last cell would scroll the terminal, it is left alone.
     if (lastCellScrolls && column == terminal_.columns) continue;
     const Key look = LookFor(pen, row, column, width);
-    if (pen.wrapPending && profile_.autoMargins && profile_.newlineGlitch && pen.row + 1 == rowNumber &&
-        column == 1 && pen.lookKnown && pen.key == look && drawingAsIs(pen, w)) {
+    if (pen.wrapPending && profile_.autoMargins && profile_.newlineGlitch && pen.row + 1 == rowNumber && column == 1 &&
+        pen.lookKnown && pen.key == look && drawingAsIs(pen, w)) {
       // The glyph itself wraps to the next row.
       pen.wrapPending = false;
       pen.row = rowNumber;
@@ -279,7 +279,7 @@ void ScreenRenderer::DrawCells(const Row& row, int rowNumber, ShownRow& shown, P
     if (profile_.ansiRepeat && w.glyph < 0x80 && !pen.wrapPending) {
       int lastChanged = column;
       for (int c = column + 1; c <= end && row[at(c)].glyph == w.glyph && Fits(pen.key, row[at(c)]) &&
-                           (selected(c) || Same(shown[at(c)], row[at(c)]));
+                               (selected(c) || Same(shown[at(c)], row[at(c)]));
            ++c)
         if (!Same(shown[at(c)], row[at(c)])) lastChanged = c;
       const int count = lastChanged - column;

@@ -69,7 +69,9 @@ class ScreenRenderer {
   struct Selection {
     const Passes* passOf = nullptr;
     std::uint8_t index = 0;
-    bool operator()(int column) const { return passOf == nullptr || (*passOf)[static_cast<std::size_t>(column - 1)] == index; }
+    bool operator()(int column) const {
+      return passOf == nullptr || (*passOf)[static_cast<std::size_t>(column - 1)] == index;
+    }
   };
   // A frame's rows that changed, with the wanted cells and the picture of the terminal for each.
   struct Work {
@@ -125,9 +127,9 @@ class ScreenRenderer {
   TerminalSize terminal_{};
   View view_{};
   bool cleared_ = false;
-  std::vector<ShownRow> shown_;              // the view's rows as the terminal shows them
-  std::vector<std::uint8_t> drawnBytes_;     // the cells of page 0 each row was last drawn from
-  std::vector<bool> drawn_;                  // whether a row shows exactly those cells
+  std::vector<ShownRow> shown_;           // the view's rows as the terminal shows them
+  std::vector<std::uint8_t> drawnBytes_;  // the cells of page 0 each row was last drawn from
+  std::vector<bool> drawn_;               // whether a row shows exactly those cells
   Pen pen_;
   Tri cursorVisible_ = Tri::Unknown;
 };

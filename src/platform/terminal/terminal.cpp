@@ -12,13 +12,13 @@
 #include <variant>
 
 #include "platform/host/host_files.h"
-#include "text/outside_text.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_description.h"
 #include "platform/terminal/terminal_front.h"
 #include "platform/terminal/terminal_port.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/watched_files.h"
+#include "text/outside_text.h"
 #include "text/utf8.h"
 
 namespace tolvex::platform {
@@ -85,8 +85,8 @@ int RunInTerminal(int argc, char** argv, const std::function<RunOutcome(Pc&, con
     // The last screen stays on the terminal as the run left it, as much of it as the terminal shows, its
     // bottom row left to the prompt.
     const View view = front.FinalView();
-    front.Write(ScreenAsText(pc.Screen(), std::min(view.rows, pc.Screen().Rows()) - 1, front.Display(),
-                             front.Utf8(), view.columns));
+    front.Write(ScreenAsText(pc.Screen(), std::min(view.rows, pc.Screen().Rows()) - 1, front.Display(), front.Utf8(),
+                             view.columns));
     for (const std::string& note : outcome.notes) SayWhy(note, utf8);
     return outcome.status;
   } catch (const HostTermination& termination) {

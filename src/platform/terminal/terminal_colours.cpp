@@ -53,7 +53,8 @@ std::string SgrFor(const CellLook& look) {
   if (look.blink) sgr += ";5";
   if (look.reverse) sgr += ";7";
   // Appended piece by piece: GCC 12 at -O3 takes ";" + a string for an overlapping copy (-Wrestrict).
-  if (look.foreground >= 0) sgr.append(";").append(std::to_string(look.foreground >= 8 ? 90 + look.foreground - 8 : 30 + look.foreground));
+  if (look.foreground >= 0)
+    sgr.append(";").append(std::to_string(look.foreground >= 8 ? 90 + look.foreground - 8 : 30 + look.foreground));
   if (look.background >= 0) sgr.append(";").append(std::to_string(40 + look.background));
   return sgr.append("m");
 }
@@ -78,8 +79,7 @@ std::string ScreenAsText(const TextScreen& screen, int lastRow, DisplayKind disp
   lastRow = std::min(lastRow, screen.Rows());
   for (int row = 1; row <= lastRow; ++row) {
     int end = std::clamp(lastColumn, 0, kColumns);
-    while (end >= 1 && BlankGlyph(screen.Character(row, end)) &&
-           Invisible(LookOf(screen.Attribute(row, end), display)))
+    while (end >= 1 && BlankGlyph(screen.Character(row, end)) && Invisible(LookOf(screen.Attribute(row, end), display)))
       --end;
     CellLook current;  // what a reset gives
     bool styled = false;

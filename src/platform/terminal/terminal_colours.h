@@ -34,7 +34,20 @@ std::string SgrFor(const CellLook& look);
 
 // Line-drawing characters for terminals without UTF-8, named as curses names its alternate characters.
 enum class LineGlyph : std::uint8_t {
-  None, HLine, VLine, ULCorner, URCorner, LLCorner, LRCorner, LTee, RTee, TTee, BTee, Plus, CkBoard, Block,
+  None,
+  HLine,
+  VLine,
+  ULCorner,
+  URCorner,
+  LLCorner,
+  LRCorner,
+  LTee,
+  RTee,
+  TTee,
+  BTee,
+  Plus,
+  CkBoard,
+  Block,
 };
 // Double and mixed lines share the single-line stand-in of their shape.
 LineGlyph LineGlyphOf(std::uint8_t code);

@@ -42,7 +42,8 @@ KeyDecoderOptions KeyOptions(const TerminalDescription& description, bool utf8) 
       std::mbstate_t state{};
       wchar_t wide = 0;
       const char c = static_cast<char>(byte);
-      if (std::mbrtowc(&wide, &c, 1, &state) == 1) options.highBytes[static_cast<std::size_t>(byte - 128)] = static_cast<char32_t>(wide);
+      if (std::mbrtowc(&wide, &c, 1, &state) == 1)
+        options.highBytes[static_cast<std::size_t>(byte - 128)] = static_cast<char32_t>(wide);
     }
   }
   return options;
@@ -93,8 +94,8 @@ TerminalFront::TerminalFront(SignalChannel& signals, const TerminalDescription& 
   startSeconds_ = Seconds(monotonic);
   tm local{};
   localtime_r(&realtime.tv_sec, &local);
-  timeOfDayAtStart_ = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
-                      static_cast<double>(realtime.tv_nsec) / 1e9;
+  timeOfDayAtStart_ =
+      local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(realtime.tv_nsec) / 1e9;
   Enter();
 }
 
@@ -152,8 +153,8 @@ void TerminalFront::Send() {
     out_.erase(0, static_cast<std::size_t>(taken));
     if (out_.empty()) break;
     // The terminal takes no more for now: wait for it, for a signal, or for keys, whichever comes first.
-    std::array<pollfd, 3> watched{{{port_.OutputFd(), POLLOUT, 0}, {signals_.Fd(), POLLIN, 0},
-                                   {port_.InputFd(), POLLIN, 0}}};
+    std::array<pollfd, 3> watched{
+        {{port_.OutputFd(), POLLOUT, 0}, {signals_.Fd(), POLLIN, 0}, {port_.InputFd(), POLLIN, 0}}};
     if (poll(watched.data(), watched.size(), -1) < 0) {
       if (errno == EINTR) continue;
       throw std::system_error(errno, std::generic_category(), "poll");
@@ -212,9 +213,7 @@ void TerminalFront::HandleSignals() {
 
 void TerminalFront::Act(int signal) {
   switch (signal) {
-    case SIGWINCH:
-      Redraw();
-      break;
+    case SIGWINCH: Redraw(); break;
     case SIGTSTP:
       // Stopped with the terminal given back; SIGCONT takes it over again, whoever continues us.
       GiveBack();

@@ -57,11 +57,11 @@ class TerminalFront final : public Front {
  private:
   void Enter();
   void GiveBack();
-  void Send();                       // everything queued, waiting as long as the terminal needs
-  void SendWithin(double seconds);   // as much as the terminal takes within that time
+  void Send();                      // everything queued, waiting as long as the terminal needs
+  void SendWithin(double seconds);  // as much as the terminal takes within that time
   void HandleSignals();
   void Act(int signal);
-  void Redraw();                     // after the terminal's contents were lost or its size changed
+  void Redraw();  // after the terminal's contents were lost or its size changed
   void ShowNotice(TerminalSize size);
   void ReadInput();
   bool Deliver(Keyboard& keyboard);  // whether a key reached the keyboard

@@ -87,36 +87,96 @@ constexpr TerminalKey ShiftAlted(TerminalKey key) { return WithModifiers(key, kS
 constexpr TerminalKey Ctrled(TerminalKey key) { return WithModifiers(key, kCtrl); }
 
 constexpr auto kTerminfoKeys = std::to_array<TerminfoKey>({
-    {"kcuu1", K::Up}, {"kcud1", K::Down}, {"kcub1", K::Left}, {"kcuf1", K::Right},
-    {"khome", K::Home}, {"kend", K::End}, {"kpp", K::PageUp}, {"knp", K::PageDown},
-    {"kich1", K::Insert}, {"kdch1", K::Delete}, {"kbs", K::Backspace}, {"kent", K::KeypadEnter},
+    {"kcuu1", K::Up},
+    {"kcud1", K::Down},
+    {"kcub1", K::Left},
+    {"kcuf1", K::Right},
+    {"khome", K::Home},
+    {"kend", K::End},
+    {"kpp", K::PageUp},
+    {"knp", K::PageDown},
+    {"kich1", K::Insert},
+    {"kdch1", K::Delete},
+    {"kbs", K::Backspace},
+    {"kent", K::KeypadEnter},
     {"kcbt", K::BackTab},
     // vt220 Find and Select stand where Home and End are.
-    {"kfnd", K::Home}, {"kslt", K::End}, {"kbeg", K::Centre},
-    {"kf1", K::F1}, {"kf2", K::F2}, {"kf3", K::F3}, {"kf4", K::F4}, {"kf5", K::F5}, {"kf6", K::F6},
-    {"kf7", K::F7}, {"kf8", K::F8}, {"kf9", K::F9}, {"kf10", K::F10}, {"kf11", K::F11}, {"kf12", K::F12},
+    {"kfnd", K::Home},
+    {"kslt", K::End},
+    {"kbeg", K::Centre},
+    {"kf1", K::F1},
+    {"kf2", K::F2},
+    {"kf3", K::F3},
+    {"kf4", K::F4},
+    {"kf5", K::F5},
+    {"kf6", K::F6},
+    {"kf7", K::F7},
+    {"kf8", K::F8},
+    {"kf9", K::F9},
+    {"kf10", K::F10},
+    {"kf11", K::F11},
+    {"kf12", K::F12},
     // The keypad: its corners and centre (A1 upper left ... C3 lower right), then xterm's names of the rest.
-    {"ka1", K::Keypad7}, {"ka3", K::Keypad9}, {"kb2", K::Keypad5}, {"kc1", K::Keypad1}, {"kc3", K::Keypad3},
-    {"ka2", K::Keypad8}, {"kb1", K::Keypad4}, {"kb3", K::Keypad6}, {"kc2", K::Keypad2},
-    {"kpZRO", K::Keypad0}, {"kpDOT", K::KeypadPoint}, {"kpADD", K::KeypadPlus}, {"kpSUB", K::KeypadMinus},
-    {"kpMUL", K::KeypadStar}, {"kpDIV", K::KeypadSlash},
+    {"ka1", K::Keypad7},
+    {"ka3", K::Keypad9},
+    {"kb2", K::Keypad5},
+    {"kc1", K::Keypad1},
+    {"kc3", K::Keypad3},
+    {"ka2", K::Keypad8},
+    {"kb1", K::Keypad4},
+    {"kb3", K::Keypad6},
+    {"kc2", K::Keypad2},
+    {"kpZRO", K::Keypad0},
+    {"kpDOT", K::KeypadPoint},
+    {"kpADD", K::KeypadPlus},
+    {"kpSUB", K::KeypadMinus},
+    {"kpMUL", K::KeypadStar},
+    {"kpDIV", K::KeypadSlash},
     // Shift forms, with the scroll keys xterm sends for Shift+Up and Shift+Down.
-    {"kUP", Shifted(K::Up)}, {"kDN", Shifted(K::Down)}, {"kLFT", Shifted(K::Left)}, {"kRIT", Shifted(K::Right)},
-    {"kHOM", Shifted(K::Home)}, {"kEND", Shifted(K::End)}, {"kPRV", Shifted(K::PageUp)},
-    {"kNXT", Shifted(K::PageDown)}, {"kIC", Shifted(K::Insert)}, {"kDC", Shifted(K::Delete)},
-    {"kri", Shifted(K::Up)}, {"kind", Shifted(K::Down)},
+    {"kUP", Shifted(K::Up)},
+    {"kDN", Shifted(K::Down)},
+    {"kLFT", Shifted(K::Left)},
+    {"kRIT", Shifted(K::Right)},
+    {"kHOM", Shifted(K::Home)},
+    {"kEND", Shifted(K::End)},
+    {"kPRV", Shifted(K::PageUp)},
+    {"kNXT", Shifted(K::PageDown)},
+    {"kIC", Shifted(K::Insert)},
+    {"kDC", Shifted(K::Delete)},
+    {"kri", Shifted(K::Up)},
+    {"kind", Shifted(K::Down)},
     // Alt (3), Shift+Alt (4) and Ctrl (5) forms. The 6 and 7 forms are left to the decoder's own reading:
     // rxvt's description gives its plain application-mode arrows (ESC O A ...) as Ctrl+Shift ones.
-    {"kUP3", Alted(K::Up)}, {"kDN3", Alted(K::Down)}, {"kLFT3", Alted(K::Left)}, {"kRIT3", Alted(K::Right)},
-    {"kHOM3", Alted(K::Home)}, {"kEND3", Alted(K::End)}, {"kPRV3", Alted(K::PageUp)},
-    {"kNXT3", Alted(K::PageDown)}, {"kIC3", Alted(K::Insert)}, {"kDC3", Alted(K::Delete)},
-    {"kUP4", ShiftAlted(K::Up)}, {"kDN4", ShiftAlted(K::Down)}, {"kLFT4", ShiftAlted(K::Left)},
-    {"kRIT4", ShiftAlted(K::Right)}, {"kHOM4", ShiftAlted(K::Home)}, {"kEND4", ShiftAlted(K::End)},
-    {"kPRV4", ShiftAlted(K::PageUp)}, {"kNXT4", ShiftAlted(K::PageDown)}, {"kIC4", ShiftAlted(K::Insert)},
+    {"kUP3", Alted(K::Up)},
+    {"kDN3", Alted(K::Down)},
+    {"kLFT3", Alted(K::Left)},
+    {"kRIT3", Alted(K::Right)},
+    {"kHOM3", Alted(K::Home)},
+    {"kEND3", Alted(K::End)},
+    {"kPRV3", Alted(K::PageUp)},
+    {"kNXT3", Alted(K::PageDown)},
+    {"kIC3", Alted(K::Insert)},
+    {"kDC3", Alted(K::Delete)},
+    {"kUP4", ShiftAlted(K::Up)},
+    {"kDN4", ShiftAlted(K::Down)},
+    {"kLFT4", ShiftAlted(K::Left)},
+    {"kRIT4", ShiftAlted(K::Right)},
+    {"kHOM4", ShiftAlted(K::Home)},
+    {"kEND4", ShiftAlted(K::End)},
+    {"kPRV4", ShiftAlted(K::PageUp)},
+    {"kNXT4", ShiftAlted(K::PageDown)},
+    {"kIC4", ShiftAlted(K::Insert)},
     {"kDC4", ShiftAlted(K::Delete)},
-    {"kUP5", Ctrled(K::Up)}, {"kDN5", Ctrled(K::Down)}, {"kLFT5", K::CtrlLeft}, {"kRIT5", K::CtrlRight},
-    {"kHOM5", K::CtrlHome}, {"kEND5", K::CtrlEnd}, {"kPRV5", K::CtrlPageUp}, {"kNXT5", K::CtrlPageDown},
-    {"kIC5", Ctrled(K::Insert)}, {"kDC5", Ctrled(K::Delete)},
+    {"kUP5", Ctrled(K::Up)},
+    {"kDN5", Ctrled(K::Down)},
+    {"kLFT5", K::CtrlLeft},
+    {"kRIT5", K::CtrlRight},
+    {"kHOM5", K::CtrlHome},
+    {"kEND5", K::CtrlEnd},
+    {"kPRV5", K::CtrlPageUp},
+    {"kNXT5", K::CtrlPageDown},
+    {"kIC5", Ctrled(K::Insert)},
+    {"kDC5", Ctrled(K::Delete)},
 });
 
 }  // namespace
@@ -128,8 +188,8 @@ std::optional<PcKey> PcKeyFor(TerminalKey key) {
   if (base >= kPcCodes.size()) return std::nullopt;
   const PcCodes& codes = kPcCodes[base];
   const std::uint16_t held = ModifiersOf(key);
-  const Keystroke code = (held & kAlt) != 0    ? codes.alt
-                         : (held & kCtrl) != 0 ? codes.ctrl
+  const Keystroke code = (held & kAlt) != 0     ? codes.alt
+                         : (held & kCtrl) != 0  ? codes.ctrl
                          : (held & kShift) != 0 ? codes.shifted
                                                 : codes.plain;
   if (code == kNone) return std::nullopt;
@@ -161,9 +221,11 @@ std::optional<PcKey> AltKeyForCharacter(char32_t character) {
     // The enhanced BIOS's codes for Alt+Esc, Alt+Enter, Alt+TAB and Alt+Backspace: so ESC ESC is Alt+Esc,
     // never the ESC key.
     case 27: return alt(0, scan::Escape);
-    case U'\r': case U'\n': return alt(0, scan::Enter);
+    case U'\r':
+    case U'\n': return alt(0, scan::Enter);
     case U'\t': return alt(0, 165);
-    case 8: case 127: return alt(0, scan::Backspace);
+    case 8:
+    case 127: return alt(0, scan::Backspace);
     case U' ': return alt(U' ', scan::Space);  // the PC keeps the blank
     default: break;
   }

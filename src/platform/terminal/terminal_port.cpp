@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -42,7 +42,8 @@ void GiveBackOnFault(int signal, siginfo_t* info, void* context) {
   if (faultRestore.armed != 0) {
     faultRestore.armed = 0;
     if (faultRestore.length > 0) {
-      [[maybe_unused]] const ssize_t written = write(faultRestore.output, faultRestore.leave.data(), faultRestore.length);
+      [[maybe_unused]] const ssize_t written =
+          write(faultRestore.output, faultRestore.leave.data(), faultRestore.length);
     }
     tcsetattr(faultRestore.input, TCSANOW, &faultRestore.shell);
   }

@@ -83,8 +83,8 @@ TerminalProfile ProfileOf(const TerminalDescription& description) {
   }
   p.colours = std::max(0, description.Number("colors"));
   const bool resets = p.reset.find("\033[m") != std::string::npos || p.reset.find("\033[0m") != std::string::npos;
-  p.ansiAttributes = resets && AnsiOrAbsent(p.bold, 1) && AnsiOrAbsent(p.blink, 5) &&
-                     AnsiOrAbsent(p.reverse, 7) && AnsiOrAbsent(p.underline, 4);
+  p.ansiAttributes = resets && AnsiOrAbsent(p.bold, 1) && AnsiOrAbsent(p.blink, 5) && AnsiOrAbsent(p.reverse, 7) &&
+                     AnsiOrAbsent(p.underline, 4);
   if (p.colours > 0) {
     p.ansiColours = AnsiColours(description, p.colours);
     const std::string setaf = description.RawString("setaf"), setab = description.RawString("setab");
@@ -113,8 +113,8 @@ TerminalProfile ProfileOf(const TerminalDescription& description) {
   p.eraseBelow = description.String("ed");
   p.ansiEraseCharacters = AnsiMove(description, "ech", 'X', 0);
   const std::string rep = description.RawString("rep");
-  p.ansiRepeat = !rep.empty() &&
-                 (rep == "%p1%c\033[%p2%{1}%-%db" || description.ExpandString(rep, 'x', 5) == "x\033[4b");
+  p.ansiRepeat =
+      !rep.empty() && (rep == "%p1%c\033[%p2%{1}%-%db" || description.ExpandString(rep, 'x', 5) == "x\033[4b");
   p.backColourErase = description.Flag("bce");
 
   p.autoMargins = description.Flag("am");

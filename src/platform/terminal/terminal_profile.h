@@ -22,26 +22,26 @@ struct TerminalProfile {
   std::string bell, flash;               // bel, flash
 
   // Attributes and colours.
-  std::string reset;                                 // sgr0
-  std::string bold, blink, reverse, underline;       // bold, blink, rev, smul
-  std::string lineDrawingOn, lineDrawingOff;         // smacs, rmacs
-  std::array<char, 128> lineDrawing{};               // acsc: the terminal's character for each VT100 one
-  int colours = 0;                                   // colors (0 without)
-  bool ansiAttributes = false;  // sgr0, bold, blink, rev, smul (those it has) are the ANSI SGR forms
-  bool ansiColours = false;     // setaf and setab are the ANSI forms 30+n / 90+n-8 and 40+n
+  std::string reset;                            // sgr0
+  std::string bold, blink, reverse, underline;  // bold, blink, rev, smul
+  std::string lineDrawingOn, lineDrawingOff;    // smacs, rmacs
+  std::array<char, 128> lineDrawing{};          // acsc: the terminal's character for each VT100 one
+  int colours = 0;                              // colors (0 without)
+  bool ansiAttributes = false;                  // sgr0, bold, blink, rev, smul (those it has) are the ANSI SGR forms
+  bool ansiColours = false;                     // setaf and setab are the ANSI forms 30+n / 90+n-8 and 40+n
   std::function<std::string(int)> foreground, background;  // setaf, setab expanded
 
   // Cursor movement; the ANSI flags tell which parameterised moves the renderer may write itself.
   std::function<std::string(int row, int column)> place;  // cup, rows and columns counted from 0
-  bool ansiPlace = false;                                  // cup is CSI row;column H
-  bool ansiColumn = false, ansiRow = false;                // hpa (CSI n G), vpa (CSI n d)
-  bool ansiRight = false, ansiLeft = false;                // cuf (CSI n C), cub (CSI n D)
-  bool ansiDown = false, ansiUp = false;                   // cud (CSI n B), cuu (CSI n A)
-  std::string carriageReturn, down, left, right, up;       // cr, cud1, cub1, cuf1, cuu1
+  bool ansiPlace = false;                                 // cup is CSI row;column H
+  bool ansiColumn = false, ansiRow = false;               // hpa (CSI n G), vpa (CSI n d)
+  bool ansiRight = false, ansiLeft = false;               // cuf (CSI n C), cub (CSI n D)
+  bool ansiDown = false, ansiUp = false;                  // cud (CSI n B), cuu (CSI n A)
+  std::string carriageReturn, down, left, right, up;      // cr, cud1, cub1, cuf1, cuu1
 
   // Erasing and repeating.
-  std::string eraseLine;          // el: to the end of the line
-  std::string eraseBelow;         // ed: to the end of the screen
+  std::string eraseLine;             // el: to the end of the line
+  std::string eraseBelow;            // ed: to the end of the screen
   bool ansiEraseCharacters = false;  // ech is CSI n X
   bool ansiRepeat = false;           // rep is the character, then CSI n-1 b
   bool backColourErase = false;      // bce: erasing fills with the background colour in force
