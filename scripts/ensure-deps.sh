@@ -15,6 +15,8 @@ if [ "${1:-}" = "--tests" ]; then
   # A test drives a terminal that stops reading through a pty of its own.
   command -v python3 >/dev/null || need+=(python3)
   command -v ninja >/dev/null || need+=(ninja-build)
+  # make test fails on a C++ file that is not in the house style.
+  command -v clang-format >/dev/null || need+=(clang-format)
 fi
 if [ "${1:-}" = "--deb" ]; then
   command -v dpkg-buildpackage >/dev/null || need+=(dpkg-dev)
