@@ -52,7 +52,7 @@ def state(pid):
 def children(pid):
     found = []
     for entry in os.listdir("/proc"):
-        if entry.isdigit() and state(int(entry)) is not None:
+        if entry.isdigit():
             try:
                 with open(f"/proc/{entry}/stat") as stat:
                     if int(stat.read().rsplit(")", 1)[1].split()[1]) == pid:
@@ -62,32 +62,44 @@ def children(pid):
     return found
 
 
-def stopped_in_write(find_nme, probe):
-    """Waits until nme blocks `probe` (it writes), stops it and tells whether it still writes; None when the
-    run ended first."""
+def runs(pid, binary):
+    try:
+        return os.readlink(f"/proc/{pid}/exe") == os.path.realpath(binary)
+    except OSError:
+        return False
+
+
+def send(pid, number):
+    try:
+        os.kill(pid, number)
+    except ProcessLookupError:
+        pass
+
+
+def stopped_in_write(pid, nme, probe):
+    """Waits until nme (maybe still to be started under this process id) blocks `probe`, which it does only
+    while it writes, stops it there and tells whether it still writes; False when it ended first."""
     while True:
-        pid = find_nme()
-        if pid is None:
-            return None, None
         held = blocked(pid)
-        if held is None:
-            return None, None
-        if probe in held:
+        if held is None or state(pid) in ("Z", None):
+            return False
+        if probe in held and runs(pid, nme):
             break
-    os.kill(pid, signal.SIGSTOP)
+    send(pid, signal.SIGSTOP)
     deadline = time.monotonic() + 10
-    while state(pid) not in ("T", None):
+    while state(pid) not in ("T", "Z", None):
         if time.monotonic() > deadline:
             sys.exit("FAIL: nme never stopped")
         time.sleep(0.001)
     held = blocked(pid)
-    return pid, held is not None and probe in held
+    return state(pid) == "T" and held is not None and probe in held
 
 
-def caught_run(work, command, probe, signal_number, nme_of=None):
-    """Starts `command` (in a session of its own) until nme is stopped inside its write, then sends it the
-    signal (to the whole session when nme_of is given, as Ctrl-C does) and continues it. Returns the
-    process's status and its standard error."""
+def caught_run(work, command, nme, probe, signal_number, child=False):
+    """Starts `command` (in a session of its own; it is nme, or execs it) until nme is stopped inside its
+    write, then sends it the signal and continues it. With `child` the command runs nme as its child (only
+    its first nme counts), and the signal goes to the whole session, as Ctrl-C sends it. Returns the
+    command's status and its standard error."""
     for _ in range(ATTEMPTS):
         for name in ("TO.NME", "B.NME", "C.NME"):
             with open(os.path.join(work, name), "wb") as out:
@@ -95,27 +107,22 @@ def caught_run(work, command, probe, signal_number, nme_of=None):
         err = tempfile.TemporaryFile(dir=work)
         run = subprocess.Popen(command, cwd=work, stdin=subprocess.DEVNULL, stdout=err, stderr=err,
                                start_new_session=True)
-        if nme_of is None:
-            find = lambda: run.pid if run.poll() is None else None
-        else:
-            def find():
-                while run.poll() is None:
-                    nme = [pid for pid in children(run.pid) if nme_of(pid)]
-                    if nme:
-                        return nme[0]
-                return None
-        pid, inside = stopped_in_write(find, probe)
-        if pid is not None and inside:
-            if nme_of is None:
-                os.kill(pid, signal_number)
+        pid = run.pid
+        if child:
+            pid = None
+            while pid is None and run.poll() is None:
+                pid = next((found for found in children(run.pid) if runs(found, nme)), None)
+        if pid is not None and stopped_in_write(pid, nme, probe):
+            if not child:
+                send(pid, signal_number)
             else:
                 os.killpg(run.pid, signal_number)
-            os.kill(pid, signal.SIGCONT)
+            send(pid, signal.SIGCONT)
             status = run.wait(timeout=20)
             err.seek(0)
             return status, err.read().decode(errors="replace")
         if pid is not None:
-            os.kill(pid, signal.SIGCONT)
+            send(pid, signal.SIGCONT)
         run.wait(timeout=20)
     sys.exit(f"FAIL: nme was never caught while writing in {ATTEMPTS} runs")
 
@@ -147,7 +154,7 @@ def main():
         # Held: every record written, then the death.
         for number in (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM):
             probe = signal.SIGTERM if number != signal.SIGTERM else signal.SIGINT
-            status, err = caught_run(work, copy, probe, number)
+            status, err = caught_run(work, copy, nme, probe, number)
             check(f"the end after {number.name} while writing", f"signal {number.name}", ending(status))
             check(f"TO.NME after {number.name} while writing", True, contents(work, "TO.NME") == SOURCE)
             check(f"standard error after {number.name} while writing", "", err)
@@ -161,7 +168,7 @@ def main():
         ]
         for how, number, command in ignoring:
             probe = signal.SIGTERM if number != signal.SIGTERM else signal.SIGINT
-            status, err = caught_run(work, command, probe, number)
+            status, err = caught_run(work, command, nme, probe, number)
             check(f"the end after {number.name} under {how}", "exit 0", ending(status))
             check(f"TO.NME after {number.name} under {how}", True, contents(work, "TO.NME") == SOURCE)
             check(f"standard error after {number.name} under {how}", "", err)
@@ -170,13 +177,7 @@ def main():
         # its child alike: the first file is whole, the loop goes no further.
         loop = ["bash", "-c", 'for f in TO.NME B.NME C.NME; do "$0" copy FROM.NME "$f" --differing; done', nme]
 
-        def is_nme(pid):
-            try:
-                return os.readlink(f"/proc/{pid}/exe") == os.path.realpath(nme)
-            except OSError:
-                return False
-
-        status, err = caught_run(work, loop, signal.SIGTERM, signal.SIGINT, nme_of=is_nme)
+        status, err = caught_run(work, loop, nme, signal.SIGTERM, signal.SIGINT, child=True)
         check("the loop's end after an interrupt while writing", "signal SIGINT", ending(status))
         check("the first file of the loop", True, contents(work, "TO.NME") == SOURCE)
         check("the second file of the loop", True, contents(work, "B.NME") == TARGET)
