@@ -9,11 +9,15 @@
 
 int main(int argc, char** argv) {
   namespace platform = tolvex::platform;
+  platform::HeldSignals signals;  // first: what is ignored now stays ignored
   platform::IgnoreFileSizeSignal();
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   platform::PosixFileSystem files;
-  platform::HeldSignals signals;
   tolvex::nme::HostOut out(files, 1), err(files, 2);  // standard output and standard error
   tolvex::nme::Io io{files, signals, out, err, files.CurrentDirectory()};
-  return tolvex::nme::Main(arguments, io);
+  const int status = tolvex::nme::Main(arguments, io);
+  // A signal held while writing ends the process once the file is whole and everything is said, so that a
+  // shell loop stops on it as on any other program that a signal ends.
+  if (const int signal = signals.Arrived(); signal != 0) platform::EndBySignal(signal);
+  return status;
 }

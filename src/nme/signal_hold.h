@@ -1,7 +1,8 @@
 #pragma once
 // The termination signals held for as long as it lives: from before the first byte of a backup or a record
 // is written until the file is whole again. A signal that arrived meanwhile is handed back by Release; one
-// that is never released for (the run fails) is dropped, since the run ends at once all the same.
+// that is never released for (the run fails) is dropped by the run, which ends at once all the same (the
+// process still ends of it afterwards).
 #include "platform/host/held_signals.h"
 
 namespace tolvex::nme {

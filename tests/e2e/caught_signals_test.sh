@@ -1,9 +1,10 @@
 # Signals beyond the usual three. A continue after any stop (kill -STOP, whoever reset the terminal
 # meanwhile) takes the terminal over again: raw, no echo, keypad mode, alternate screen, hidden cursor, the
 # screen drawn again, keys working. Every signal that would end the program and can be caught ends the run
-# as SIGTERM does: status 128 + n, the edits dropped, the terminal given back. A write beyond the file size
-# limit fails like a full disk: the ECode line, the terminal given back, status 0. A fault gives the terminal
-# back before the program breaks down.
+# as SIGTERM does: the edits dropped, the terminal given back, and the program dies of the signal. A write
+# beyond the file size limit fails like a full disk: the ECode line, the terminal given back, status 0. A
+# fault gives the terminal back before the program breaks down. A signal ignored when the program started
+# (trap '' in the shell, nohup) stays ignored.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
@@ -50,12 +51,31 @@ continue_after_stop() {
 # A signal that would end the program ends the run as SIGTERM does, the edit dropped.
 ends_as_term() {
   local signal="$1"
-  start_editor
+  E2E_EXACT=1 start_editor
   e2e_press DC
   kill -"$signal" "$E2E_PID"
-  e2e_expect_eq "exit status after SIG$signal" "$((128 + $(kill -l "$signal")))" "$(e2e_wait_for_exit)"
+  e2e_expect_eq "the end after SIG$signal" "signal $(kill -l "$signal")" "$(e2e_wait_for_ending)"
   expect_given_back "after SIG$signal"
   cmp -s original.nme CHANNELS.NME || e2e_fail "the file changed after SIG$signal"
+}
+
+# Signals the shell ignored before starting the program, the two kinds of ending among them: the run goes
+# on as if none had come (the screen, the terminal's modes, the keys), and ends normally.
+ignored_at_start() {
+  local signal
+  for signal in HUP INT QUIT TERM USR1 TSTP TRAP SYS; do
+    E2E_EXACT=1 E2E_PRELUDE="trap '' $signal" start_editor
+    kill -"$signal" "$E2E_PID"
+    e2e_press Down
+    highlight_on 9 || e2e_fail "Down did not move the highlight after an ignored SIG$signal"
+    e2e_expect_eq "alternate screen, hidden cursor, keypad mode after an ignored SIG$signal" "1 0 1" "$(pane_flags)"
+    e2e_expect_raw "after an ignored SIG$signal"
+    e2e_keys Escape
+    e2e_expect_eq "the end after an ignored SIG$signal" "exit 0" "$(e2e_wait_for_ending)"
+    e2e_wait_for_text "TOLVEX operation cancelled at your request - exiting."
+    expect_given_back "after an ignored SIG$signal"
+    e2e_stop
+  done
 }
 
 # A fault (here sent from outside) still gives the terminal back before the program breaks down.
@@ -95,5 +115,8 @@ e2e_section sigpipe ends_as_term PIPE
 e2e_section sigvtalrm ends_as_term VTALRM
 e2e_section sigsegv fault SEGV
 e2e_section sigabrt fault ABRT
+e2e_section sigtrap fault TRAP
+e2e_section sigsys fault SYS
+e2e_section ignored_at_start
 e2e_section size_limit
 e2e_run

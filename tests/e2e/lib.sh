@@ -14,6 +14,7 @@ set -u
 
 export LC_ALL=C.UTF-8  # tmux and the pane both speak UTF-8, and bash counts characters, not bytes
 
+E2E_LIB="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 E2E_BIN=""
 E2E_SRC=""
 E2E_WORK=""
@@ -95,13 +96,21 @@ e2e_tmux() { tmux -L "$E2E_SOCKET" "$@"; }
 # work directory. When it ends, its exit status goes to $E2E_WORK/status and a prompt is shown below its
 # last screen, as a shell would. E2E_TERM and E2E_ENV ("NAME=value ...", exported in the pane) may be
 # set as well, and E2E_PRELUDE: shell commands the pane runs just before the program (a ulimit, a wait).
+# With E2E_EXACT=1 the program runs as the child of ending.py, which tells a death by signal from an
+# exit (e2e_wait_for_ending).
 e2e_start() {
   local columns="${E2E_COLUMNS:-80}" rows="${E2E_ROWS:-25}"
-  rm -f "$E2E_WORK/status"
+  rm -f "$E2E_WORK/status" "$E2E_WORK/ending"
+  if [ "${E2E_EXACT:-}" == 1 ] && [ -z "${E2E_PYTHON:-}" ]; then
+    E2E_PYTHON="$(python3 -c 'import sys; print(sys.executable)')" || e2e_fail "python3 is needed for this test"
+  fi
   {
     echo "cd $(printf %q "$E2E_WORK") || exit 1"
     echo "export TERM=$(printf %q "$E2E_TERM") LC_ALL=C.UTF-8 ${E2E_ENV:-}"
     echo "${E2E_PRELUDE:-}"
+    if [ "${E2E_EXACT:-}" == 1 ]; then
+      printf '%q %q %q ' "$E2E_PYTHON" "$E2E_LIB/ending.py" "$E2E_WORK/ending"
+    fi
     printf '%q' "$E2E_BIN"
     local arg
     for arg in "$@"; do printf ' %q' "$arg"; done
@@ -183,15 +192,17 @@ e2e_screen() { e2e_tmux capture-pane -p -t "$E2E_SESSION"; }
 # One row of the pane (1-based), as text.
 e2e_row() { e2e_screen | sed -n "${1}p"; }
 
-# The process id of the program in the pane (the pane's wrapper shell is its parent); read from /proc,
-# which needs no process tools. Each stat line is "pid (name) state ppid ...", the name maybe with blanks.
+# The process id of the program in the pane: the last of the line of children under the pane's wrapper
+# shell (its child, or the child of ending.py); read from /proc, which needs no process tools. Each stat
+# line is "pid (name) state ppid ...", the name maybe with blanks.
 e2e_program_pid() {
   local shell
   shell="$(e2e_tmux display-message -p -t "$E2E_SESSION" '#{pane_pid}')"
-  cat /proc/[0-9]*/stat 2>/dev/null | awk -v parent="$shell" '{
+  cat /proc/[0-9]*/stat 2>/dev/null | awk -v shell="$shell" '{
     rest = $0; sub(/^.*\) /, "", rest); split(rest, field, " ")
-    if (field[2] == parent) { print $1; exit }
-  }'
+    child[field[2]] = $1
+  }
+  END { pid = shell; while (pid in child) pid = child[pid]; if (pid != shell) print pid }'
 }
 
 # The state letter of a process (R, S, T, Z ...).
@@ -253,15 +264,15 @@ e2e_expect_cooked() {
 }
 e2e_expect_raw() { grep -qw -- "-icanon" <<< "$(e2e_tty_mode)" || e2e_fail "$1: the terminal is not in raw mode"; }
 
-# Termination from outside at one point of a run, for SIGTERM, SIGHUP and SIGINT in turn: `start` brings a
-# fresh run to that point (E2E_PID set), the signal ends it with status 128 + its number, the terminal is
-# left cooked, and `file` is byte for byte `original`.
+# Termination from outside at one point of a run, for SIGTERM, SIGHUP, SIGINT and SIGQUIT in turn: `start`
+# brings a fresh run to that point (E2E_PID set), the program dies of the signal (its parent sees it, as a
+# shell loop must), the terminal is left cooked, and `file` is byte for byte `original`.
 e2e_signals_end_run() {
   local start="$1" where="$2" file="$3" original="$4" signal
-  for signal in TERM HUP INT; do
-    "$start"
+  for signal in TERM HUP INT QUIT; do
+    E2E_EXACT=1 "$start"
     kill -"$signal" "$E2E_PID"
-    e2e_expect_eq "exit status after SIG$signal $where" "$((128 + $(kill -l "$signal")))" "$(e2e_wait_for_exit)"
+    e2e_expect_eq "the end after SIG$signal $where" "signal $(kill -l "$signal")" "$(e2e_wait_for_ending)"
     e2e_expect_cooked "after SIG$signal $where"
     cmp -s "$file" "$original" || e2e_fail "after SIG$signal $where: $file is not as it was"
     e2e_stop
@@ -298,6 +309,13 @@ e2e_wait_for_exit() {
   # The prompt follows the status; let it reach the pane.
   e2e_wait_for_text "$E2E_PROMPT" 5 >/dev/null
   cat "$E2E_WORK/status"
+}
+
+# After a start with E2E_EXACT=1: waits for the program to end (default 10 s) and prints how, "signal N"
+# or "exit N".
+e2e_wait_for_ending() {
+  e2e_wait_for_exit "$@" >/dev/null
+  cat "$E2E_WORK/ending" 2>/dev/null || e2e_fail "the program's end was not told (no E2E_EXACT=1?)"
 }
 
 e2e_expect_eq() {

@@ -1,6 +1,6 @@
 # A long load in plain sight: with a 2 GB file (sparse, all zero records) "Reading file data" shows while
 # the file is read, not only once it is loaded, and a termination during the load ends the run within a
-# second, status 143, the terminal given back and the file untouched.
+# second, the program dying of the signal, the terminal given back and the file untouched.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
@@ -10,7 +10,7 @@ term_during_load() {
   local before pid read_at_message waited=0 started took
   truncate -s 2G BIG.NME || e2e_fail "cannot make a sparse file here"
   before="$(stat -c '%s %Y' BIG.NME)"
-  e2e_start BIG.NME
+  E2E_EXACT=1 e2e_start BIG.NME
   e2e_wait_for_text "Reading file data" 5
   pid="$(e2e_program_pid)"
   [ -n "$pid" ] || e2e_fail "no program in the pane"
@@ -28,7 +28,7 @@ term_during_load() {
   e2e_wait_for_end "$pid" "after SIGTERM during the load"
   took=$(($(now_ms) - started))
   [ "$took" -le 1000 ] || e2e_fail "the run took $took ms to end after SIGTERM"
-  e2e_expect_eq "exit status after SIGTERM during the load" 143 "$(e2e_wait_for_exit)"
+  e2e_expect_eq "the end after SIGTERM during the load" "signal 15" "$(e2e_wait_for_ending)"
   e2e_expect_cooked "after SIGTERM during the load"
   e2e_expect_eq "the file" "$before" "$(stat -c '%s %Y' BIG.NME)"
   echo "ended $took ms after SIGTERM"

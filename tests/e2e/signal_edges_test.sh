@@ -33,22 +33,23 @@ start_at_question() { start_edited ask; }
 signals_at_question() { e2e_signals_end_run start_at_question "at the question" CHANNELS.NME original.nme; }
 
 # Termination racing the answer: the signal comes before, during or after the update, which never
-# waits; the file holds every change or none, and status 0 means it holds them all.
+# waits; the file holds every change or none. A signal that came while the update wrote ends the program
+# once it is done; "exit 0" means the update ran to its end, and no other exit is possible.
 term_after_answer() {
-  local delay="$1" status
-  start_edited ask
+  local delay="$1" ending
+  E2E_EXACT=1 start_edited ask
   e2e_keys y
   sleep "$delay"
   kill -TERM "$E2E_PID" 2>/dev/null  # it may have ended already
-  status="$(e2e_wait_for_exit)"
+  ending="$(e2e_wait_for_ending)"
   e2e_expect_cooked "after SIGTERM $delay s after the answer"
   if cmp -s CHANNELS.NME updated.nme; then
-    [ "$status" == 0 ] || [ "$status" == 143 ] || e2e_fail "status $status after a finished update"
-    echo "SIGTERM $delay s after the answer: status $status, every change written"
+    [ "$ending" == "exit 0" ] || [ "$ending" == "signal 15" ] || e2e_fail "$ending after a finished update"
+    echo "SIGTERM $delay s after the answer: $ending, every change written"
   else
-    expect_file "SIGTERM $delay s after the answer, status $status" original.nme
-    e2e_expect_eq "exit status when the update did not run" "143" "$status"
-    echo "SIGTERM $delay s after the answer: status $status, nothing written"
+    expect_file "SIGTERM $delay s after the answer, $ending" original.nme
+    e2e_expect_eq "the end when the update did not run" "signal 15" "$ending"
+    echo "SIGTERM $delay s after the answer: $ending, nothing written"
   fi
 }
 

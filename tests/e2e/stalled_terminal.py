@@ -1,6 +1,6 @@
 """A terminal that stops reading: tolvex runs on a pseudo-terminal whose other end is never read, is made to
 draw until the terminal takes no more (size-change signals redraw the screen), and then gets SIGTERM.
-It must end within a second with status 143 and give the terminal its modes back.
+It must end within a second, dying of the signal, and give the terminal its modes back.
 
     python3 stalled_terminal.py <tolvex-binary> <work-directory>
 """
@@ -69,8 +69,8 @@ def main():
         program.kill()
         sys.exit("FAIL: the program did not end within 5 s of SIGTERM on a terminal that stopped reading")
     took = time.monotonic() - started
-    if status != 143:
-        sys.exit(f"FAIL: exit status {status}, not 143")
+    if status != -signal.SIGTERM:
+        sys.exit(f"FAIL: {'exit status ' + str(status) if status >= 0 else 'signal ' + str(-status)}, not SIGTERM")
     if took > 1.0:
         sys.exit(f"FAIL: it took {took:.2f} s to end after SIGTERM")
     mode = termios.tcgetattr(slave)

@@ -1,8 +1,11 @@
-// The host's holding of SIGHUP, SIGINT and SIGTERM: a signal that arrives while they are held waits, and
-// Release hands it back instead of letting it end the process.
+// The host's holding of SIGHUP, SIGINT, SIGQUIT and SIGTERM: a signal that arrives while they are held
+// waits, and Release hands it back instead of letting it end the process; one ignored at the start stays
+// ignored. EndBySignal then ends a process as the signal would have, for its parent to see.
 #include "platform/host/held_signals.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -10,16 +13,29 @@ namespace tolvex::platform {
 namespace {
 
 TEST(HeldSignals, ASignalThatArrivesWhileHeldIsHandedBack) {
-  for (const int number : {SIGHUP, SIGINT, SIGTERM}) {
+  for (const int number : kTerminationSignals) {
     HeldSignals signals;
     signals.Hold();
     ASSERT_EQ(raise(number), 0);
     EXPECT_EQ(signals.Release(), number);  // and this process is still here
+    EXPECT_EQ(signals.Arrived(), number);
   }
   HeldSignals quiet;
   quiet.Hold();
   EXPECT_EQ(quiet.Release(), 0);
   EXPECT_EQ(quiet.Release(), 0);  // released once only
+  EXPECT_EQ(quiet.Arrived(), 0);
+}
+
+TEST(HeldSignals, TheFirstSignalIsRememberedAlsoWhenTheRunDropsIt) {
+  HeldSignals signals;
+  signals.Hold();
+  ASSERT_EQ(raise(SIGINT), 0);
+  signals.Release();  // dropped, as a failing run drops it
+  signals.Hold();
+  ASSERT_EQ(raise(SIGTERM), 0);
+  EXPECT_EQ(signals.Release(), SIGTERM);
+  EXPECT_EQ(signals.Arrived(), SIGINT);
 }
 
 TEST(HeldSignals, TheMaskIsAsItWasAfterwards) {
@@ -30,11 +46,60 @@ TEST(HeldSignals, TheMaskIsAsItWasAfterwards) {
     signals.Hold();
     sigset_t during;
     sigprocmask(SIG_BLOCK, nullptr, &during);
-    EXPECT_EQ(sigismember(&during, SIGTERM), 1);
+    for (const int number : kTerminationSignals) EXPECT_EQ(sigismember(&during, number), 1);
   }  // released on the way out
   sigprocmask(SIG_BLOCK, nullptr, &after);
-  for (const int number : {SIGHUP, SIGINT, SIGTERM})
-    EXPECT_EQ(sigismember(&after, number), sigismember(&before, number));
+  for (const int number : kTerminationSignals) EXPECT_EQ(sigismember(&after, number), sigismember(&before, number));
+}
+
+// As under nohup or after trap '' HUP: the signal is neither held nor handed back, it simply does nothing.
+TEST(HeldSignals, ASignalIgnoredAtTheStartStaysIgnored) {
+  for (const int number : kTerminationSignals) {
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(number, &ignore, &previous);
+    {
+      HeldSignals signals;
+      signals.Hold();
+      sigset_t during;
+      sigprocmask(SIG_BLOCK, nullptr, &during);
+      EXPECT_EQ(sigismember(&during, number), 0) << number;
+      ASSERT_EQ(raise(number), 0);
+      EXPECT_EQ(signals.Release(), 0) << number;
+      EXPECT_EQ(signals.Arrived(), 0) << number;
+      sigset_t pending;
+      sigpending(&pending);
+      EXPECT_EQ(sigismember(&pending, number), 0) << number;
+    }
+    sigaction(number, &previous, nullptr);
+  }
+}
+
+void NoteIt(int) {}
+
+// In a child that caught the signal and still blocks it, as the programs do when they end: the parent sees
+// the signal, and no core.
+TEST(EndBySignal, TheParentSeesTheSignal) {
+  for (const int number : kTerminationSignals) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(number, NoteIt);
+      sigset_t one;
+      sigemptyset(&one);
+      sigaddset(&one, number);
+      sigprocmask(SIG_BLOCK, &one, nullptr);
+      EndBySignal(number);
+      _exit(99);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << number << ": exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), number);
+    EXPECT_FALSE(WCOREDUMP(status)) << number;
+  }
 }
 
 }  // namespace

@@ -1,43 +1,43 @@
 #include "platform/host/held_signals.h"
 
-#include <array>
+#include <sys/prctl.h>
+
 #include <ctime>
 
 namespace tolvex::platform {
-namespace {
 
-constexpr std::array<int, 3> kHeld = {SIGHUP, SIGINT, SIGTERM};
-
-sigset_t HeldSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int number : kHeld) sigaddset(&set, number);
-  return set;
+bool Ignored(int signal) {
+  struct sigaction now {};
+  return sigaction(signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN;
 }
 
-}  // namespace
+HeldSignals::HeldSignals() {
+  sigemptyset(&held_);
+  for (const int number : kTerminationSignals)
+    if (!Ignored(number)) sigaddset(&held_, number);
+}
 
 HeldSignals::~HeldSignals() {
-  if (held_) Release();
+  if (holding_) Release();
 }
 
 void HeldSignals::Hold() {
-  if (held_) return;
-  const sigset_t set = HeldSet();
-  if (sigprocmask(SIG_BLOCK, &set, &previousMask_) != 0) return;
-  held_ = true;
+  if (holding_) return;
+  if (sigprocmask(SIG_BLOCK, &held_, &previousMask_) != 0) return;
+  holding_ = true;
 }
 
 int HeldSignals::Release() {
-  if (!held_) return 0;
-  held_ = false;
+  if (!holding_) return 0;
+  holding_ = false;
   int arrived = 0;
   sigset_t pending;
   const sigset_t& previous = previousMask_;
   if (sigpending(&pending) == 0) {
-    for (const int number : kHeld) {
+    for (const int number : kTerminationSignals) {
       // A signal already held back by the caller before Hold stays pending for the caller.
-      if (sigismember(&pending, number) != 1 || sigismember(&previous, number) == 1) continue;
+      if (sigismember(&held_, number) != 1 || sigismember(&pending, number) != 1 || sigismember(&previous, number) == 1)
+        continue;
       sigset_t one;
       sigemptyset(&one);
       sigaddset(&one, number);
@@ -46,7 +46,21 @@ int HeldSignals::Release() {
     }
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (arrived_ == 0) arrived_ = arrived;
   return arrived;
+}
+
+void EndBySignal(int signal) {
+  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, signal);
+  sigprocmask(SIG_UNBLOCK, &one, nullptr);
+  raise(signal);
 }
 
 void IgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }

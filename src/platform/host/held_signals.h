@@ -1,10 +1,16 @@
 #pragma once
-// The signals that end a program from outside (SIGHUP, SIGINT, SIGTERM), held back while a file is being
-// written, so that none of them can stop the program half-way through a record. One that arrives meanwhile
-// waits, and the writer acts on it once the file is whole.
+// The signals that end a program from outside (SIGHUP, SIGINT, SIGQUIT, SIGTERM), held back while a file is
+// being written, so that none of them can stop the program half-way through a record. One that arrives
+// meanwhile waits, the writer finishes the file, and the program then ends of it (EndBySignal). One that was
+// ignored when the program started (nohup, trap '' HUP) is never held: it stays ignored.
 #include <signal.h>
 
+#include <array>
+
 namespace tolvex::platform {
+
+// The signals a held run waits for (of them, those not ignored at the start).
+inline constexpr std::array<int, 4> kTerminationSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 
 class TerminationSignals {
  public:
@@ -19,18 +25,32 @@ class TerminationSignals {
 // The real thing, with the process's signal mask.
 class HeldSignals final : public TerminationSignals {
  public:
-  HeldSignals() = default;
+  // Takes note of the signals ignored at this moment, which are to stay ignored: make it at the start.
+  HeldSignals();
   ~HeldSignals() override;
   HeldSignals(const HeldSignals&) = delete;
   HeldSignals& operator=(const HeldSignals&) = delete;
 
   void Hold() override;
   int Release() override;
+  // The first signal that any Release took off the queue, 0 when none: the one the process is to end of,
+  // also when the run dropped it.
+  int Arrived() const { return arrived_; }
 
  private:
-  bool held_ = false;
+  sigset_t held_{};  // the signals Hold holds
+  bool holding_ = false;
   sigset_t previousMask_{};  // the mask before Hold
+  int arrived_ = 0;
 };
+
+// Whether `signal` is ignored now.
+bool Ignored(int signal);
+
+// Ends the process as `signal` ends a program that does not catch it, so that the parent sees it
+// (WIFSIGNALED): its default action, unblocked, raised again. No core is left: the program has put
+// everything away before. Returns only when the signal's default action does not end the process.
+void EndBySignal(int signal);
 
 // A write beyond the file size limit (ulimit -f) then fails with an error instead of ending the program.
 void IgnoreFileSizeSignal();

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <variant>
 
+#include "platform/host/held_signals.h"
 #include "platform/host/host_files.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_description.h"
@@ -74,9 +76,15 @@ int RunInTerminal(int argc, char** argv, const std::function<RunOutcome(Pc&, con
     SayWhy("a terminal of type \"" + description.Type() + "\" cannot place its cursor", utf8);
     return 2;
   }
+  // Made before the try, so that the failures below still see what arrived; it goes, and with it the
+  // shell's mask and dispositions come back, before the process ends of a signal.
+  std::optional<SignalChannel> signals;
+  int ending = 0;  // the signal the process ends of, once everything is put away
+  int status = 1;
+  const auto arrived = [&signals] { return signals ? signals->TakeTermination() : 0; };
   try {
-    SignalChannel signals;
-    TerminalFront front(signals, description, utf8);
+    signals.emplace();
+    TerminalFront front(*signals, description, utf8);
     PosixFileSystem host;
     WatchedFiles files(host, [&front] { front.CheckSignals(); });
     Pc pc(front, files);
@@ -87,17 +95,26 @@ int RunInTerminal(int argc, char** argv, const std::function<RunOutcome(Pc&, con
     const View view = front.FinalView();
     front.Write(ScreenAsText(pc.Screen(), std::min(view.rows, pc.Screen().Rows()) - 1, front.Display(), front.Utf8(),
                              view.columns));
+    // A signal that ended the run, or that came while the update wrote (it never waits for signals), ends
+    // the process too. Asked before the notes, whose writing to a closed pipe is no signal from outside.
+    ending = front.EndingSignal() != 0 ? front.EndingSignal() : arrived();
     for (const std::string& note : outcome.notes) SayWhy(note, utf8);
-    return outcome.status;
+    status = outcome.status;
   } catch (const HostTermination& termination) {
-    return termination.signal == 0 ? 1 : 128 + termination.signal;
+    ending = termination.signal != 0 ? termination.signal : arrived();
   } catch (const std::exception& failure) {
+    ending = arrived();
     SayWhy(failure.what(), utf8);
-    return 1;
   } catch (...) {
+    ending = arrived();
     SayWhy("stopped by an unexpected failure", utf8);
-    return 1;
   }
+  signals.reset();
+  if (ending != 0) {
+    EndBySignal(ending);
+    return 128 + ending;
+  }
+  return status;
 }
 
 }  // namespace tolvex::platform

@@ -14,7 +14,8 @@ namespace tolvex::platform {
 // the Pc and the command tail (the arguments joined with single blanks), restores the terminal, leaves the
 // final screen on it as far as the terminal shows it and says the run's notes on stderr, outside text
 // escaped. Returns the program's status; 2 when it cannot start at all (said on stderr, no file touched);
-// 1 after a failure (said on stderr); 128 + the signal when a signal ended the run.
+// 1 after a failure (said on stderr). A signal that ended the run, or arrived while it wrote, ends the
+// process once the terminal is back and all is said, for the parent to see (EndBySignal).
 int RunInTerminal(int argc, char** argv, const std::function<RunOutcome(Pc&, const std::string&)>& program);
 
 }  // namespace tolvex::platform

@@ -225,6 +225,7 @@ void TerminalFront::Act(int signal) {
       break;
     default:
       if (signal == SIGHUP) vanished_ = true;
+      if (endingSignal_ == 0) endingSignal_ = signal;
       throw HostTermination{signal};
   }
 }

@@ -42,6 +42,8 @@ class TerminalFront final : public Front {
   // Acts on signals that have arrived, without waiting, for work that may take long between waits.
   // May throw HostTermination.
   void CheckSignals();
+  // The signal the run was ended for (thrown as HostTermination), 0 when none.
+  int EndingSignal() const { return endingSignal_; }
 
   void Present(const TextScreen& screen) override;
   // Shown once the work has gone on for a moment (looked at in CheckSignals, between reads of a file).
@@ -91,6 +93,7 @@ class TerminalFront final : public Front {
   bool vanished_ = false;
   bool stalled_ = false;  // the terminal took nothing for a while as the run gave it back
   bool toneSet_ = false;
+  int endingSignal_ = 0;
   double startSeconds_ = 0;
   double timeOfDayAtStart_ = 0;
 };

@@ -24,8 +24,6 @@ double Now() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-constexpr std::array<int, 5> kFaults = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-
 // What a fault handler needs to give the terminal back, written before the raw mode is set and read only
 // by the handler: no allocation, no locks.
 struct FaultRestore {
@@ -34,11 +32,18 @@ struct FaultRestore {
   termios shell{};
   std::array<char, 256> leave{};
   std::size_t length = 0;
-  std::array<struct sigaction, kFaults.size()> previous{};
+  std::array<struct sigaction, kFaultSignals.size()> previous{};
 };
 FaultRestore faultRestore;
 
 void GiveBackOnFault(int signal, siginfo_t* info, void* context) {
+  const auto index =
+      static_cast<std::size_t>(std::find(kFaultSignals.begin(), kFaultSignals.end(), signal) - kFaultSignals.begin());
+  struct sigaction previous {};
+  if (index < kFaultSignals.size()) previous = faultRestore.previous[index];
+  // Ignored when the program started and sent from outside (not a fault of ours): it stays ignored.
+  const bool sentFromOutside = info != nullptr && info->si_code <= 0 && info->si_pid != getpid();
+  if (sentFromOutside && (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) return;
   if (faultRestore.armed != 0) {
     faultRestore.armed = 0;
     if (faultRestore.length > 0) {
@@ -48,9 +53,6 @@ void GiveBackOnFault(int signal, siginfo_t* info, void* context) {
     tcsetattr(faultRestore.input, TCSANOW, &faultRestore.shell);
   }
   // Then the fault takes the course it had before: whoever handled it (a sanitizer's report), or the default.
-  const auto index = static_cast<std::size_t>(std::find(kFaults.begin(), kFaults.end(), signal) - kFaults.begin());
-  struct sigaction previous {};
-  if (index < kFaults.size()) previous = faultRestore.previous[index];
   sigaction(signal, &previous, nullptr);
   if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
     previous.sa_sigaction(signal, info, context);
@@ -100,12 +102,14 @@ TerminalPort::TerminalPort() : input_(Open(STDIN_FILENO, O_RDONLY)), output_(Ope
   handler.sa_sigaction = GiveBackOnFault;
   sigemptyset(&handler.sa_mask);
   handler.sa_flags = SA_SIGINFO;
-  for (std::size_t i = 0; i < kFaults.size(); ++i) sigaction(kFaults[i], &handler, &faultRestore.previous[i]);
+  for (std::size_t i = 0; i < kFaultSignals.size(); ++i)
+    sigaction(kFaultSignals[i], &handler, &faultRestore.previous[i]);
 }
 
 TerminalPort::~TerminalPort() {
   Restore();
-  for (std::size_t i = 0; i < kFaults.size(); ++i) sigaction(kFaults[i], &faultRestore.previous[i], nullptr);
+  for (std::size_t i = 0; i < kFaultSignals.size(); ++i)
+    sigaction(kFaultSignals[i], &faultRestore.previous[i], nullptr);
   faultRestore.armed = 0;
   faultRestore.length = 0;
   Close(input_);

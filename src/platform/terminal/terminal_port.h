@@ -16,6 +16,11 @@
 
 namespace tolvex::platform {
 
+// The faults: what a wrong instruction, a breakpoint, a refused system call or the program itself raises.
+// They cannot be blocked for the thread that causes them, so a handler gives the terminal back before each
+// takes its course; sent from outside they do the same, unless they were ignored at the start.
+inline constexpr std::array<int, 7> kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
 class TerminalPort {
  public:
   // On standard input and standard output, which must be terminals.
@@ -33,8 +38,8 @@ class TerminalPort {
   // The shell's modes again (at once: never waits for output to drain).
   void Restore();
   // What gives the terminal back (leaving the alternate screen, showing the cursor ...), sent together with
-  // the shell's modes should the program break down on a fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT)
-  // while the terminal is raw. At most 255 bytes are kept.
+  // the shell's modes should the program break down on a fault (kFaultSignals) while the terminal is raw.
+  // At most 255 bytes are kept.
   void OnFault(std::string_view leave);
 
   TerminalSize Size() const;

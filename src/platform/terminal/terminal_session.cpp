@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/host/held_signals.h"
+
 namespace tolvex::platform {
 
 std::vector<int> SignalChannel::Terminating() {
@@ -23,7 +25,12 @@ std::vector<int> SignalChannel::Taken() {
   return signals;
 }
 
-SignalChannel::SignalChannel() : signals_(Taken()) {
+SignalChannel::SignalChannel() {
+  for (const int signal : Taken()) {
+    // One ignored now stays ignored: blocked, it would be queued all the same and read here. A continue
+    // and a size change only make us draw again, whatever the shell did with them.
+    if (signal == SIGCONT || signal == SIGWINCH || !Ignored(signal)) signals_.push_back(signal);
+  }
   sigset_t set;
   sigemptyset(&set);
   for (const int signal : signals_) sigaddset(&set, signal);
@@ -55,6 +62,12 @@ SignalChannel::~SignalChannel() {
   sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
   for (std::size_t i = 0; i < signals_.size(); ++i) sigaction(signals_[i], &previous[i], nullptr);
   sigaction(SIGXFSZ, &previousFileSizeAction_, nullptr);
+}
+
+int SignalChannel::TakeTermination() {
+  for (const int signal : Take())
+    if (signal != SIGTSTP && signal != SIGCONT && signal != SIGWINCH) return signal;
+  return 0;
 }
 
 std::vector<int> SignalChannel::Take() {

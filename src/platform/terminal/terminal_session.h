@@ -1,7 +1,8 @@
 #pragma once
 // The signals a terminal run answers, taken as data from a signalfd instead of in handlers, so that a
 // wait in poll() wakes for them and nothing runs at an awkward moment. Blocked for the life of the object,
-// with the previous mask and dispositions put back afterwards.
+// with the previous mask and dispositions put back afterwards. One that was ignored when the object was
+// made (nohup, trap '' HUP) is left alone: it stays ignored.
 #include <signal.h>
 
 #include <optional>
@@ -12,14 +13,14 @@ namespace tolvex::platform {
 
 class SignalChannel {
  public:
-  // Every signal that would end the program and can be caught: the run ends on it as on SIGTERM. The
-  // faults that a wrong instruction raises (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP) are
-  // not among them: blocking those is not possible for the thread that causes them.
+  // Every signal that would end the program and can be caught: the run ends on it as on SIGTERM, and the
+  // program then ends of it. The faults (kFaultSignals, terminal_port.h) are not among them: blocking
+  // those is not possible for the thread that causes them.
   static std::vector<int> Terminating();
   // Besides those: stop (TSTP), continue (CONT), size change (WINCH).
   static std::vector<int> Taken();
 
-  SignalChannel();  // throws std::system_error
+  SignalChannel();  // throws std::system_error; make it at the start, before anything is ignored
   ~SignalChannel();
   SignalChannel(const SignalChannel&) = delete;
   SignalChannel& operator=(const SignalChannel&) = delete;
@@ -27,6 +28,9 @@ class SignalChannel {
   int Fd() const { return fd_; }
   // The signals that arrived since the last call, in order; never waits.
   std::vector<int> Take();
+  // Of the signals that arrived since the last call, the first that ends a run (not a stop, a continue or
+  // a size change), 0 when none; the others are dropped.
+  int TakeTermination();
 
  private:
   int fd_ = -1;
