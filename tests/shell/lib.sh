@@ -15,7 +15,7 @@ shell_init() {
   NME="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
   TOLVEX="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
   SRC="$(cd "$3" && pwd)"
-  BUILD="${4:-}"
+  BUILD="${4:+$(cd "$4" && pwd)}"
   WORK="$(mktemp -d)"
   trap 'rm -rf "$WORK"' EXIT
   cd "$WORK" || exit 1
