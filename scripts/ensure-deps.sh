@@ -30,6 +30,8 @@ if $tests; then
   command -v clang-format >/dev/null || need+=(clang-format)
   # The completions, the git diff driver and the cron example run in a real shell and a real repository.
   command -v git >/dev/null || need+=(git)
+  # The man pages are linted.
+  command -v mandoc >/dev/null || need+=(mandoc)
 fi
 if $deb; then
   command -v dpkg-buildpackage >/dev/null || need+=(dpkg-dev)
