@@ -28,8 +28,10 @@ if $tests; then
   command -v ninja >/dev/null || need+=(ninja-build)
   # make test fails on a C++ file that is not in the house style.
   command -v clang-format >/dev/null || need+=(clang-format)
-  # The completions, the git diff driver and the cron example run in a real shell and a real repository.
+  # The completions (loaded by bash-completion too), the git diff driver and the cron example run in a
+  # real shell and a real repository.
   command -v git >/dev/null || need+=(git)
+  [ -f /usr/share/bash-completion/bash_completion ] || need+=(bash-completion)
   # The man pages are linted.
   command -v mandoc >/dev/null || need+=(mandoc)
 fi

@@ -144,37 +144,12 @@ check "tolvex: nothing after two files" "" "$(offered "tolvex x.nme x.nme ")"
 check "tolvex: no options, only files" "-odd.nme" "$(offered "tolvex -")"
 
 # --- The same through readline, in an interactive bash in tmux: what the line becomes after a TAB. ---
-command -v tmux >/dev/null || { echo "FAIL: tmux is needed (scripts/ensure-deps.sh --tests installs it)"; exit 1; }
-socket="tolvex-shell-$$"
-trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
 cat >rc <<RC
 PS1='READY> '
 HISTFILE=/dev/null
 source "$SRC/completions/tolvex.bash"
 RC
-pane() { tmux -L "$socket" -f /dev/null "$@"; }
-pane new-session -d -x 200 -y 6 "env -u BASH_ENV PATH='$PATH' bash --noprofile --rcfile '$WORK/rc' -i"
-# Keys typed before readline reads them would be echoed by the terminal instead: wait for the prompt.
-waited=0
-until pane capture-pane -p -t 0 | grep -q '^READY>'; do
-  sleep 0.02
-  waited=$((waited + 1))
-  [ "$waited" -ge 500 ] && { echo "FAIL: no prompt from the interactive bash"; exit 1; }
-done
-# after_tab WHAT TEXT EXPECTED: TEXT typed, a TAB, a marker; the prompt's line is then EXPECTED and the marker.
-cases=0
-after_tab() {
-  cases=$((cases + 1))
-  local marker="#$cases#" line="" waited=0
-  pane send-keys -t 0 -l "$2" \; send-keys -t 0 Tab \; send-keys -t 0 -l "$marker"
-  until line="$(pane capture-pane -p -t 0 | grep -F -- "$marker" | tail -1)" && [ -n "$line" ]; do
-    sleep 0.02
-    waited=$((waited + 1))
-    [ "$waited" -ge 500 ] && break
-  done
-  check "in bash: $1" "READY> $3$marker" "$line"
-  pane send-keys -t 0 C-a C-k
-}
+shell_interactive rc
 after_tab "a command" "nme cl" "nme clear "
 after_tab "an option's value" "nme set x.nme --backup=" "nme set x.nme --backup=force "
 after_tab "a directory with a blank" "nme list my" "nme list my\\ lists/"

@@ -4,7 +4,8 @@
 #   source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 #   shell_init "$@"
 # It works in $WORK (a fresh temporary directory, its working directory, removed at the end), counts
-# failures with `check` and ends with `shell_finish`.
+# failures with `check` and ends with `shell_finish`. `shell_interactive` starts an interactive bash in a
+# tmux pane of its own (a private server, -L), which `after_tab` types into.
 set -u
 
 shell_init() {
@@ -17,7 +18,8 @@ shell_init() {
   SRC="$(cd "$3" && pwd)"
   BUILD="${4:+$(cd "$4" && pwd)}"
   WORK="$(mktemp -d)"
-  trap 'rm -rf "$WORK"' EXIT
+  SOCKET="tolvex-shell-$$"
+  trap 'tmux -L "$SOCKET" kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
   cd "$WORK" || exit 1
   FAILURES=0
 }
@@ -53,6 +55,39 @@ record() {
   local LC_ALL=C  # bytes, not characters
   printf '%s' "$1"
   head -c $((11 - ${#1})) /dev/zero
+}
+
+pane() { tmux -L "$SOCKET" -f /dev/null "$@"; }
+
+# shell_interactive RCFILE [VARIABLE=VALUE ...]: an interactive bash on RCFILE, whose prompt is "READY> ",
+# with the environment given; returns once it prompts, since keys typed before readline reads them would
+# be echoed by the terminal instead.
+shell_interactive() {
+  local rc="$1" waited=0
+  shift
+  command -v tmux >/dev/null || { echo "FAIL: tmux is needed (scripts/ensure-deps.sh --tests installs it)"; exit 1; }
+  pane new-session -d -x 200 -y 6 "env -u BASH_ENV PATH='$PATH' $* bash --noprofile --rcfile '$WORK/$rc' -i"
+  until pane capture-pane -p -t 0 | grep -q '^READY>'; do
+    sleep 0.02
+    waited=$((waited + 1))
+    [ "$waited" -ge 500 ] && { echo "FAIL: no prompt from the interactive bash"; exit 1; }
+  done
+}
+
+# after_tab WHAT TEXT EXPECTED: TEXT typed, a TAB, a marker; the prompt's line must then be EXPECTED and
+# the marker. The line is emptied afterwards.
+TABS=0
+after_tab() {
+  TABS=$((TABS + 1))
+  local marker="#$TABS#" line="" waited=0
+  pane send-keys -t 0 -l "$2" \; send-keys -t 0 Tab \; send-keys -t 0 -l "$marker"
+  until line="$(pane capture-pane -p -t 0 | grep -F -- "$marker" | tail -1)" && [ -n "$line" ]; do
+    sleep 0.02
+    waited=$((waited + 1))
+    [ "$waited" -ge 500 ] && break
+  done
+  check "in bash: $1" "READY> $3$marker" "$line"
+  pane send-keys -t 0 C-a C-k
 }
 
 shell_finish() {
