@@ -55,6 +55,13 @@ check_has "git log -p: the last commit" "$(printf -- '-12\tMUSIC\n+12\tJAZZ')" "
 check_has "git log -p: the files as they came" "$(printf -- '+0\t\n+1\tGENERAL\n+2\tSYSOPS')" "$log"
 check_has "git show: the clearing" "$(printf -- '-2\tSYSOPS\n+2\t\n')" "$(git show HEAD -- hub)"
 check_has "git diff between commits" "$(printf -- '+120\t\n+121\tADDED')" "$(git diff HEAD~2 HEAD)"
+
+# A byte that no channel line shows (after the zero that ends channel 1's name): no lines, the file named
+# by --stat, the bytes told apart without the driver.
+printf 'X' | dd of=bbs/CHANNELS.NME bs=1 seek=$((11 + 9)) conv=notrunc 2>/dev/null
+check "a change no line shows: no lines" "" "$(git diff)"
+check_has "a change no line shows: --stat names the file" "bbs/CHANNELS.NME" "$(git diff --stat)"
+check_has "a change no line shows: without the driver" "Binary files" "$(git diff --no-textconv)"
 check "the driver's temporary files are gone" "" "$(ls -A "$TMPDIR")"
 
 shell_finish
