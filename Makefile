@@ -10,12 +10,12 @@ SCRATCH  := build/scratch
 # built. A build directory keeps the generator it was made with.
 GENERATOR = $(shell if [ -f $(1)/CMakeCache.txt ]; then grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' $(1)/CMakeCache.txt && echo -G Ninja; elif command -v ninja >/dev/null; then echo -G Ninja; fi)
 
-.PHONY: all build run test install clean bench fuzz deb
+.PHONY: all build run test install install-strip clean bench fuzz deb
 
 all: build
 
 build:
-	@bash scripts/ensure-deps.sh
+	@bash scripts/ensure-deps.sh $(DEPS_CHECK)
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	cmake --build $(RELEASE) -j $(JOBS) --target tolvex nme
 
@@ -72,8 +72,15 @@ deb:
 	lintian --fail-on error $(DEB)/*.deb
 	@ls $(DEB)/*.deb
 
+# Installing builds what is not built yet, but never installs system packages: the build it asks for only
+# says what is missing (the variable holds for the prerequisite too).
+install install-strip: DEPS_CHECK := --check
+
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(RELEASE) --prefix $(PREFIX)
+
+install-strip: build
+	DESTDIR=$(DESTDIR) cmake --install $(RELEASE) --prefix $(PREFIX) --strip
 
 clean:
 	rm -rf build

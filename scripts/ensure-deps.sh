@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
 # Makes sure what building and testing TOLVEX needs is on this machine: installs what is missing with
 # apt-get when run as root on Debian, otherwise says what to install. `--tests` adds the test tools,
-# `--deb` the Debian packaging tools.
+# `--deb` the Debian packaging tools; with `--check` it never installs anything, only says what is missing
+# (`make install` uses it: installing TOLVEX never installs system packages).
 set -euo pipefail
+
+tests=false deb=false check=false
+for argument in "$@"; do
+  case "$argument" in
+    --tests) tests=true ;;
+    --deb) deb=true ;;
+    --check) check=true ;;
+    *) echo "usage: $0 [--tests] [--deb] [--check]" >&2; exit 2 ;;
+  esac
+done
 
 need=()
 command -v g++   >/dev/null || need+=(g++)
 command -v cmake >/dev/null || need+=(cmake)
 command -v make  >/dev/null || need+=(make)
 [ -e /usr/include/ncursesw/curses.h ] || [ -e /usr/include/curses.h ] || need+=(libncurses-dev)
-if [ "${1:-}" = "--tests" ]; then
+if $tests; then
   command -v tmux >/dev/null || need+=(tmux)
   [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   # A test drives a terminal that stops reading through a pty of its own.
@@ -17,15 +28,21 @@ if [ "${1:-}" = "--tests" ]; then
   command -v ninja >/dev/null || need+=(ninja-build)
   # make test fails on a C++ file that is not in the house style.
   command -v clang-format >/dev/null || need+=(clang-format)
+  # The completions (loaded by bash-completion too), the git diff driver and the cron example run in a
+  # real shell and a real repository.
+  command -v git >/dev/null || need+=(git)
+  [ -f /usr/share/bash-completion/bash_completion ] || need+=(bash-completion)
+  # The man pages are linted.
+  command -v mandoc >/dev/null || need+=(mandoc)
 fi
-if [ "${1:-}" = "--deb" ]; then
+if $deb; then
   command -v dpkg-buildpackage >/dev/null || need+=(dpkg-dev)
   command -v dh >/dev/null || need+=(debhelper)
   command -v lintian >/dev/null || need+=(lintian)
 fi
 ((${#need[@]})) || exit 0
 
-if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+if ! $check && [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq "${need[@]}"

@@ -1,0 +1,99 @@
+# Helpers for runs of both programs in a sysop's shell. A script is run as
+#   bash script.sh NME TOLVEX SOURCE-DIR BUILD-DIR
+# and starts with
+#   source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+#   shell_init "$@"
+# It works in $WORK (a fresh temporary directory, its working directory, removed at the end), counts
+# failures with `check` and ends with `shell_finish`. `shell_interactive` starts an interactive bash in a
+# tmux pane of its own (a private server, -L), which `after_tab` types into.
+set -u
+
+shell_init() {
+  if [ $# -lt 3 ] || [ ! -x "$1" ] || [ ! -x "$2" ] || [ ! -d "$3" ]; then
+    echo "usage: bash $0 NME TOLVEX SOURCE-DIR [BUILD-DIR]" >&2
+    exit 2
+  fi
+  NME="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+  TOLVEX="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
+  SRC="$(cd "$3" && pwd)"
+  BUILD="${4:+$(cd "$4" && pwd)}"
+  WORK="$(mktemp -d)"
+  SOCKET="tolvex-shell-$$"
+  trap 'tmux -L "$SOCKET" kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
+  cd "$WORK" || exit 1
+  FAILURES=0
+}
+
+check() {  # check WHAT EXPECTED ACTUAL
+  if [ "$2" != "$3" ]; then
+    printf 'FAIL: %s\n  expected: [%s]\n  actual:   [%s]\n' "$1" "$2" "$3"
+    FAILURES=$((FAILURES + 1))
+  fi
+}
+
+check_has() {  # check_has WHAT NEEDLE HAYSTACK
+  case "$3" in
+    *"$2"*) ;;
+    *)
+      printf 'FAIL: %s\n  expected to hold: [%s]\n  actual: [%s]\n' "$1" "$2" "$3"
+      FAILURES=$((FAILURES + 1))
+      ;;
+  esac
+}
+
+check_lacks() {  # check_lacks WHAT NEEDLE HAYSTACK
+  case "$3" in
+    *"$2"*)
+      printf 'FAIL: %s\n  expected not to hold: [%s]\n  actual: [%s]\n' "$1" "$2" "$3"
+      FAILURES=$((FAILURES + 1))
+      ;;
+  esac
+}
+
+# The 11-byte record of a name: the name, then zero bytes.
+record() {
+  local LC_ALL=C  # bytes, not characters
+  printf '%s' "$1"
+  head -c $((11 - ${#1})) /dev/zero
+}
+
+pane() { tmux -L "$SOCKET" -f /dev/null "$@"; }
+
+# shell_interactive RCFILE [VARIABLE=VALUE ...]: an interactive bash on RCFILE, whose prompt is "READY> ",
+# with the environment given; returns once it prompts, since keys typed before readline reads them would
+# be echoed by the terminal instead.
+shell_interactive() {
+  local rc="$1" waited=0
+  shift
+  command -v tmux >/dev/null || { echo "FAIL: tmux is needed (scripts/ensure-deps.sh --tests installs it)"; exit 1; }
+  pane new-session -d -x 200 -y 6 "env -u BASH_ENV PATH='$PATH' $* bash --noprofile --rcfile '$WORK/$rc' -i"
+  until pane capture-pane -p -t 0 | grep -q '^READY>'; do
+    sleep 0.02
+    waited=$((waited + 1))
+    [ "$waited" -ge 500 ] && { echo "FAIL: no prompt from the interactive bash"; exit 1; }
+  done
+}
+
+# after_tab WHAT TEXT EXPECTED: TEXT typed, a TAB, a marker; the prompt's line must then be EXPECTED and
+# the marker. The line is emptied afterwards.
+TABS=0
+after_tab() {
+  TABS=$((TABS + 1))
+  local marker="#$TABS#" line="" waited=0
+  pane send-keys -t 0 -l "$2" \; send-keys -t 0 Tab \; send-keys -t 0 -l "$marker"
+  until line="$(pane capture-pane -p -t 0 | grep -F -- "$marker" | tail -1)" && [ -n "$line" ]; do
+    sleep 0.02
+    waited=$((waited + 1))
+    [ "$waited" -ge 500 ] && break
+  done
+  check "in bash: $1" "READY> $3$marker" "$line"
+  pane send-keys -t 0 C-a C-k
+}
+
+shell_finish() {
+  if [ "$FAILURES" -gt 0 ]; then
+    echo "FAIL: $FAILURES check(s)"
+    exit 1
+  fi
+  echo "PASS"
+}
