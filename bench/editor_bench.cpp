@@ -10,12 +10,13 @@
 
 #include "bench_support.h"
 #include "control/program.h"
+#include "support/pc_keys.h"
 
 namespace tolvex::bench {
 namespace {
 
 using platform::Keystroke;
-namespace keys = platform::keys;
+namespace keys = testing::keys;
 using Command = std::vector<Keystroke>;
 
 constexpr int kCountedCommands = 20;

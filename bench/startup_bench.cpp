@@ -12,6 +12,7 @@
 
 #include "bench_support.h"
 #include "control/program.h"
+#include "support/pc_keys.h"
 
 namespace tolvex::bench {
 namespace {
@@ -35,7 +36,7 @@ class StartFront final : public platform::Front {
       return;
     }
     if (seconds_ == 0) seconds_ = SecondsSince(started_);
-    keyboard.Push(platform::keys::Escape);
+    keyboard.Push(testing::keys::Escape);
   }
   double Monotonic() override { return now_; }
   double TimeOfDayAtStart() override { return 12 * 3600.0; }

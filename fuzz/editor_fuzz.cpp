@@ -17,11 +17,12 @@
 #include "fuzz_input.h"
 #include "memory_host.h"
 #include "platform/pc/keystroke.h"
+#include "support/pc_keys.h"
 #include "support/virtual_run.h"
 
 namespace {
 
-namespace keys = tolvex::platform::keys;
+namespace keys = tolvex::testing::keys;
 using tolvex::fuzzing::FuzzInput;
 using tolvex::fuzzing::MemoryHost;
 using tolvex::fuzzing::Require;

@@ -15,6 +15,7 @@
 #include "fuzz_input.h"
 #include "memory_host.h"
 #include "platform/pc/keystroke.h"
+#include "support/pc_keys.h"
 #include "support/virtual_run.h"
 
 namespace {
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.Put("ONE.NME", one);
   if (compare) host.Put("TWO.NME", two);
   tolvex::testing::VirtualRun run({.host = &host});
-  run.Front().Press(tolvex::platform::keys::Escape, 3.0);
+  run.Front().Press(tolvex::testing::keys::Escape, 3.0);
 
   const bool failsToLoad = NamedBeyondTable(one) || (compare && NamedBeyondTable(two));
   bool inEditor = false;

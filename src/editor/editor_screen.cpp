@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "editor/key_commands.h"
 #include "screen/direct_video.h"
 
 namespace tolvex::editor {
@@ -18,14 +19,7 @@ constexpr std::size_t kInside = 77;
 constexpr std::string_view kAssigned =
     "           ASSIGNED                                                          "sv;
 constexpr std::string_view kChannel = "           CHANNEL                                                           "sv;
-constexpr std::string_view kScrollHelp =
-    " Scroll with \x18 \x19 [PgUp] [PgDn] [HOME] [END]     [F10] = exit  [ESC] = ABORT  "sv;
-constexpr std::string_view kCompareHelp =
-    "  [TAB] = chg col   \x1B \x1A = Copy Entry   [INS] = Edit    [DEL] = remove entry  "sv;
-constexpr std::string_view kSingleHelp =
-    "                  [INS] = edit entry        [DEL] = remove entry             "sv;
-static_assert(kAssigned.size() == kInside && kChannel.size() == kInside && kScrollHelp.size() == kInside &&
-              kCompareHelp.size() == kInside && kSingleHelp.size() == kInside);
+static_assert(kAssigned.size() == kInside && kChannel.size() == kInside);
 
 constexpr std::string_view kColonFiller = ":            "sv;
 constexpr std::string_view kNoNumber = "                 "sv;  // columns 13 to 29
@@ -85,8 +79,8 @@ void EditorScreen::DrawEditorFrame() {
   PrintAt(kStampRow, kStamp1Column, run_.FileStamp1);
   if (compare) PrintAt(kStampRow, kStamp2Column, run_.FileStamp2);
 
-  PrintAt(kHelpRow, 2, kScrollHelp);
-  PrintAt(kModeHelpRow, 2, compare ? kCompareHelp : kSingleHelp);
+  PrintAt(kHelpRow, 2, ScrollHelp());
+  PrintAt(kModeHelpRow, 2, ModeHelp(compare));
 
   console_.SetColours(screen::colours::Normal);
 }

@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "support/pc_keys.h"
 #include "support/run_fixture.h"
 #include "support/screen_text.h"
 
 namespace tolvex::testing {
 namespace {
 
-namespace keys = platform::keys;
 using platform::Keystroke;
 using platform::KeystrokeForCharacter;
 

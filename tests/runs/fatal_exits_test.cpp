@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "support/faulty_file_system.h"
+#include "support/pc_keys.h"
 #include "support/run_fixture.h"
 #include "support/screen_text.h"
 
 namespace tolvex::testing {
 namespace {
-
-namespace keys = platform::keys;
 
 class FatalExitTest : public RunFixture {
  protected:

@@ -25,10 +25,11 @@
 
 #include "control/fatal_screens.h"
 
+#include "support/pc_keys.h"
+
 namespace tolvex::testing::faults {
 namespace {
 
-namespace keys = platform::keys;
 using platform::KeystrokeForCharacter;
 
 constexpr std::size_t kRecord = 11;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pc_keys.h"
 #include "support/run_fixture.h"
 #include "support/virtual_run.h"
 
@@ -19,7 +20,6 @@ namespace tolvex::testing {
 namespace {
 
 namespace fs = std::filesystem;
-namespace keys = platform::keys;
 using platform::KeystrokeForCharacter;
 
 constexpr const char* kUsage = "The correct calling syntax for TOLVEX is:";

@@ -8,12 +8,12 @@
 #include <ostream>
 #include <string>
 
+#include "support/pc_keys.h"
 #include "support/run_fixture.h"
 
 namespace tolvex::testing {
 namespace {
 
-namespace keys = platform::keys;
 using platform::KeystrokeForCharacter;
 
 struct PauseCase {

@@ -1,13 +1,14 @@
 // Start-up: the frame, the command line, the existence test and the usage screen.
 #include <gtest/gtest.h>
 
+#include "support/pc_keys.h"
 #include "support/run_fixture.h"
 #include "support/screen_text.h"
 
 namespace tolvex::testing {
 namespace {
 
-using platform::keys::Escape;
+using keys::Escape;
 
 class StartUpTest : public RunFixture {
  protected:

@@ -10,14 +10,13 @@
 #include "editor/editor.h"
 #include "screen/direct_video.h"
 #include "screen/keyboard_input.h"
+#include "support/pc_keys.h"
 #include "support/screen_text.h"
 #include "support/table_fixture.h"
 #include "text/pc_text.h"
 
 namespace tolvex::testing {
 namespace {
-
-namespace keys = platform::keys;
 
 constexpr std::uint8_t kList = 0x1E, kCursor = 0x70, kMark = 0x74;
 

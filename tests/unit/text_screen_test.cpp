@@ -12,6 +12,7 @@
 #include "platform/pc/keystroke.h"
 #include "platform/pc/pc.h"
 #include "platform/virtual/virtual_front.h"
+#include "support/pc_keys.h"
 #include "support/screen_text.h"
 
 namespace tolvex::platform {
@@ -22,6 +23,7 @@ std::string Cells(const TextScreen& screen, int row, int first = 1, int last = k
 }
 
 using testing::Repeat;
+namespace keys = testing::keys;
 
 // ---- TextScreen --------------------------------------------------------------------------------------
 
