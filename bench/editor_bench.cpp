@@ -103,7 +103,8 @@ void EditorCommand(benchmark::State& state, const std::string& tail, const std::
   platform::PosixFileSystem host;
   platform::Pc pc(front, host);
   front.Attach(pc);
-  control::Program program(pc);
+  control::ProgramState state(pc);
+  control::Program program(pc, state);
   program.Run(tail);
   state.counters["cells"] = front.CellsPerCommand();
   state.counters["rows"] = front.RowsPerCommand();

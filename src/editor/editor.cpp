@@ -10,7 +10,8 @@ namespace tolvex::editor {
 namespace {
 
 constexpr std::size_t kHalf = channels::kRecordBytes;
-constexpr std::int16_t kFieldRow = 23, kFieldColumn = 45, kFieldWidth = 10;
+// The entry field stands on the prompt's row; a name has at most the record's name bytes.
+constexpr std::int16_t kFieldRow = kHelpRow, kFieldColumn = 45, kFieldWidth = channels::kNameBytes;
 constexpr std::int16_t kNoSpacesSeconds = 2;
 
 }  // namespace
@@ -100,7 +101,7 @@ void Editor::Edit() {
   console_.SetColoursDirect(screen::colours::Prompt);
   console_.Locate(kFieldRow, 2);
   console_.Print(kEditPrompt);
-  console_.Locate(kFieldRow + 1, 2);
+  console_.Locate(kModeHelpRow, 2);
   console_.Print(kEditHelp);
 
   std::string text = keys_.EditField(kFieldRow, kFieldColumn, kFieldWidth);
@@ -108,7 +109,7 @@ void Editor::Edit() {
     text = std::string(text::TrimBlanks(text));
     if (text.find(' ') != std::string::npos) {
       text.clear();
-      console_.Locate(kFieldRow + 1, 2);
+      console_.Locate(kModeHelpRow, 2);
       console_.Print(kNoSpaces);
       console_.PauseSeconds(kNoSpacesSeconds);
     }

@@ -21,7 +21,8 @@ inline constexpr std::string_view kEditHelp =
 inline constexpr std::string_view kNoSpaces =
     "        SPACES ARE NOT ALLOWED IN THE TEXT IN CHANNELS.NME -- CANCELLED      ";
 
-static_assert(kEditPrompt.size() == 77 && kEditHelp.size() == 77 && kNoSpaces.size() == 77);
+static_assert(kEditPrompt.size() == screen::kInsideColumns && kEditHelp.size() == screen::kInsideColumns &&
+              kNoSpaces.size() == screen::kInsideColumns);
 
 class Editor {
  public:

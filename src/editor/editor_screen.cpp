@@ -11,10 +11,11 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr int kHeaderRow = 6, kStampRow = 7, kHelpRow = 23, kModeHelpRow = 24;
+constexpr int kHeaderRow = 6, kStampRow = 7;
 constexpr int kNumberColumn = 13, kColonColumn = 18, kName1Column = 30, kMarkerColumn = 46, kName2Column = 55;
 constexpr int kStamp1Column = 29, kStamp2Column = 54;
-constexpr std::size_t kInside = 77;
+constexpr std::size_t kInside = screen::kInsideColumns;
+constexpr std::size_t kSecondHalf = channels::kRecordBytes + 1;  // where file 2's half starts, 1-based
 
 constexpr std::string_view kAssigned =
     "           ASSIGNED                                                          "sv;
@@ -43,7 +44,8 @@ std::string NameCell(std::string_view entry, std::size_t start) {
 }  // namespace
 
 std::int16_t PageTopOf(std::int16_t channel) {
-  const float top = 15.0f * std::floor((static_cast<float>(channel) - 0.5f) / 15.0f) + 1.0f;
+  constexpr auto kRows = static_cast<float>(kListRows);
+  const float top = kRows * std::floor((static_cast<float>(channel) - 0.5f) / kRows) + 1.0f;
   return static_cast<std::int16_t>(std::lround(top));
 }
 
@@ -107,7 +109,7 @@ void EditorScreen::DrawChannelRow(std::int16_t channel, std::string_view entry, 
   } else {
     // Its code is not looked at, but it is the run's code: drawing a row clears an earlier value.
     screen::WriteNumberField(console_.Screen(), 0, static_cast<std::int16_t>(row), kNumberColumn, run_.ListAttr, ' ',
-                             std::to_string(channel), run_.ChannelNumberFormat, run_.ECode);
+                             std::to_string(channel), run_.channelNumberFormat, run_.ECode);
     Store(row, kColonColumn, kColonFiller, run_.ListAttr);
   }
 
@@ -116,14 +118,14 @@ void EditorScreen::DrawChannelRow(std::int16_t channel, std::string_view entry, 
   if (!run_.CompareMode) return;
 
   // Byte for byte: names that differ only in case differ.
-  if (Mid(entry, 1, channels::kNameBytes) != Mid(entry, 12, channels::kNameBytes)) {
+  if (Mid(entry, 1, channels::kNameBytes) != Mid(entry, kSecondHalf, channels::kNameBytes)) {
     Store(row, kMarkerColumn, kMarker, run_.DiffMarkAttr);
   } else {
     Store(row, kMarkerColumn, kNoMarker, run_.ListAttr);
   }
 
   const bool onColumn2 = highlighted && state_.ActiveColumn == 2;
-  Store(row, kName2Column, NameCell(entry, 12), onColumn2 ? run_.CursorAttr : run_.ListAttr);
+  Store(row, kName2Column, NameCell(entry, kSecondHalf), onColumn2 ? run_.CursorAttr : run_.ListAttr);
 }
 
 }  // namespace tolvex::editor

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "editor/editor.h"
+#include "screen/console.h"
 
 namespace tolvex::editor {
 namespace {
@@ -44,7 +45,8 @@ constexpr std::string_view kCompareHelp =
     "  [TAB] = chg col   \x1B \x1A = Copy Entry   [INS] = Edit    [DEL] = remove entry  "sv;
 constexpr std::string_view kSingleHelp =
     "                  [INS] = edit entry        [DEL] = remove entry             "sv;
-static_assert(kScrollHelp.size() == 77 && kCompareHelp.size() == 77 && kSingleHelp.size() == 77);
+static_assert(kScrollHelp.size() == screen::kInsideColumns && kCompareHelp.size() == screen::kInsideColumns &&
+              kSingleHelp.size() == screen::kInsideColumns);
 
 }  // namespace
 

@@ -148,7 +148,7 @@ TEST_F(OddInputTest, FilesWithoutPermissionsEndOnTheECodeLineOrLoadForRoot) {
   RunEscaping(writeOnly);
   if (geteuid() == 0) {
     EXPECT_TRUE(FinalShows(14, kCancelled));
-    EXPECT_EQ(Run().Program().Table().HighestChannel(), 19);
+    EXPECT_EQ(Run().State().table.HighestChannel, 19);
   } else {
     EXPECT_TRUE(FinalShows(22, "ECode error: 261, Element: 6145"));
   }

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 kAfterLoading + 1.9,
                                 [](const TempDir& dir, VirtualRun& run) {
-                                  const auto& flags = run.Program().State().ChangeFlags;
+                                  const auto& flags = run.State().run.ChangeFlags;
                                   EXPECT_TRUE(
                                       std::all_of(flags.begin(), flags.end(), [](std::int16_t f) { return f == 0; }));
                                   EXPECT_EQ(run.Cells(13, 20, 59), "No entries were changed ... normal exit.");

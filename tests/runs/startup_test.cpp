@@ -36,7 +36,7 @@ TEST_P(UsageTest, ShowsTheUsageScreenForFiveSeconds) {
   RunOn(tail);
   ExpectUsageScreen();
   EXPECT_NEAR(Run().Elapsed(), 5.0, 0.15);
-  EXPECT_FALSE(Run().Program().State().CompareMode);
+  EXPECT_FALSE(Run().State().run.CompareMode);
 }
 
 INSTANTIATE_TEST_SUITE_P(WaysToTheUsageScreen, UsageTest,
@@ -78,7 +78,7 @@ TEST_F(StartUpTest, LowerCaseNamesAreFoundAndUsedInUpperCase) {
   const std::string two = dir_.Write("other.nme", ChannelFile(2, {"", "GENERAL"}));
   Keys().Press(Escape, 1.5);  // after the loading pause, in the editor
   RunOn(one + "   " + two);
-  const auto& state = Run().Program().State();
+  const auto& state = Run().State().run;
   EXPECT_TRUE(state.CompareMode);
   EXPECT_EQ(state.DisplayName1, "LOWER.NME");
   EXPECT_EQ(state.DisplayName2, "OTHER.NME");
@@ -91,8 +91,8 @@ TEST_F(StartUpTest, ADrivePrefixNamesTheCurrentDrive) {
   const std::string one = dir_.Write("chan.nme", ChannelFile(2, {"", "GENERAL"}));
   Keys().Press(Escape, 1.5);
   RunOn("c:" + one);
-  EXPECT_EQ(Run().Program().State().DisplayName1, "CHAN.NME");
-  EXPECT_FALSE(Run().Program().State().CompareMode);
+  EXPECT_EQ(Run().State().run.DisplayName1, "CHAN.NME");
+  EXPECT_FALSE(Run().State().run.CompareMode);
 }
 
 }  // namespace

@@ -23,10 +23,14 @@ constexpr std::uint8_t kList = 0x1E, kCursor = 0x70, kMark = 0x74;
 class EditorScreenTest : public TableFixture {
  protected:
   EditorScreenTest()
-      : console(pc), keys(pc, console), screen(console, table, run, state), editor(console, keys, table, run, state) {
+      : console(pc, screenState),
+        keys(pc, console, screenState),
+        screen(console, table, run, state),
+        editor(console, keys, table, run, state) {
     run.ListAttr = kList;
     run.CursorAttr = kCursor;
     run.DiffMarkAttr = kMark;
+    run.channelNumberFormat = editor::kChannelNumberFormat;
     table.AllocateChannelTable();
     table.InitChannelTable();
   }
@@ -69,6 +73,7 @@ class EditorScreenTest : public TableFixture {
     return cells;
   }
 
+  screen::ScreenState screenState;
   screen::Console console;
   screen::KeyInput keys;
   editor::EditorState state;
@@ -207,8 +212,9 @@ TEST_F(EditorScreenTest, TheComparisonFrameShowsBothFilesAndLeavesTheNormalColou
   for (int row : {6, 7, 23, 24}) EXPECT_EQ(Attrs(row, 2, 78), std::string(77, 'H')) << row;
   EXPECT_EQ(Cells(6, 1, 1) + Cells(6, 79, 80), std::string(3, '\0')) << "the frame's columns are left alone";
   // The normal pair, mapped for the colour display.
-  EXPECT_EQ(pc.Screen().CurrentAttribute(), 0x1B);
-  EXPECT_EQ(console.WorkColours(), (tolvex::screen::ColourPair{11, 1}));
+  EXPECT_EQ(PrintingAttribute(pc.Screen()), 0x1B);
+  EXPECT_EQ(screenState.WorkForeground, 11);
+  EXPECT_EQ(screenState.WorkBackground, 1);
 }
 
 TEST_F(EditorScreenTest, TheSingleFileFrameShowsOnlyTheFirstFile) {

@@ -165,7 +165,7 @@ TEST_F(FileServicesTest, ReadOnlyFileIsRefusedForWritingEvenToRoot) {
                       handle, ECode);  // only the low byte is the access code
   EXPECT_EQ(ECode, 0);
   EXPECT_EQ(handle, 5);
-  EXPECT_EQ(dos.OpenCount(), 1u);
+  EXPECT_EQ(host.OpenDescriptors(), 1u);
 }
 
 TEST_F(FileServicesTest, OpenAndCloseCodes) {
@@ -194,7 +194,7 @@ TEST_F(FileServicesTest, OpenAndCloseCodes) {
   files.FileOpenClose(As<channels::OpenMode>(9), "", As<channels::Access>(2), channels::kNoAttribute, handle, ECode);
   EXPECT_EQ(ECode, 0);
   EXPECT_EQ(handle, 5);
-  EXPECT_EQ(dos.OpenCount(), 0u);
+  EXPECT_EQ(host.OpenDescriptors(), 0u);
   EXPECT_EQ(Close(handle), 262);
   std::int16_t result = -1;
   files.CloseHandle(handle, result);

@@ -43,10 +43,11 @@ class CursorWatchingFront final : public platform::Front {
 };
 
 struct Machine {
-  Machine() : pc(front, host), console(pc), input(pc, console) { console.ClearScreen(); }
+  Machine() : pc(front, host), console(pc, state), input(pc, console, state) { console.ClearScreen(); }
   CursorWatchingFront front;
   platform::PosixFileSystem host;
   platform::Pc pc;
+  ScreenState state;
   Console console;
   KeyInput input;
 

@@ -86,11 +86,6 @@ DosFiles::~DosFiles() {
     if (file) host_.Close(file->fd);
 }
 
-std::size_t DosFiles::OpenCount() const {
-  return static_cast<std::size_t>(
-      std::count_if(handles_.begin(), handles_.end(), [](const auto& f) { return f != nullptr; }));
-}
-
 DosStatus DosFiles::Open(std::string_view dosName, std::uint8_t access, std::uint16_t& handle) {
   if (access > 2) return Refused(dos_error::InvalidAccess);
   const auto slot = std::find(handles_.begin(), handles_.end(), nullptr);

@@ -109,13 +109,6 @@ class DosFiles {
   DosStatus FindFirst(std::string_view pattern, std::uint8_t searchAttribute, DirEntry& entry);
   DosStatus FindNext(DirEntry& entry);
 
-  // How many handles are open.
-  std::size_t OpenCount() const;
-  // How many times a directory was read from the host.
-  int DirectoryListings() const { return directoryNames_.Listings(); }
-  // How many bytes of memory the read buffer holds now: none once a read has found the end of its file.
-  std::size_t ReadBufferMemory() const { return readBuffer_.bytes ? kReadBufferBytes : 0; }
-
   // Whether the name the handle was opened by still designates the file it holds open (the device and
   // inode of the path, resolved as it was at the open, against those of the handle); false for a handle
   // that is not open, a name that leads nowhere now, or one that the host cannot look at.
