@@ -38,11 +38,8 @@ class FileServices {
   // A position of 0 transfers wherever the file pointer stands. Inline: loading makes one per record.
   void FileTransfer(std::int16_t handle, TransferMode mode, std::int32_t position, std::span<char> buffer,
                     std::int16_t& count, std::int16_t& ECode) {
-    // Modes 10 and 11 read and write like 0 and 1.
-    const auto number = static_cast<std::int16_t>(mode);
-    const bool reading = number == 0 || number == 10;
-    const bool writing = number == 1 || number == 11;
-    if (!reading && !writing) {
+    const bool reading = mode == TransferMode::Read;
+    if (!reading && mode != TransferMode::Write) {
       ECode = 3;
       return;
     }

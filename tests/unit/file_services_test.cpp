@@ -221,11 +221,14 @@ TEST_F(FileServicesTest, PositionZeroTransfersWhereThePointerStands) {
   EXPECT_EQ(Read(handle, 1100), "");
   EXPECT_EQ(ECode, 0);
 
-  // A mode it does not know moves nothing, not even the pointer.
+  // A mode it does not know moves nothing, not even the pointer: only 0 and 1 read and write.
   files.FileSizeRewind(handle, size, ECode);
   std::int16_t count = 11;
-  EXPECT_EQ(Transfer(handle, 2, 22, std::string(11, '-'), count), "-----------");
-  EXPECT_EQ(ECode, 3);
+  for (const std::int16_t mode : {std::int16_t{2}, std::int16_t{10}, std::int16_t{11}}) {
+    EXPECT_EQ(Transfer(handle, mode, 22, std::string(11, '-'), count), "-----------") << mode;
+    EXPECT_EQ(ECode, 3) << mode;
+    EXPECT_EQ(count, 11) << mode;
+  }
   EXPECT_EQ(Read(handle, 0), "0123456789A");
 
   count = 11;
