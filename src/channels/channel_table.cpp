@@ -15,10 +15,10 @@ std::int16_t ClampChannel(std::int64_t record) {
   return static_cast<std::int16_t>(std::clamp<std::int64_t>(record, -1, std::numeric_limits<std::int16_t>::max()));
 }
 
-// DOS error 39 "insufficient disk space", as DOS would have reported it.
-constexpr std::int16_t kDiskFull = 256 + 39;
-// DOS error 2 "file not found": the name no longer leads to the file that is open.
-constexpr std::int16_t kFileNotFound = 256 + 2;
+// "Insufficient disk space", as DOS would have reported it.
+constexpr std::int16_t kDiskFull = DosErrorCode(platform::dos_error::DiskFull);
+// "File not found": the name no longer leads to the file that is open.
+constexpr std::int16_t kFileNotFound = DosErrorCode(platform::dos_error::FileNotFound);
 
 using Stage = TableOperation::Stage;
 

@@ -58,9 +58,11 @@ void Program::StartUp(std::string_view commandTail) {
   run_.FileName1 = names->FileName1;
   run_.FileName2 = names->FileName2;
 
-  if (!FileStamp(run_.FileName1, run_.FileStamp1)) ShowUsage();
+  // A name not found is told as it was typed, once the screen is gone.
+  const auto typed = SplitTypedTail(commandTail);
+  if (!FileStamp(run_.FileName1, run_.FileStamp1)) NotFound(typed->FileName1);
   if (!run_.FileName2.empty()) {
-    if (!FileStamp(run_.FileName2, run_.FileStamp2)) ShowUsage();
+    if (!FileStamp(run_.FileName2, run_.FileStamp2)) NotFound(typed->FileName2);
     run_.CompareMode = true;
   }
 
@@ -80,6 +82,11 @@ bool Program::FileStamp(const std::string& name, std::string& stamp) {
   if (run_.ECode != 0) return false;
   stamp = dateText + " " + timeText.substr(0, 5);
   return true;
+}
+
+void Program::NotFound(std::string_view typedName) {
+  notes_.push_back(NotFoundNote(typedName, run_.ECode));
+  ShowUsage();
 }
 
 void Program::ShowUsage() {

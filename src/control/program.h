@@ -43,6 +43,8 @@ class Program final : public run::Exits {
  private:
   // Looks the file up; on success its stamp is the date, a blank, and the hours and minutes.
   bool FileStamp(const std::string& name, std::string& stamp);
+  // The usage screen for a name that the directory search did not find, with a note that says so.
+  [[noreturn]] void NotFound(std::string_view typedName);
 
   platform::Pc& pc_;  // only to show the screen before long work
   run::RunState& run_;

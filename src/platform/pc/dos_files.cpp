@@ -55,6 +55,13 @@ bool Hidden(std::string_view name) { return !name.empty() && name.front() == '.'
 
 }  // namespace
 
+bool CountsAsHidden(std::string_view dosName) {
+  const DosName name = SplitDosName(dosName);
+  if (name.trailingSeparator || name.components.empty()) return false;
+  const std::string& last = name.components.back();
+  return Hidden(last) && last != "." && last != "..";
+}
+
 std::pair<std::uint16_t, std::uint16_t> PackDosTimeDate(const HostLocalTime& local) {
   HostLocalTime t = local;
   if (t.year < 1980) t = HostLocalTime{};

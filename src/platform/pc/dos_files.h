@@ -65,6 +65,11 @@ struct DirEntry {
   std::uint32_t size = 0;
 };
 
+// Whether a name leads to a hidden file: its last part begins with a dot ("." and ".." name directories, and
+// a name that ends in a separator names no file). A search for ordinary files passes such files over, so
+// the program never finds or opens one.
+bool CountsAsHidden(std::string_view dosName);
+
 // DOS packs a host time stamp into its time and date words; dates before 1980 become 1980-01-01 00:00:00
 // and dates after 2107 the last moment DOS can show.
 std::pair<std::uint16_t, std::uint16_t> PackDosTimeDate(const HostLocalTime& local);
