@@ -5,6 +5,7 @@
 
 #include "editor/key_commands.h"
 #include "screen/direct_video.h"
+#include "text/utf8_to_cp437.h"
 
 namespace tolvex::editor {
 namespace {
@@ -33,6 +34,13 @@ constexpr std::string_view kNoMarker = "     "sv;
 constexpr std::size_t kName1Room = kName2Column - kName1Column - 1;  // 24: columns 30 to 53
 constexpr std::size_t kName1RoomAlone = kInside + 2 - kName1Column;  // 49: columns 30 to 78
 constexpr std::size_t kName2Room = kInside + 2 - kName2Column;       // 24: columns 55 to 78
+
+// A display name holds the host's bytes: on the screen, a character each, cut to the cells it has.
+std::string ShownName(std::string_view displayName, std::size_t room) {
+  std::string shown = text::Cp437FromUtf8(displayName);
+  if (shown.size() > room) shown.resize(room);
+  return shown;
+}
 
 std::string NameCell(std::string_view entry, std::size_t start) {
   std::string cell = " ";
@@ -73,9 +81,8 @@ void EditorScreen::DrawEditorFrame() {
   console_.SetColoursDirect(screen::colours::Header);
 
   PrintAt(kHeaderRow, 2, kAssigned);
-  PrintAt(kHeaderRow, kName1Column,
-          std::string_view(run_.DisplayName1).substr(0, compare ? kName1Room : kName1RoomAlone));
-  if (compare) PrintAt(kHeaderRow, kName2Column, std::string_view(run_.DisplayName2).substr(0, kName2Room));
+  PrintAt(kHeaderRow, kName1Column, ShownName(run_.DisplayName1, compare ? kName1Room : kName1RoomAlone));
+  if (compare) PrintAt(kHeaderRow, kName2Column, ShownName(run_.DisplayName2, kName2Room));
 
   PrintAt(kStampRow, 2, kChannel);
   PrintAt(kStampRow, kStamp1Column, run_.FileStamp1);

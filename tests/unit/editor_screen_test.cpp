@@ -264,6 +264,26 @@ TEST_F(EditorScreenTest, ALongFirstNameStopsABlankShortOfTheSecond) {
   EXPECT_EQ(Cells(6, 2, 78), "           ASSIGNED         CHANNELS-BACKUP-2026-12- OTHER.NME" + std::string(15, ' '));
 }
 
+// Host names in UTF-8 show a character to a cell, as the code page has it or as its stand-in, and are cut
+// by characters, not bytes.
+TEST_F(EditorScreenTest, DisplayNamesShowTheirCharacters) {
+  Compare();
+  run.DisplayName1 = "Z\xC3\xBCRICH.NME";             // zürich.nme as start-up upper-cases it
+  run.DisplayName2 = "\xE4\xB8\xAD\xE6\x96\x87.NME";  // two Han characters
+  screen.DrawEditorFrame();
+  EXPECT_EQ(Cells(6, 30, 41), "Z\x81RICH.NME  ");
+  EXPECT_EQ(Cells(6, 55, 62), "??.NME  ");
+
+  std::string umlauts;
+  for (int i = 0; i < 30; ++i) umlauts += "\xC3\xBC";
+  run.DisplayName1 = umlauts;
+  run.DisplayName2 = umlauts;
+  screen.DrawEditorFrame();
+  EXPECT_EQ(Cells(6, 30, 54), std::string(24, '\x81') + " ");
+  EXPECT_EQ(Cells(6, 55, 78), std::string(24, '\x81'));
+  EXPECT_EQ(Cells(6, 79, 80), std::string(2, '\0')) << "the frame's column is left alone";
+}
+
 // Commands on entries that only the table can hold: loading always clears the 11th character.
 TEST_F(EditorScreenTest, CopyMovesTenCharactersAndKeepsTheEleventhOfTheReceivingHalf) {
   Compare();
