@@ -103,8 +103,8 @@ void EditorCommand(benchmark::State& state, const std::string& tail, const std::
   platform::PosixFileSystem host;
   platform::Pc pc(front, host);
   front.Attach(pc);
-  control::ProgramState state(pc);
-  control::Program program(pc, state);
+  control::ProgramState programState(pc);
+  control::Program program(pc, programState);
   program.Run(tail);
   state.counters["cells"] = front.CellsPerCommand();
   state.counters["rows"] = front.RowsPerCommand();

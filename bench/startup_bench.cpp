@@ -57,8 +57,8 @@ void StartToEditor(benchmark::State& state, const std::string& directory) {
   for (auto _ : state) {
     StartFront front(Clock::now());
     auto pc = std::make_unique<platform::Pc>(front, host);
-    control::ProgramState state(*pc);
-    control::Program program(*pc, state);
+    control::ProgramState programState(*pc);
+    control::Program program(*pc, programState);
     program.Run("channels.nme otherbbs.nme");
     if (front.Seconds() == 0) state.SkipWithError("the editor never waited for a key");
     state.SetIterationTime(front.Seconds());
