@@ -100,7 +100,8 @@ void FailingExits::SetmemExit() { throw std::runtime_error("Setmem exit"); }
 void FailingExits::Shutdown() { throw std::runtime_error("shutdown"); }
 
 TableRig::TableRig(const std::string& one, const std::string& two)
-    : pc(front, host), store(pc.Memory()), files(pc.Files()), table(store, files, pc.Heap(), run, exits) {
+    : pc(front, host), store(pc.Memory()), files(pc.Files()), table(store, files, pc.Heap(), run, tableState, exits) {
+  run.TableCapacity = channels::kLastChannel;
   run.ChangeFlags.assign(static_cast<std::size_t>(run.TableCapacity) + 1, 0);
   run.FileName1 = one;
   run.FileName2 = two;

@@ -89,6 +89,7 @@ struct TableRig {
   channels::RecordStore store;
   channels::FileServices files;
   run::RunState run;
+  channels::TableState tableState;
   FailingExits exits;
   channels::ChannelTable table;
 };

@@ -10,12 +10,13 @@
 
 #include "bench_support.h"
 #include "control/program.h"
+#include "support/pc_keys.h"
 
 namespace tolvex::bench {
 namespace {
 
 using platform::Keystroke;
-namespace keys = platform::keys;
+namespace keys = testing::keys;
 using Command = std::vector<Keystroke>;
 
 constexpr int kCountedCommands = 20;
@@ -102,7 +103,8 @@ void EditorCommand(benchmark::State& state, const std::string& tail, const std::
   platform::PosixFileSystem host;
   platform::Pc pc(front, host);
   front.Attach(pc);
-  control::Program program(pc);
+  control::ProgramState programState(pc);
+  control::Program program(pc, programState);
   program.Run(tail);
   state.counters["cells"] = front.CellsPerCommand();
   state.counters["rows"] = front.RowsPerCommand();

@@ -12,6 +12,7 @@
 
 #include "bench_support.h"
 #include "control/program.h"
+#include "support/pc_keys.h"
 
 namespace tolvex::bench {
 namespace {
@@ -35,7 +36,7 @@ class StartFront final : public platform::Front {
       return;
     }
     if (seconds_ == 0) seconds_ = SecondsSince(started_);
-    keyboard.Push(platform::keys::Escape);
+    keyboard.Push(testing::keys::Escape);
   }
   double Monotonic() override { return now_; }
   double TimeOfDayAtStart() override { return 12 * 3600.0; }
@@ -56,7 +57,8 @@ void StartToEditor(benchmark::State& state, const std::string& directory) {
   for (auto _ : state) {
     StartFront front(Clock::now());
     auto pc = std::make_unique<platform::Pc>(front, host);
-    control::Program program(*pc);
+    control::ProgramState programState(*pc);
+    control::Program program(*pc, programState);
     program.Run("channels.nme otherbbs.nme");
     if (front.Seconds() == 0) state.SkipWithError("the editor never waited for a key");
     state.SetIterationTime(front.Seconds());

@@ -17,11 +17,13 @@
 #include "fuzz_input.h"
 #include "memory_host.h"
 #include "platform/pc/keystroke.h"
+#include "run/change_flags.h"
+#include "support/pc_keys.h"
 #include "support/virtual_run.h"
 
 namespace {
 
-namespace keys = tolvex::platform::keys;
+namespace keys = tolvex::testing::keys;
 using tolvex::fuzzing::FuzzInput;
 using tolvex::fuzzing::MemoryHost;
 using tolvex::fuzzing::Require;
@@ -70,7 +72,7 @@ std::vector<Keystroke> Commands(FuzzInput& in) {
 
 // The original with each changed record replaced by its half of the entry; a record beyond the end
 // extends the file, the gap holding zero bytes.
-std::string Expected(std::string bytes, int bit, const std::vector<std::int16_t>& flags,
+std::string Expected(std::string bytes, int bit, const tolvex::run::ChangeFlagTable& flags,
                      const std::map<int, std::string>& entries) {
   for (const auto& [channel, entry] : entries) {
     if ((flags[static_cast<std::size_t>(channel)] & bit) == 0) continue;
@@ -112,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run.Front().beforeWait = [&](std::optional<double> until) {
     if (until || run.Front().KeysLeft() != 1 || ending == Ending::Escape) return;
     asked = true;
-    const auto& changeFlags = run.Program().State().ChangeFlags;
+    const auto& changeFlags = run.State().run.ChangeFlags;
     for (std::size_t channel = 1; channel < changeFlags.size(); ++channel)
       if (changeFlags[channel] != 0)
         entries[static_cast<int>(channel)] = run.EntryOf(static_cast<std::int16_t>(channel));
@@ -127,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(status == 0, "exit status");
   Require(host.OpenCount() == 0, "a file stayed open");
 
-  const auto& changeFlags = run.Program().State().ChangeFlags;
+  const auto& changeFlags = run.State().run.ChangeFlags;
   Require(changeFlags[0] == 0, "channel 0 was changed");
   bool changed = false;
   for (const std::int16_t flag : changeFlags) {

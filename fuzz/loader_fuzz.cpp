@@ -15,6 +15,7 @@
 #include "fuzz_input.h"
 #include "memory_host.h"
 #include "platform/pc/keystroke.h"
+#include "support/pc_keys.h"
 #include "support/virtual_run.h"
 
 namespace {
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.Put("ONE.NME", one);
   if (compare) host.Put("TWO.NME", two);
   tolvex::testing::VirtualRun run({.host = &host});
-  run.Front().Press(tolvex::platform::keys::Escape, 3.0);
+  run.Front().Press(tolvex::testing::keys::Escape, 3.0);
 
   const bool failsToLoad = NamedBeyondTable(one) || (compare && NamedBeyondTable(two));
   bool inEditor = false;
@@ -65,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (until || inEditor) return;  // pauses, and the editor's later waits
     inEditor = true;
     Require(!failsToLoad, "a named record beyond channel 6144 loaded");
-    const auto& table = run.Program().Table();
+    const auto& table = run.State().table;
     const std::size_t longest = std::max(Records(one), compare ? Records(two) : 0);
-    Require(table.HighestChannel() == static_cast<std::int16_t>(longest == 0 ? 0 : longest - 1), "HighestChannel");
+    Require(table.HighestChannel == static_cast<std::int16_t>(longest == 0 ? 0 : longest - 1), "HighestChannel");
     // Every channel a record reaches, then a sample of the empty ones beyond, the last included.
     for (std::size_t k = 0; k <= kCapacity; k += k <= longest ? 1 : 61) {
       const auto channel = static_cast<std::int16_t>(k);

@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const platform::PcKey& key : keys) run.Front().Press(key.key, kKeyGap);
 
   // The number of keys taken when the editor had ended: the last of them ended it.
-  const auto& editing = run.Program().Editing();
+  const auto& editing = run.State().editing;
   std::size_t takenAtEnd = 0;
   run.Front().beforeWait = [&](std::optional<double>) {
     if (takenAtEnd == 0 && (editing.AbortRequested || editing.ExitRequested))

@@ -4,7 +4,8 @@
 
 int main(int argc, char** argv) {
   return tolvex::platform::RunInTerminal(argc, argv, [](tolvex::platform::Pc& pc, const std::string& tail) {
-    tolvex::control::Program program(pc);
+    tolvex::control::ProgramState state(pc);
+    tolvex::control::Program program(pc, state);
     const int status = program.Run(tail);
     return tolvex::platform::RunOutcome{status, program.Notes()};
   });

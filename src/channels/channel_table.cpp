@@ -15,32 +15,32 @@ std::int16_t ClampChannel(std::int64_t record) {
   return static_cast<std::int16_t>(std::clamp<std::int64_t>(record, -1, std::numeric_limits<std::int16_t>::max()));
 }
 
-// DOS error 39 "insufficient disk space", as DOS would have reported it.
-constexpr std::int16_t kDiskFull = 256 + 39;
-// DOS error 2 "file not found": the name no longer leads to the file that is open.
-constexpr std::int16_t kFileNotFound = 256 + 2;
+// "Insufficient disk space", as DOS would have reported it.
+constexpr std::int16_t kDiskFull = DosErrorCode(platform::dos_error::DiskFull);
+// "File not found": the name no longer leads to the file that is open.
+constexpr std::int16_t kFileNotFound = DosErrorCode(platform::dos_error::FileNotFound);
 
 using Stage = TableOperation::Stage;
 
 }  // namespace
 
 ChannelTable::ChannelTable(RecordStore& store, FileServices& files, platform::FarHeap& heap, run::RunState& run,
-                           run::Exits& exits)
-    : store_(store), files_(files), heap_(heap), run_(run), exits_(exits) {}
+                           TableState& state, run::Exits& exits)
+    : store_(store), files_(files), heap_(heap), run_(run), state_(state), exits_(exits) {}
 
 void ChannelTable::AllocateChannelTable() {
   operation_ = {Stage::SizingMemory};
   const auto S = static_cast<float>(heap_.Setmem(0));
   const auto T = static_cast<std::int32_t>(std::lround(S - static_cast<float>(kKeptFarHeap)));
-  const auto N = static_cast<float>(heap_.Setmem(-(T + 16)));
-  if (S - static_cast<float>(T) - 16.0f != N) {
+  const auto N = static_cast<float>(heap_.Setmem(-(T + kReleasedBeyondTable)));
+  if (S - static_cast<float>(T) - static_cast<float>(kReleasedBeyondTable) != N) {
     exits_.SetmemExit();
   }
   operation_ = {Stage::Allocating};
   // Marked before the allocation so that Shutdown frees whatever the store got.
-  TableStore_ = kTableStore;
+  state_.TableStore = kTableStore;
   std::int32_t size = T;
-  store_.StoreControl(StoreMode::Allocate, TableStore_, size, run_.TableCapacity, run_.ECode);
+  store_.StoreControl(StoreMode::Allocate, state_.TableStore, size, run_.TableCapacity, run_.ECode);
   if (run_.ECode != 0) exits_.ErrorReportExit();
   operation_ = {Stage::Filling};
 }
@@ -48,11 +48,13 @@ void ChannelTable::AllocateChannelTable() {
 void ChannelTable::InitChannelTable() {
   // PutEntry for elements 1 to TableCapacity in turn, in one call: the store ends as those puts leave it,
   // and the element reached is where the loop stops, at a failing put or one past the last.
-  CurrentElement_ = 1;
+  state_.CurrentElement = 1;
   if (run_.TableCapacity < 1) return;
-  WorkEntry_.assign(kEntryBytes, '\0');
-  if (std::cmp_greater(WorkEntry_.size(), LongestEntry_)) LongestEntry_ = static_cast<std::int16_t>(WorkEntry_.size());
-  CurrentElement_ = ClampChannel(store_.StorePutEach(TableStore_, 1, run_.TableCapacity, WorkEntry_, run_.ECode));
+  state_.WorkEntry.assign(kEntryBytes, '\0');
+  if (std::cmp_greater(state_.WorkEntry.size(), state_.LongestEntry))
+    state_.LongestEntry = static_cast<std::int16_t>(state_.WorkEntry.size());
+  state_.CurrentElement =
+      ClampChannel(store_.StorePutEach(state_.TableStore, 1, run_.TableCapacity, state_.WorkEntry, run_.ECode));
   if (run_.ECode != 0) exits_.ErrorReportExit();
 }
 
@@ -62,10 +64,10 @@ void ChannelTable::OpenChannelFile(int file) {
   run_.ECode = 0;
   const std::string& name = file == 1 ? run_.FileName1 : run_.FileName2;
   operation_ = {Stage::Opening, file};
-  if (file == 2) lastRecordOfFile1_ = CurrentElement_;
+  if (file == 2) lastRecordOfFile1_ = state_.CurrentElement;
   files_.FileOpenClose(OpenMode::OpenExisting, name + '\0', Access::ReadWrite, kNoAttribute, handle, run_.ECode);
   if (run_.ECode > 0) exits_.ECodeErrorExit();
-  if (file == 2) namesOneFile_ = files_.SameFile(FileHandle1_, FileHandle2_);
+  if (file == 2) namesOneFile_ = files_.SameFile(state_.FileHandle1, state_.FileHandle2);
   // Loading follows; a failure of the store while loading names the element it had reached.
   operation_ = {Stage::Reading, file};
 }
@@ -87,22 +89,22 @@ void ChannelTable::LoadChannelFile(int file) {
       if (run_.ECode > 0) exits_.ECodeErrorExit();
     }
     if (count < kRecordBytes) {
-      CurrentElement_ = ClampChannel(r - 1);
-      if (CurrentElement_ > HighestChannel_) HighestChannel_ = CurrentElement_;
+      state_.CurrentElement = ClampChannel(r - 1);
+      if (state_.CurrentElement > state_.HighestChannel) state_.HighestChannel = state_.CurrentElement;
       return;
     }
     // The name goes into the entry's half with zeros after it, straight from the record.
     const std::size_t length = NameLength({record.data(), record.size()});
     if (length > 0) {
-      CurrentElement_ = ClampChannel(r);
+      state_.CurrentElement = ClampChannel(r);
       GetEntry();
-      if (WorkEntry_.size() >= half + kRecordBytes) {
-        char* const into = WorkEntry_.data() + half;
+      if (state_.WorkEntry.size() >= half + kRecordBytes) {
+        char* const into = state_.WorkEntry.data() + half;
         std::memcpy(into, record.data(), length);
         std::memset(into + length, 0, kRecordBytes - length);
       } else {
         // An entry shorter than its halves.
-        WorkEntry_.replace(half, kRecordBytes, RecordOf({record.data(), length}));
+        state_.WorkEntry.replace(half, kRecordBytes, RecordOf({record.data(), length}));
       }
       PutEntry();
     }
@@ -120,18 +122,19 @@ void ChannelTable::PositionAtRecord(int file, std::int32_t record) {
 void ChannelTable::GetEntry() {
   // LongestEntry blanks, and the stored entry over them: the store writes every character of a string it
   // gets into (the value, blanks after it), so only the length needs setting first.
-  WorkEntry_.resize(static_cast<std::size_t>(LongestEntry_));
+  state_.WorkEntry.resize(static_cast<std::size_t>(state_.LongestEntry));
   std::int16_t length = 0;
-  store_.StoreGet(length, TableStore_, CurrentElement_, WorkEntry_, run_.ECode);
+  store_.StoreGet(length, state_.TableStore, state_.CurrentElement, state_.WorkEntry, run_.ECode);
   if (run_.ECode != 0) {
-    WorkEntry_.assign(static_cast<std::size_t>(LongestEntry_), ' ');
+    state_.WorkEntry.assign(static_cast<std::size_t>(state_.LongestEntry), ' ');
     exits_.ErrorReportExit();
   }
 }
 
 void ChannelTable::PutEntry() {
-  if (std::cmp_greater(WorkEntry_.size(), LongestEntry_)) LongestEntry_ = static_cast<std::int16_t>(WorkEntry_.size());
-  store_.StorePut(TableStore_, CurrentElement_, WorkEntry_, run_.ECode);
+  if (std::cmp_greater(state_.WorkEntry.size(), state_.LongestEntry))
+    state_.LongestEntry = static_cast<std::int16_t>(state_.WorkEntry.size());
+  store_.StorePut(state_.TableStore, state_.CurrentElement, state_.WorkEntry, run_.ECode);
   if (run_.ECode != 0) exits_.ErrorReportExit();
 }
 
@@ -141,23 +144,16 @@ int ChannelTable::FileReaching(std::int32_t channel) const {
 
 std::string ChannelTable::Entry(std::int16_t channel) {
   operation_ = {Stage::Editing, FileReaching(channel), channel};
-  CurrentElement_ = channel;
+  state_.CurrentElement = channel;
   GetEntry();
-  return WorkEntry_;
+  return state_.WorkEntry;
 }
 
 void ChannelTable::SetEntry(std::int16_t channel, std::string entry) {
   operation_ = {Stage::Editing, FileReaching(channel), channel};
-  CurrentElement_ = channel;
-  WorkEntry_ = std::move(entry);
+  state_.CurrentElement = channel;
+  state_.WorkEntry = std::move(entry);
   PutEntry();
-}
-
-std::string ChannelTable::StoredEntry(std::int16_t channel) {
-  std::string entry(static_cast<std::size_t>(LongestEntry_), ' ');
-  std::int16_t length = 0, code = 0;
-  store_.StoreGet(length, TableStore_, channel, entry, code);
-  return entry;
 }
 
 void ChannelTable::UpdateChannelFiles() {
@@ -168,11 +164,11 @@ void ChannelTable::UpdateChannelFiles() {
   for (std::size_t j = changed.NextSet(1); j <= last && j < changed.size(); j = changed.NextSet(j + 1)) {
     const std::int16_t flags = changed[j];
     operation_ = {Stage::Writing, (flags & 1) != 0 ? 1 : 2, static_cast<int>(j)};
-    CurrentElement_ = static_cast<std::int16_t>(j);
+    state_.CurrentElement = static_cast<std::int16_t>(j);
     GetEntry();
     const auto record = static_cast<std::int32_t>(j);
-    if (flags & 1) WriteRecord(1, record, std::string_view(WorkEntry_).substr(0, kRecordBytes));
-    if (flags & 2) WriteRecord(2, record, std::string_view(WorkEntry_).substr(kRecordBytes, kRecordBytes));
+    if (flags & 1) WriteRecord(1, record, std::string_view(state_.WorkEntry).substr(0, kRecordBytes));
+    if (flags & 2) WriteRecord(2, record, std::string_view(state_.WorkEntry).substr(kRecordBytes, kRecordBytes));
   }
 }
 
@@ -185,7 +181,7 @@ void ChannelTable::CheckFilesStillNamed() {
     if (changed == last || !FileOpen(file) || files_.StillNamed(HandleOf(file))) continue;
     const auto channel = static_cast<std::int16_t>(changed - run_.ChangeFlags.begin());
     operation_ = {Stage::Checking, file, channel};
-    CurrentElement_ = channel;  // the channel about to be written to it
+    state_.CurrentElement = channel;  // the channel about to be written to it
     run_.ECode = kFileNotFound;
     exits_.ECodeErrorExit();
   }
@@ -218,12 +214,12 @@ void ChannelTable::CloseChannelFile(int file) {
 }
 
 void ChannelTable::Release() {
-  if (TableStore_ > 0) {
+  if (state_.TableStore > 0) {
     std::int32_t size = 0;
-    store_.StoreControl(StoreMode::Free, TableStore_, size, 0, run_.ECode);
-    TableStore_ = 0;
+    store_.StoreControl(StoreMode::Free, state_.TableStore, size, 0, run_.ECode);
+    state_.TableStore = 0;
   }
-  for (std::int16_t* handle : {&FileHandle1_, &FileHandle2_}) {
+  for (std::int16_t* handle : {&state_.FileHandle1, &state_.FileHandle2}) {
     if (*handle == 0) continue;
     std::int16_t ignored = 0;
     files_.CloseHandle(*handle, ignored);

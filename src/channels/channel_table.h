@@ -11,6 +11,7 @@
 #include "channels/channel_record.h"
 #include "channels/file_services.h"
 #include "channels/record_store.h"
+#include "channels/table_state.h"
 #include "platform/pc/dos_memory.h"
 #include "run/exits.h"
 #include "run/run_state.h"
@@ -20,6 +21,8 @@ namespace tolvex::channels {
 inline constexpr int kEntryBytes = 2 * kRecordBytes;
 // The far heap that the program keeps for itself; the rest goes to the record store.
 inline constexpr std::int32_t kKeptFarHeap = 16384;
+// The far heap gives back this much more than the record store is asked for.
+inline constexpr std::int32_t kReleasedBeyondTable = 16;
 // The record store that holds the table.
 inline constexpr std::int16_t kTableStore = 1;
 
@@ -45,7 +48,8 @@ struct TableOperation {
 
 class ChannelTable {
  public:
-  ChannelTable(RecordStore& store, FileServices& files, platform::FarHeap& heap, run::RunState& run, run::Exits& exits);
+  ChannelTable(RecordStore& store, FileServices& files, platform::FarHeap& heap, run::RunState& run, TableState& state,
+               run::Exits& exits);
 
   void AllocateChannelTable();
   void InitChannelTable();
@@ -60,14 +64,9 @@ class ChannelTable {
   std::string Entry(std::int16_t channel);
   // Stores a channel's entry (which makes it the current element).
   void SetEntry(std::int16_t channel, std::string entry);
-  // The entry as stored, leaving the current element and the run's code alone: for looking on, not for
-  // the program's own work.
-  std::string StoredEntry(std::int16_t channel);
 
-  std::int16_t HighestChannel() const { return HighestChannel_; }
-  std::int16_t CurrentElement() const { return CurrentElement_; }
-  std::int16_t LongestEntry() const { return LongestEntry_; }
-  bool FileOpen(int file) const { return HandleOf(file) != 0; }
+  std::int16_t HighestChannel() const { return state_.HighestChannel; }
+  std::int16_t CurrentElement() const { return state_.CurrentElement; }
 
   const TableOperation& Operation() const { return operation_; }
   // How many of a file's records the update has written.
@@ -76,8 +75,8 @@ class ChannelTable {
   bool NamesOneFile() const { return namesOneFile_; }
 
  private:
-  std::int16_t& HandleOf(int file) { return file == 1 ? FileHandle1_ : FileHandle2_; }
-  std::int16_t HandleOf(int file) const { return file == 1 ? FileHandle1_ : FileHandle2_; }
+  std::int16_t& HandleOf(int file) { return file == 1 ? state_.FileHandle1 : state_.FileHandle2; }
+  bool FileOpen(int file) const { return (file == 1 ? state_.FileHandle1 : state_.FileHandle2) != 0; }
   // CurrentElement -> WorkEntry, and back.
   void GetEntry();
   void PutEntry();
@@ -92,15 +91,8 @@ class ChannelTable {
   FileServices& files_;
   platform::FarHeap& heap_;
   run::RunState& run_;
+  TableState& state_;
   run::Exits& exits_;
-
-  std::int16_t TableStore_ = 0;
-  std::int16_t CurrentElement_ = 0;
-  std::string WorkEntry_;
-  std::int16_t LongestEntry_ = 0;
-  std::int16_t HighestChannel_ = 0;
-  std::int16_t FileHandle1_ = 0;
-  std::int16_t FileHandle2_ = 0;
 
   TableOperation operation_;
   int written_[2] = {0, 0};

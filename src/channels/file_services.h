@@ -21,6 +21,9 @@ enum class Access : std::int16_t { ReadOnly = 0, WriteOnly = 1, ReadWrite = 2 };
 enum class TransferMode : std::int16_t { Read = 0, Write = 1 };
 enum class FindMode : std::int16_t { First = 1, Next = 2 };
 
+// The code of a request that DOS refused with this error number.
+constexpr std::int16_t DosErrorCode(std::uint8_t dosError) { return static_cast<std::int16_t>(256 + dosError); }
+
 // The search attribute that finds ordinary files only.
 inline constexpr std::int16_t kOrdinaryFiles = 32;
 // The attribute that opening and closing are given; neither looks at it.
@@ -38,11 +41,8 @@ class FileServices {
   // A position of 0 transfers wherever the file pointer stands. Inline: loading makes one per record.
   void FileTransfer(std::int16_t handle, TransferMode mode, std::int32_t position, std::span<char> buffer,
                     std::int16_t& count, std::int16_t& ECode) {
-    // Modes 10 and 11 read and write like 0 and 1.
-    const auto number = static_cast<std::int16_t>(mode);
-    const bool reading = number == 0 || number == 10;
-    const bool writing = number == 1 || number == 11;
-    if (!reading && !writing) {
+    const bool reading = mode == TransferMode::Read;
+    if (!reading && mode != TransferMode::Write) {
       ECode = 3;
       return;
     }
@@ -77,7 +77,7 @@ class FileServices {
  private:
   // 256 + the DOS error when DOS refused the request; the device error when DOS completed it.
   static std::int16_t Code(const platform::DosStatus& status) {
-    return status.dosError != 0 ? static_cast<std::int16_t>(256 + status.dosError) : status.deviceError;
+    return status.dosError != 0 ? DosErrorCode(status.dosError) : status.deviceError;
   }
   platform::DosFiles& files_;
 };

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "channels/channel_record.h"
 #include "control/command_line.h"
 #include "control/failure_notes.h"
 #include "control/fatal_screens.h"
 #include "control/run_messages.h"
 #include "control/usage_screen.h"
+#include "editor/editor_screen.h"
 #include "platform/pc/host_termination.h"
 #include "screen/colours.h"
 
@@ -14,13 +16,14 @@ namespace tolvex::control {
 
 namespace colours = screen::colours;
 
-Program::Program(platform::Pc& pc)
+Program::Program(platform::Pc& pc, ProgramState& state)
     : pc_(pc),
-      console_(pc),
-      keys_(pc, console_),
-      store_(pc.Memory()),
+      run_(state.run),
+      editing_(state.editing),
+      console_(pc, state.screen),
+      keys_(pc, console_, state.screen),
       files_(pc.Files()),
-      table_(store_, files_, pc.Heap(), run_, *this),
+      table_(state.store, files_, pc.Heap(), run_, state.table, *this),
       editor_(console_, keys_, table_, run_, editing_) {}
 
 int Program::Run(std::string_view commandTail) {
@@ -43,9 +46,9 @@ void Program::StartUp(std::string_view commandTail) {
   run_.ListAttr = static_cast<std::uint8_t>(screen::MakeAttribute(colours::List));
   run_.CursorAttr = static_cast<std::uint8_t>(screen::MakeAttribute(colours::Cursor));
   run_.DiffMarkAttr = static_cast<std::uint8_t>(screen::MakeAttribute(colours::Marker));
-  run_.ChannelNumberFormat = "#,###";
+  run_.channelNumberFormat = editor::kChannelNumberFormat;
 
-  run_.TableCapacity = 6144;
+  run_.TableCapacity = channels::kLastChannel;
   run_.ChangeFlags.assign(static_cast<std::size_t>(run_.TableCapacity) + 1, 0);
 
   console_.DrawFrame({kTitleLines[0], kTitleLines[1], kTitleLines[2]});
@@ -55,9 +58,11 @@ void Program::StartUp(std::string_view commandTail) {
   run_.FileName1 = names->FileName1;
   run_.FileName2 = names->FileName2;
 
-  if (!FileStamp(run_.FileName1, run_.FileStamp1)) ShowUsage();
+  // A name not found is told as it was typed, once the screen is gone.
+  const auto typed = SplitTypedTail(commandTail);
+  if (!FileStamp(run_.FileName1, run_.FileStamp1)) NotFound(typed->FileName1);
   if (!run_.FileName2.empty()) {
-    if (!FileStamp(run_.FileName2, run_.FileStamp2)) ShowUsage();
+    if (!FileStamp(run_.FileName2, run_.FileStamp2)) NotFound(typed->FileName2);
     run_.CompareMode = true;
   }
 
@@ -77,6 +82,11 @@ bool Program::FileStamp(const std::string& name, std::string& stamp) {
   if (run_.ECode != 0) return false;
   stamp = dateText + " " + timeText.substr(0, 5);
   return true;
+}
+
+void Program::NotFound(std::string_view typedName) {
+  notes_.push_back(NotFoundNote(typedName, run_.ECode));
+  ShowUsage();
 }
 
 void Program::ShowUsage() {

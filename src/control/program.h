@@ -1,6 +1,6 @@
 #pragma once
 // One run of TOLVEX on a PC: start-up, the main sequence, the fatal exits and the one way out, Shutdown.
-// All of the run's state lives here, so a test makes a fresh Program for every run.
+// The run works on a ProgramState that its caller makes afresh for it.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,12 +8,10 @@
 
 #include "channels/channel_table.h"
 #include "channels/file_services.h"
-#include "channels/record_store.h"
+#include "control/program_state.h"
 #include "editor/editor.h"
-#include "editor/editor_state.h"
 #include "platform/pc/pc.h"
 #include "run/exits.h"
-#include "run/run_state.h"
 #include "screen/console.h"
 #include "screen/keyboard_input.h"
 
@@ -27,7 +25,7 @@ inline constexpr const char* kTitleLines[3] = {
 
 class Program final : public run::Exits {
  public:
-  explicit Program(platform::Pc& pc);
+  Program(platform::Pc& pc, ProgramState& state);
 
   // Runs the program on a command tail and returns its exit status once Shutdown has ended the run.
   int Run(std::string_view commandTail);
@@ -42,25 +40,20 @@ class Program final : public run::Exits {
   [[noreturn]] void SetmemExit() override;
   [[noreturn]] void Shutdown() override;
 
-  // The run's state, for tests to look at.
-  const run::RunState& State() const { return run_; }
-  channels::ChannelTable& Table() { return table_; }
-  const editor::EditorState& Editing() const { return editing_; }
-  const screen::Console& Screen() const { return console_; }
-
  private:
   // Looks the file up; on success its stamp is the date, a blank, and the hours and minutes.
   bool FileStamp(const std::string& name, std::string& stamp);
+  // The usage screen for a name that the directory search did not find, with a note that says so.
+  [[noreturn]] void NotFound(std::string_view typedName);
 
   platform::Pc& pc_;  // only to show the screen before long work
-  run::RunState run_;
+  run::RunState& run_;
+  editor::EditorState& editing_;
   std::vector<std::string> notes_;
   screen::Console console_;
   screen::KeyInput keys_;
-  channels::RecordStore store_;
   channels::FileServices files_;
   channels::ChannelTable table_;
-  editor::EditorState editing_;
   editor::Editor editor_;
 };
 

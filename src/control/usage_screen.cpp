@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#include "channels/file_services.h"
+#include "control/code_words.h"
+#include "platform/pc/dos_files.h"
+
 namespace tolvex::control {
 namespace {
 
@@ -26,6 +30,18 @@ void ShowUsageText(screen::Console& console) {
     console.Locate(row, kUsageColumn);
     console.Print(text, true);
   }
+}
+
+std::string NotFoundNote(std::string_view typedName, std::int16_t code) {
+  const std::string name = std::string(typedName) + " was not found: ";
+  namespace dos_error = platform::dos_error;
+  using channels::DosErrorCode;
+  if (code == DosErrorCode(dos_error::PathNotFound)) return name + "a directory on its path does not exist";
+  if (platform::CountsAsHidden(typedName))
+    return name + "files whose names begin with a dot count as hidden, and hidden files are not opened";
+  if (code == DosErrorCode(dos_error::FileNotFound) || code == DosErrorCode(dos_error::NoMoreFiles))
+    return name + "there is no ordinary file of that name";
+  return name + "its directory cannot be read (" + CodeLabel(CodeSource::FileServices, code) + ")";
 }
 
 }  // namespace tolvex::control

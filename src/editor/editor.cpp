@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
+#include "editor/key_commands.h"
 #include "platform/pc/keystroke.h"
 #include "text/pc_text.h"
 
 namespace tolvex::editor {
 namespace {
 
-namespace scan = platform::scan;
-
 constexpr std::size_t kHalf = channels::kRecordBytes;
-constexpr std::int16_t kFieldRow = 23, kFieldColumn = 45, kFieldWidth = 10;
+// The entry field stands on the prompt's row; a name has at most the record's name bytes.
+constexpr std::int16_t kFieldRow = kHelpRow, kFieldColumn = 45, kFieldWidth = channels::kNameBytes;
 constexpr std::int16_t kNoSpacesSeconds = 2;
 
 }  // namespace
@@ -24,50 +24,23 @@ void Editor::RunEditor() {
   screen_.DrawEditorFrame();
   state_.CurrentChannel = 1;
   state_.ActiveColumn = 1;
+  state_.AbortRequested = false;
+  state_.ExitRequested = false;
   screen_.DrawListPage();
-  for (;;) {
+  while (!state_.AbortRequested && !state_.ExitRequested) {
     const platform::Keystroke key = keys_.AwaitKey(screen::kParkedCursor).key;
-    if (key.character == platform::character::Escape) {
-      state_.AbortRequested = true;
-      return;
-    }
-    if (key.scan == scan::F10) {
-      state_.ExitRequested = true;
-      return;
-    }
-    Command(key.scan);
+    if (const KeyCommand* row = CommandFor(key, run_.CompareMode)) (this->*row->command)();
   }
 }
 
-void Editor::Command(std::uint16_t scanCode) {
-  const bool compare = run_.CompareMode;
-  switch (scanCode) {
-    case scan::Home:
-    case scan::CtrlHome: MoveTo(1); break;
-    case scan::End:
-    case scan::CtrlEnd: MoveTo(table_.HighestChannel()); break;
-    case scan::PageUp:
-    case scan::CtrlPageUp: MoveTo(state_.CurrentChannel - kListRows); break;
-    case scan::PageDown:
-    case scan::CtrlPageDown: MoveTo(state_.CurrentChannel + kListRows); break;
-    case scan::Up: StepUp(); break;
-    case scan::Down: StepDown(); break;
-    case scan::Tab:
-      if (compare) SwitchColumn();
-      break;
-    case scan::Left:
-    case scan::CtrlLeft:
-      if (compare) Copy(1);
-      break;
-    case scan::Right:
-    case scan::CtrlRight:
-      if (compare) Copy(2);
-      break;
-    case scan::Insert: Edit(); break;
-    case scan::Delete: Delete(); break;
-    default: break;
-  }
-}
+void Editor::Abort() { state_.AbortRequested = true; }
+void Editor::Finish() { state_.ExitRequested = true; }
+void Editor::GoToFirst() { MoveTo(1); }
+void Editor::GoToHighest() { MoveTo(table_.HighestChannel()); }
+void Editor::PageUp() { MoveTo(state_.CurrentChannel - kListRows); }
+void Editor::PageDown() { MoveTo(state_.CurrentChannel + kListRows); }
+void Editor::CopyIntoColumn1() { Copy(1); }
+void Editor::CopyIntoColumn2() { Copy(2); }
 
 std::int16_t Editor::Clamped(int channel) const {
   const int highest = std::max<int>(1, table_.HighestChannel());
@@ -128,7 +101,7 @@ void Editor::Edit() {
   console_.SetColoursDirect(screen::colours::Prompt);
   console_.Locate(kFieldRow, 2);
   console_.Print(kEditPrompt);
-  console_.Locate(kFieldRow + 1, 2);
+  console_.Locate(kModeHelpRow, 2);
   console_.Print(kEditHelp);
 
   std::string text = keys_.EditField(kFieldRow, kFieldColumn, kFieldWidth);
@@ -136,7 +109,7 @@ void Editor::Edit() {
     text = std::string(text::TrimBlanks(text));
     if (text.find(' ') != std::string::npos) {
       text.clear();
-      console_.Locate(kFieldRow + 1, 2);
+      console_.Locate(kModeHelpRow, 2);
       console_.Print(kNoSpaces);
       console_.PauseSeconds(kNoSpacesSeconds);
     }

@@ -21,25 +21,35 @@ inline constexpr std::string_view kEditHelp =
 inline constexpr std::string_view kNoSpaces =
     "        SPACES ARE NOT ALLOWED IN THE TEXT IN CHANNELS.NME -- CANCELLED      ";
 
-static_assert(kEditPrompt.size() == 77 && kEditHelp.size() == 77 && kNoSpaces.size() == 77);
+static_assert(kEditPrompt.size() == screen::kInsideColumns && kEditHelp.size() == screen::kInsideColumns &&
+              kNoSpaces.size() == screen::kInsideColumns);
 
 class Editor {
  public:
   Editor(screen::Console& console, screen::KeyInput& keys, channels::ChannelTable& table, run::RunState& run,
          EditorState& state);
 
+  // Carries out the command of each key (key_commands.h) until ESC or F10.
   void RunEditor();
 
- private:
-  // Carries out the command of one scan code; keys without a command do nothing.
-  void Command(std::uint16_t scanCode);
-  void MoveTo(int channel);  // clamps, then shows the page of the new channel
+  // The commands that keys call. Each move clamps the channel to 1 ... HighestChannel.
+  void Abort();   // leave, AbortRequested
+  void Finish();  // leave, ExitRequested
+  void GoToFirst();
+  void GoToHighest();
+  void PageUp();
+  void PageDown();
   void StepUp();
   void StepDown();
   void SwitchColumn();
-  void Copy(int toColumn);
+  void CopyIntoColumn1();  // the file-2 name into column 1
+  void CopyIntoColumn2();  // the file-1 name into column 2
   void Delete();
   void Edit();
+
+ private:
+  void MoveTo(int channel);  // clamps, then shows the page of the new channel
+  void Copy(int toColumn);
 
   // The current channel's entry, fetched from the table.
   std::string FetchCurrent();

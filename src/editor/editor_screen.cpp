@@ -3,29 +3,25 @@
 #include <cmath>
 #include <string>
 
+#include "editor/key_commands.h"
 #include "screen/direct_video.h"
+#include "text/utf8_to_cp437.h"
 
 namespace tolvex::editor {
 namespace {
 
 using namespace std::string_view_literals;
 
-constexpr int kHeaderRow = 6, kStampRow = 7, kHelpRow = 23, kModeHelpRow = 24;
+constexpr int kHeaderRow = 6, kStampRow = 7;
 constexpr int kNumberColumn = 13, kColonColumn = 18, kName1Column = 30, kMarkerColumn = 46, kName2Column = 55;
 constexpr int kStamp1Column = 29, kStamp2Column = 54;
-constexpr std::size_t kInside = 77;
+constexpr std::size_t kInside = screen::kInsideColumns;
+constexpr std::size_t kSecondHalf = channels::kRecordBytes + 1;  // where file 2's half starts, 1-based
 
 constexpr std::string_view kAssigned =
     "           ASSIGNED                                                          "sv;
 constexpr std::string_view kChannel = "           CHANNEL                                                           "sv;
-constexpr std::string_view kScrollHelp =
-    " Scroll with \x18 \x19 [PgUp] [PgDn] [HOME] [END]     [F10] = exit  [ESC] = ABORT  "sv;
-constexpr std::string_view kCompareHelp =
-    "  [TAB] = chg col   \x1B \x1A = Copy Entry   [INS] = Edit    [DEL] = remove entry  "sv;
-constexpr std::string_view kSingleHelp =
-    "                  [INS] = edit entry        [DEL] = remove entry             "sv;
-static_assert(kAssigned.size() == kInside && kChannel.size() == kInside && kScrollHelp.size() == kInside &&
-              kCompareHelp.size() == kInside && kSingleHelp.size() == kInside);
+static_assert(kAssigned.size() == kInside && kChannel.size() == kInside);
 
 constexpr std::string_view kColonFiller = ":            "sv;
 constexpr std::string_view kNoNumber = "                 "sv;  // columns 13 to 29
@@ -39,6 +35,13 @@ constexpr std::size_t kName1Room = kName2Column - kName1Column - 1;  // 24: colu
 constexpr std::size_t kName1RoomAlone = kInside + 2 - kName1Column;  // 49: columns 30 to 78
 constexpr std::size_t kName2Room = kInside + 2 - kName2Column;       // 24: columns 55 to 78
 
+// A display name holds the host's bytes: on the screen, a character each, cut to the cells it has.
+std::string ShownName(std::string_view displayName, std::size_t room) {
+  std::string shown = text::Cp437FromUtf8(displayName);
+  if (shown.size() > room) shown.resize(room);
+  return shown;
+}
+
 std::string NameCell(std::string_view entry, std::size_t start) {
   std::string cell = " ";
   cell += Mid(entry, start, channels::kNameBytes);
@@ -49,7 +52,8 @@ std::string NameCell(std::string_view entry, std::size_t start) {
 }  // namespace
 
 std::int16_t PageTopOf(std::int16_t channel) {
-  const float top = 15.0f * std::floor((static_cast<float>(channel) - 0.5f) / 15.0f) + 1.0f;
+  constexpr auto kRows = static_cast<float>(kListRows);
+  const float top = kRows * std::floor((static_cast<float>(channel) - 0.5f) / kRows) + 1.0f;
   return static_cast<std::int16_t>(std::lround(top));
 }
 
@@ -77,16 +81,15 @@ void EditorScreen::DrawEditorFrame() {
   console_.SetColoursDirect(screen::colours::Header);
 
   PrintAt(kHeaderRow, 2, kAssigned);
-  PrintAt(kHeaderRow, kName1Column,
-          std::string_view(run_.DisplayName1).substr(0, compare ? kName1Room : kName1RoomAlone));
-  if (compare) PrintAt(kHeaderRow, kName2Column, std::string_view(run_.DisplayName2).substr(0, kName2Room));
+  PrintAt(kHeaderRow, kName1Column, ShownName(run_.DisplayName1, compare ? kName1Room : kName1RoomAlone));
+  if (compare) PrintAt(kHeaderRow, kName2Column, ShownName(run_.DisplayName2, kName2Room));
 
   PrintAt(kStampRow, 2, kChannel);
   PrintAt(kStampRow, kStamp1Column, run_.FileStamp1);
   if (compare) PrintAt(kStampRow, kStamp2Column, run_.FileStamp2);
 
-  PrintAt(kHelpRow, 2, kScrollHelp);
-  PrintAt(kModeHelpRow, 2, compare ? kCompareHelp : kSingleHelp);
+  PrintAt(kHelpRow, 2, ScrollHelp());
+  PrintAt(kModeHelpRow, 2, ModeHelp(compare));
 
   console_.SetColours(screen::colours::Normal);
 }
@@ -113,7 +116,7 @@ void EditorScreen::DrawChannelRow(std::int16_t channel, std::string_view entry, 
   } else {
     // Its code is not looked at, but it is the run's code: drawing a row clears an earlier value.
     screen::WriteNumberField(console_.Screen(), 0, static_cast<std::int16_t>(row), kNumberColumn, run_.ListAttr, ' ',
-                             std::to_string(channel), run_.ChannelNumberFormat, run_.ECode);
+                             std::to_string(channel), run_.channelNumberFormat, run_.ECode);
     Store(row, kColonColumn, kColonFiller, run_.ListAttr);
   }
 
@@ -122,14 +125,14 @@ void EditorScreen::DrawChannelRow(std::int16_t channel, std::string_view entry, 
   if (!run_.CompareMode) return;
 
   // Byte for byte: names that differ only in case differ.
-  if (Mid(entry, 1, channels::kNameBytes) != Mid(entry, 12, channels::kNameBytes)) {
+  if (Mid(entry, 1, channels::kNameBytes) != Mid(entry, kSecondHalf, channels::kNameBytes)) {
     Store(row, kMarkerColumn, kMarker, run_.DiffMarkAttr);
   } else {
     Store(row, kMarkerColumn, kNoMarker, run_.ListAttr);
   }
 
   const bool onColumn2 = highlighted && state_.ActiveColumn == 2;
-  Store(row, kName2Column, NameCell(entry, 12), onColumn2 ? run_.CursorAttr : run_.ListAttr);
+  Store(row, kName2Column, NameCell(entry, kSecondHalf), onColumn2 ? run_.CursorAttr : run_.ListAttr);
 }
 
 }  // namespace tolvex::editor

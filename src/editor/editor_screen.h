@@ -14,6 +14,10 @@ namespace tolvex::editor {
 
 inline constexpr int kListRows = 15;
 inline constexpr int kFirstListRow = 8;
+// The key help's rows, which the Edit command takes for its prompt while it runs.
+inline constexpr int kHelpRow = 23, kModeHelpRow = 24;
+// The picture of the channel numbers in the list, which start-up stores for the run.
+inline constexpr std::string_view kChannelNumberFormat = "#,###";
 
 // The first list channel of the page that holds a channel: 1, 16, 31, ... for every channel of 1 or more.
 std::int16_t PageTopOf(std::int16_t channel);

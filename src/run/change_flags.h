@@ -24,8 +24,6 @@ class ChangeFlagTable {
   std::int16_t operator[](std::size_t channel) const { return flags_[channel]; }
   auto begin() const { return flags_.begin(); }
   auto end() const { return flags_.end(); }
-  // The flags as they are, for looking on.
-  operator const std::vector<std::int16_t>&() const { return flags_; }
 
   // ORs bits into a channel's flag.
   void Mark(std::size_t channel, std::int16_t bits) {

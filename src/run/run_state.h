@@ -9,10 +9,11 @@
 
 namespace tolvex::run {
 
+// Start-up establishes each of these once; until then they are empty.
 struct RunState {
-  std::int16_t TableCapacity = 6144;
-  ChangeFlagTable ChangeFlags;  // indices 0 to TableCapacity
-  std::string ChannelNumberFormat = "#,###";
+  std::int16_t TableCapacity = 0;
+  ChangeFlagTable ChangeFlags;      // indices 0 to TableCapacity
+  std::string channelNumberFormat;  // the picture of the editor's channel numbers
 
   std::uint8_t ListAttr = 0;
   std::uint8_t CursorAttr = 0;

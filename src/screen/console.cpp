@@ -10,14 +10,13 @@ constexpr char kTopLeft = static_cast<char>(201), kTopRight = static_cast<char>(
                kBottomLeft = static_cast<char>(200), kBottomRight = static_cast<char>(188),
                kHorizontal = static_cast<char>(205), kVertical = static_cast<char>(186),
                kTeeLeft = static_cast<char>(204), kTeeRight = static_cast<char>(185);
-constexpr std::size_t kFrameInside = 77;
 constexpr std::size_t kLongestMessage = 76;
 
 // A colour adapter's bits: the equipment list names a colour mode, and a VGA on a colour monitor answers.
 constexpr std::uint16_t kColourAdapters = 0x80 | 0x10;
 
 std::string FrameLine(char left, char right) {
-  std::string line(kFrameInside + 2, kHorizontal);
+  std::string line(kInsideColumns + 2, kHorizontal);
   line.front() = left;
   line.back() = right;
   return line;
@@ -91,7 +90,7 @@ void MapColours(std::uint16_t adapterSet, std::int16_t& foreground, std::int16_t
   if (background == 0) background = 1;
 }
 
-Console::Console(platform::Pc& pc) : pc_(pc) {}
+Console::Console(platform::Pc& pc, ScreenState& state) : pc_(pc), state_(state) {}
 
 VideoInfo Console::QueryVideo() {
   // Our PC has no adapters to probe: the display tells its kind and height.
@@ -102,31 +101,31 @@ VideoInfo Console::QueryVideo() {
   info.rows = static_cast<std::int16_t>(pc_.DisplayRows());
   info.memoryKb = 256;
   info.adapterSet = colour ? kColourAdapters : 0;
-  AdapterSet_ = info.adapterSet;
+  state_.AdapterSet = info.adapterSet;
   return info;
 }
 
 void Console::SetColours(ColourPair pair) {
-  WorkForeground_ = pair.foreground;
-  WorkBackground_ = pair.background;
+  state_.WorkForeground = pair.foreground;
+  state_.WorkBackground = pair.background;
   QueryVideo();
-  MapColours(AdapterSet_, WorkForeground_, WorkBackground_);
-  pc_.Screen().SetColours(WorkForeground_, WorkBackground_);
+  MapColours(state_.AdapterSet, state_.WorkForeground, state_.WorkBackground);
+  pc_.Screen().SetColours(state_.WorkForeground, state_.WorkBackground);
 }
 
 void Console::SetColoursDirect(ColourPair pair) { pc_.Screen().SetColours(pair.foreground, pair.background); }
 
 void Console::DrawFrame(const std::array<std::string, 3>& titleLines) {
   SetColours(colours::Normal);
-  ScreenRows_ = QueryVideo().rows;
-  SetWindow(1, ScreenRows_);
+  state_.ScreenRows = QueryVideo().rows;
+  SetWindow(1, state_.ScreenRows);
   ClearScreen();
 
   Locate(1, 1);
   Print(FrameLine(kTopLeft, kTopRight));
-  Locate(ScreenRows_, 1);
+  Locate(state_.ScreenRows, 1);
   Print(FrameLine(kBottomLeft, kBottomRight));
-  for (int row = 2; row <= ScreenRows_ - 1; ++row) {
+  for (int row = 2; row <= state_.ScreenRows - 1; ++row) {
     Locate(row, 1);
     Print(std::string_view(&kVertical, 1));
     Locate(row, 79);
@@ -148,14 +147,14 @@ void Console::DrawFrame(const std::array<std::string, 3>& titleLines) {
 }
 
 void Console::ShowCentred(std::string_view text) {
-  MessageText_ = text.substr(0, kLongestMessage);
-  const int start = 40 - static_cast<int>(MessageText_.size() / 2);
+  state_.MessageText = text.substr(0, kLongestMessage);
+  const int start = 40 - static_cast<int>(state_.MessageText.size() / 2);
   Locate(CursorRow(), start);
-  Print(MessageText_);
+  Print(state_.MessageText);
 }
 
 void Console::ClearRows(std::int16_t first, std::int16_t last) {
-  const std::string blanks(kFrameInside, ' ');
+  const std::string blanks(kInsideColumns, ' ');
   for (int row = first; row <= last; ++row) {
     Locate(row, 2);
     Print(blanks);

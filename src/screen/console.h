@@ -2,14 +2,19 @@
 // The screen as the program sees it: geometry and display kind, the colour rules, the frame with its
 // title lines, the message line (MessageText, ShowCentred, ClearRows) and the timed pause.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/pc/pc.h"
 #include "screen/colours.h"
+#include "screen/screen_state.h"
 
 namespace tolvex::screen {
+
+// The cells inside the frame on each row, columns 2 to 78: the width of every full-row text.
+inline constexpr std::size_t kInsideColumns = 77;
 
 struct VideoInfo {
   std::int16_t mode = 3;
@@ -29,7 +34,7 @@ void MapColours(std::uint16_t adapterSet, std::int16_t& foreground, std::int16_t
 
 class Console {
  public:
-  explicit Console(platform::Pc& pc);
+  Console(platform::Pc& pc, ScreenState& state);
 
   // On our PC: the display's rows, 80 columns, and a colour adapter's bits on a colour display
   // (none on a monochrome one).
@@ -46,12 +51,8 @@ class Console {
   // ends it at once and is thrown away.
   void PauseSeconds(std::int16_t seconds);
 
-  // What the last calls left: the screen's rows as DrawFrame found them, the adapters SetColours found,
-  // the pair it made current and the last message.
-  std::int16_t ScreenRows() const { return ScreenRows_; }
-  std::uint16_t AdapterSet() const { return AdapterSet_; }
-  ColourPair WorkColours() const { return {WorkForeground_, WorkBackground_}; }
-  const std::string& MessageText() const { return MessageText_; }
+  // The screen's rows as DrawFrame found them.
+  std::int16_t ScreenRows() const { return state_.ScreenRows; }
 
   // Console primitives.
   void Locate(int row, int column);
@@ -64,11 +65,7 @@ class Console {
 
  private:
   platform::Pc& pc_;
-  std::int16_t ScreenRows_ = 25;
-  std::uint16_t AdapterSet_ = 0;
-  std::int16_t WorkForeground_ = 7;
-  std::int16_t WorkBackground_ = 0;
-  std::string MessageText_;
+  ScreenState& state_;
 };
 
 }  // namespace tolvex::screen

@@ -18,7 +18,8 @@ int PositionOfByte(std::uint16_t oneBased) { return static_cast<std::uint8_t>(on
 
 }  // namespace
 
-KeyInput::KeyInput(platform::Pc& pc, Console& console) : pc_(pc), console_(console) {}
+KeyInput::KeyInput(platform::Pc& pc, Console& console, ScreenState& state)
+    : pc_(pc), console_(console), state_(state) {}
 
 platform::Keystroke KeyInput::ReadKey() { return pc_.ReadKey(); }
 
@@ -44,7 +45,7 @@ std::string KeyInput::EditField(std::int16_t row, std::int16_t column, std::int1
   const std::string fillers(width > 0 ? static_cast<std::size_t>(width) : 0, static_cast<char>(kFieldFiller));
   std::string text;
   auto start = [&] {
-    Cancelled_ = false;
+    state_.Cancelled = false;
     text.clear();
     console_.Locate(row, column);
     console_.Print(fillers);
@@ -69,7 +70,7 @@ std::string KeyInput::EditField(std::int16_t row, std::int16_t column, std::int1
     if (key.character == character::None) continue;
     if (key.character == character::Enter) return text;
     if (key.character == character::Escape) {
-      Cancelled_ = true;
+      state_.Cancelled = true;
       text.clear();
       return text;
     }
@@ -93,7 +94,7 @@ std::string KeyInput::AskKey(std::string& allowedKeys) {
     const platform::Keystroke key = pc_.ReadKey();
     char typed = static_cast<char>(key.character);
     if (key.character == character::Escape) {
-      Cancelled_ = true;
+      state_.Cancelled = true;
       answer.assign(1, typed);
       break;
     }

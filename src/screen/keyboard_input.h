@@ -1,11 +1,13 @@
 #pragma once
 // Keys and text entry: the plain key read, the editor's key wait, the one-line entry field, the
-// single-key choice prompt and the tone.
+// single-key choice prompt and the tone. The keyboard half of the text screen and keyboard subsystem,
+// which screen/ holds whole; the PC's floor beneath has only the BIOS's buffer of keystrokes.
 #include <cstdint>
 #include <string>
 
 #include "platform/pc/keystroke.h"
 #include "screen/console.h"
+#include "screen/screen_state.h"
 
 namespace tolvex::screen {
 
@@ -29,7 +31,7 @@ inline constexpr std::uint8_t kFieldFiller = 249;
 
 class KeyInput {
  public:
-  KeyInput(platform::Pc& pc, Console& console);
+  KeyInput(platform::Pc& pc, Console& console, ScreenState& state);
 
   platform::Keystroke ReadKey();
   // Empties the type-ahead buffer, parks the cursor as asked, and returns the first key pressed after
@@ -41,12 +43,12 @@ class KeyInput {
   void Beep(std::int16_t frequency);
 
   // Whether the operator left the last entry field or prompt with ESC.
-  bool Cancelled() const { return Cancelled_; }
+  bool Cancelled() const { return state_.Cancelled; }
 
  private:
   platform::Pc& pc_;
   Console& console_;
-  bool Cancelled_ = false;
+  ScreenState& state_;
 };
 
 }  // namespace tolvex::screen

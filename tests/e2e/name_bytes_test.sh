@@ -1,7 +1,8 @@
 # Names from files reach the terminal only as glyphs: a file name and a channel name holding ESC (27),
 # BEL (7) and CSI (155) put no control sequence of their own on the terminal. Every byte the program
 # writes is captured (tmux pipe-pane) and checked: valid UTF-8, no BEL, no C1 control, ESC only as the
-# start of the sequences curses itself sends; and the names show as ← (27), • (7) and ¢ (155).
+# start of the sequences curses itself sends; and the names show as ← (27), • (7) and ¢ (155). A file name
+# in UTF-8 shows its characters.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
@@ -38,5 +39,19 @@ glyphs_only() {
   done
 }
 
+# A UTF-8 file name shows its characters in the header: those code page 437 has as themselves, one it
+# lacks as a stand-in.
+utf8_name() {
+  name="zürich-中.nme"
+  { e2e_record ""; e2e_record "PLAIN"; } > "$name"
+  e2e_start "$name"
+  e2e_skip_pause
+  e2e_wait_for_text "PLAIN"
+  e2e_expect_eq "the file's name in the header" "ZüRICH-?.NME" "$(e2e_cells 6 30 12)"
+  e2e_press Escape
+  e2e_expect_eq "exit status" "0" "$(e2e_wait_for_exit)"
+}
+
 e2e_section glyphs_only
+e2e_section utf8_name
 e2e_run

@@ -1,5 +1,6 @@
 # With no arguments TOLVEX shows its frame, the title lines and the usage text, ends at a key with exit
-# status 0, and leaves its last screen on the terminal, scrolled up one line, with the prompt below.
+# status 0, and leaves its last screen on the terminal, scrolled up one line, with the prompt below; with a
+# name that is not found it does the same and says which name, on standard error.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
@@ -85,6 +86,25 @@ plain() {
   grep -qF $'\e[1mThe correct calling syntax' <<< "$styled" || e2e_fail "the usage text is not bright"
 }
 
+# A name that is not found: the usage screen as ever, exit status 0, and below the screen it leaves the
+# note that names it as it was typed; a name that begins with a dot is told that such files are hidden.
+not_found() {
+  local name="$1" why="$2"
+  e2e_start "$name"
+  e2e_wait_for_text "TOLVEX to view or edit them."
+  e2e_keys x
+  e2e_expect_eq "exit status with $name" "0" "$(e2e_wait_for_exit)"
+  e2e_tmux capture-pane -p -J -t "$E2E_SESSION" | grep -qxF "tolvex: $name was not found: $why" ||
+    e2e_fail "no note for $name: $(e2e_tmux capture-pane -p -J -t "$E2E_SESSION" | tail -4)"
+}
+missing() { not_found NoSuch.nme "there is no ordinary file of that name"; }
+hidden() {
+  : > .chan.nme
+  not_found .chan.nme "files whose names begin with a dot count as hidden, and hidden files are not opened"
+}
+
 e2e_section in_colour
 e2e_section plain
+e2e_section missing
+e2e_section hidden
 e2e_run

@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "support/pc_keys.h"
 #include "support/run_fixture.h"
 #include "support/screen_text.h"
 
 namespace tolvex::testing {
 namespace {
 
-namespace keys = platform::keys;
 using platform::Keystroke;
 using platform::KeystrokeForCharacter;
 
@@ -47,8 +47,8 @@ class EditorRunTest : public RunFixture {
   void Press(const std::vector<Keystroke>& pressed) { PressAfterLoading(pressed); }
   // The screen while the editor waited for its last key.
   const TextScreen& Shown() { return Keys().Screens().back(); }
-  const editor::EditorState& Editing() { return Run().Program().Editing(); }
-  const std::vector<std::int16_t>& Flags() { return Run().Program().State().ChangeFlags; }
+  const editor::EditorState& Editing() { return Run().State().editing; }
+  const run::ChangeFlagTable& Flags() { return Run().State().run.ChangeFlags; }
   int FlagsSet() {
     return static_cast<int>(std::count_if(Flags().begin(), Flags().end(), [](std::int16_t f) { return f != 0; }));
   }
@@ -278,7 +278,7 @@ TEST_F(EditorRunTest, AChannelBeyondTheTableEndsTheRunWithTheErrorReport) {
   Press({keys::Delete, keys::End});
   RunOn(file);
   EXPECT_NE(FinalRow(22).find(">>PLEASE WRITE DOWN THE ERROR INFORMATION<<"), std::string::npos);
-  EXPECT_EQ(Run().Program().Table().CurrentElement(), 6145);
+  EXPECT_EQ(Run().State().table.CurrentElement, 6145);
   EXPECT_EQ(Flags()[1], 1);
   EXPECT_EQ(FlagsSet(), 1);
   EXPECT_EQ(dir_.Read("a.nme"), bytes);

@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "support/faulty_file_system.h"
+#include "support/pc_keys.h"
 #include "support/run_fixture.h"
 #include "support/screen_text.h"
 
 namespace tolvex::testing {
 namespace {
-
-namespace keys = platform::keys;
 
 class FatalExitTest : public RunFixture {
  protected:
@@ -195,7 +194,7 @@ TEST_F(FatalExitTest, AChannelBeyondTheTableEndsTheRunWhenTheEditorFetchesIt) {
   Keys().Press(platform::KeystrokeForCharacter('z'), 2.0);  // ends the 15-second report
   RunOn(file);
   ExpectCentred(22, ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<");
-  const auto& flags = Run().Program().State().ChangeFlags;
+  const auto& flags = Run().State().run.ChangeFlags;
   EXPECT_TRUE(std::all_of(flags.begin(), flags.end(), [](auto flag) { return flag == 0; }));
   EXPECT_EQ(dir_.Read("long.nme"), ChannelFile(6200, {"", "FIRST"}));
   EXPECT_EQ(Notes(), std::vector<std::string>{"LONG.NME cannot be shown at channel 6196: the file holds a channel "

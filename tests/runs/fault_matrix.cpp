@@ -25,10 +25,11 @@
 
 #include "control/fatal_screens.h"
 
+#include "support/pc_keys.h"
+
 namespace tolvex::testing::faults {
 namespace {
 
-namespace keys = platform::keys;
 using platform::KeystrokeForCharacter;
 
 constexpr std::size_t kRecord = 11;
@@ -219,9 +220,10 @@ Outcome RunScenario(const Scenario& scenario, FaultyFileSystem& host, const Temp
   out.closingRow = run.Row(13);
   out.one = dir.Read("ONE.NME");
   out.two = dir.Read("TWO.NME");
-  out.flags = run.Program().State().ChangeFlags;
+  const run::ChangeFlagTable& flags = run.State().run.ChangeFlags;
+  out.flags.assign(flags.begin(), flags.end());
   for (const HostCall kind : kKinds) out.calls[kind] = host.Calls(kind);
-  out.openAfter = run.Pc().Files().OpenCount();
+  out.openAfter = host.OpenDescriptors();
   return out;
 }
 

@@ -6,13 +6,12 @@
 
 #include "platform/pc/host_termination.h"
 #include "platform/terminal/watched_files.h"
+#include "support/pc_keys.h"
 #include "support/run_fixture.h"
 #include "support/screen_text.h"
 
 namespace tolvex::testing {
 namespace {
-
-namespace keys = platform::keys;
 
 // The host with the run's signals looked at while a file is read: made before the run and gone after it.
 struct WatchedHost {

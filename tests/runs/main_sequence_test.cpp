@@ -1,13 +1,13 @@
 // The whole run: loading, the editor, the update question, saving and the closing message.
 #include <gtest/gtest.h>
 
+#include "support/pc_keys.h"
 #include "support/run_fixture.h"
 #include "support/screen_text.h"
 
 namespace tolvex::testing {
 namespace {
 
-namespace keys = platform::keys;
 using platform::Keystroke;
 using platform::KeystrokeForCharacter;
 

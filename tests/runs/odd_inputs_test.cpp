@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pc_keys.h"
 #include "support/run_fixture.h"
 #include "support/virtual_run.h"
 
@@ -19,7 +20,6 @@ namespace tolvex::testing {
 namespace {
 
 namespace fs = std::filesystem;
-namespace keys = platform::keys;
 using platform::KeystrokeForCharacter;
 
 constexpr const char* kUsage = "The correct calling syntax for TOLVEX is:";
@@ -148,7 +148,7 @@ TEST_F(OddInputTest, FilesWithoutPermissionsEndOnTheECodeLineOrLoadForRoot) {
   RunEscaping(writeOnly);
   if (geteuid() == 0) {
     EXPECT_TRUE(FinalShows(14, kCancelled));
-    EXPECT_EQ(Run().Program().Table().HighestChannel(), 19);
+    EXPECT_EQ(Run().State().table.HighestChannel, 19);
   } else {
     EXPECT_TRUE(FinalShows(22, "ECode error: 261, Element: 6145"));
   }

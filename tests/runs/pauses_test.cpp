@@ -8,12 +8,12 @@
 #include <ostream>
 #include <string>
 
+#include "support/pc_keys.h"
 #include "support/run_fixture.h"
 
 namespace tolvex::testing {
 namespace {
 
-namespace keys = platform::keys;
 using platform::KeystrokeForCharacter;
 
 struct PauseCase {
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 kAfterLoading + 1.9,
                                 [](const TempDir& dir, VirtualRun& run) {
-                                  const auto& flags = run.Program().State().ChangeFlags;
+                                  const auto& flags = run.State().run.ChangeFlags;
                                   EXPECT_TRUE(
                                       std::all_of(flags.begin(), flags.end(), [](std::int16_t f) { return f == 0; }));
                                   EXPECT_EQ(run.Cells(13, 20, 59), "No entries were changed ... normal exit.");

@@ -1,13 +1,14 @@
 // Start-up: the frame, the command line, the existence test and the usage screen.
 #include <gtest/gtest.h>
 
+#include "support/pc_keys.h"
 #include "support/run_fixture.h"
 #include "support/screen_text.h"
 
 namespace tolvex::testing {
 namespace {
 
-using platform::keys::Escape;
+using keys::Escape;
 
 class StartUpTest : public RunFixture {
  protected:
@@ -24,32 +25,67 @@ class StartUpTest : public RunFixture {
 struct UsageCase {
   const char* name;
   std::string tail;
+  // What the run says after the screen is gone, without "tolvex: ".
+  std::vector<std::string> notes;
 };
 
-class UsageTest : public StartUpTest, public ::testing::WithParamInterface<UsageCase> {};
+class UsageTest : public StartUpTest, public ::testing::WithParamInterface<UsageCase> {
+ protected:
+  // $EXISTING stands for a channel file's whole name, $DIR for the directory it is in.
+  std::string Filled(std::string text) {
+    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"$EXISTING", existing_},
+                                      std::pair<std::string, std::string>{"$DIR", dir_.Path().string()}})
+      for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+        text.replace(at, mark.size(), value);
+    return text;
+  }
+  std::string existing_ = dir_.Write("chan.nme", ChannelFile(3, {"", "A"}));
+};
 
 TEST_P(UsageTest, ShowsTheUsageScreenForFiveSeconds) {
-  const std::string existing = dir_.Write("chan.nme", ChannelFile(3, {"", "A"}));
-  std::string tail = GetParam().tail;
-  if (auto at = tail.find("$EXISTING"); at != std::string::npos) tail.replace(at, 9, existing);
-  RunOn(tail);
+  dir_.Write(".hidden.nme", ChannelFile(3, {"", "A"}));
+  RunOn(Filled(GetParam().tail));
   ExpectUsageScreen();
   EXPECT_NEAR(Run().Elapsed(), 5.0, 0.15);
-  EXPECT_FALSE(Run().Program().State().CompareMode);
+  EXPECT_FALSE(Run().State().run.CompareMode);
+  std::vector<std::string> notes;
+  for (const std::string& note : GetParam().notes) notes.push_back(Filled(note));
+  EXPECT_EQ(Run().Program().Notes(), notes);
 }
 
-INSTANTIATE_TEST_SUITE_P(WaysToTheUsageScreen, UsageTest,
-                         ::testing::Values(UsageCase{"Empty", ""}, UsageCase{"Blanks", "     "},
-                                           UsageCase{"MissingFile", "NOSUCH.NME"},
-                                           UsageCase{"MissingSecondFile", "$EXISTING nosuch.nme"},
-                                           UsageCase{"ThreeWords", "$EXISTING $EXISTING $EXISTING"},
-                                           UsageCase{"TabIsNoSeparator", "$EXISTING\t$EXISTING"},
-                                           UsageCase{"Wildcard directory", "/nonexistent-dir/*.NME"}),
-                         [](const auto& p) {
-                           std::string name = p.param.name;
-                           std::erase(name, ' ');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    WaysToTheUsageScreen, UsageTest,
+    ::testing::Values(
+        UsageCase{"Empty", "", {}}, UsageCase{"Blanks", "     ", {}},
+        UsageCase{"MissingFile", "NoSuch.nme", {"NoSuch.nme was not found: there is no ordinary file of that name"}},
+        UsageCase{"MissingSecondFile",
+                  "$EXISTING nosuch.nme",
+                  {"nosuch.nme was not found: there is no ordinary file of that name"}},
+        UsageCase{"ThreeWords",
+                  "$EXISTING $EXISTING $EXISTING",
+                  {"$EXISTING $EXISTING was not found: a directory on its path does not exist"}},
+        UsageCase{"TabIsNoSeparator",
+                  "$EXISTING\t$EXISTING",
+                  {"$EXISTING\t$EXISTING was not found: a directory on its path does not exist"}},
+        UsageCase{"Wildcard directory",
+                  "/nonexistent-dir/*.NME",
+                  {"/nonexistent-dir/*.NME was not found: a directory on its path does not exist"}},
+        UsageCase{"DirectoryAsFile", "$DIR", {"$DIR was not found: there is no ordinary file of that name"}},
+        // A dot file that is there, and one that is not: either way hidden, never opened.
+        UsageCase{"DotFile",
+                  "$DIR/.hidden.nme",
+                  {"$DIR/.hidden.nme was not found: files whose names begin with a dot count as "
+                   "hidden, and hidden files are not opened"}},
+        UsageCase{"MissingDotFileAsSecond",
+                  "$EXISTING c:.nothing",
+                  {"c:.nothing was not found: files whose names begin with a dot count as hidden, "
+                   "and hidden files are not opened"}},
+        UsageCase{"DotDirectory", "..", {".. was not found: there is no ordinary file of that name"}}),
+    [](const auto& p) {
+      std::string name = p.param.name;
+      std::erase(name, ' ');
+      return name;
+    });
 
 TEST_F(StartUpTest, DrawsTheFrameWithCentredTitles) {
   RunOn("");
@@ -77,7 +113,7 @@ TEST_F(StartUpTest, LowerCaseNamesAreFoundAndUsedInUpperCase) {
   const std::string two = dir_.Write("other.nme", ChannelFile(2, {"", "GENERAL"}));
   Keys().Press(Escape, 1.5);  // after the loading pause, in the editor
   RunOn(one + "   " + two);
-  const auto& state = Run().Program().State();
+  const auto& state = Run().State().run;
   EXPECT_TRUE(state.CompareMode);
   EXPECT_EQ(state.DisplayName1, "LOWER.NME");
   EXPECT_EQ(state.DisplayName2, "OTHER.NME");
@@ -90,8 +126,8 @@ TEST_F(StartUpTest, ADrivePrefixNamesTheCurrentDrive) {
   const std::string one = dir_.Write("chan.nme", ChannelFile(2, {"", "GENERAL"}));
   Keys().Press(Escape, 1.5);
   RunOn("c:" + one);
-  EXPECT_EQ(Run().Program().State().DisplayName1, "CHAN.NME");
-  EXPECT_FALSE(Run().Program().State().CompareMode);
+  EXPECT_EQ(Run().State().run.DisplayName1, "CHAN.NME");
+  EXPECT_FALSE(Run().State().run.CompareMode);
 }
 
 }  // namespace

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "support/faulty_file_system.h"
+#include "support/pc_keys.h"
 #include "support/run_fixture.h"
 
 namespace tolvex::testing {
 namespace {
 
-namespace keys = platform::keys;
 using platform::KeystrokeForCharacter;
 
 constexpr const char* kUpdated = "Files have been updated.";

@@ -36,12 +36,14 @@ int FaultyFileSystem::Open(const std::string& path, platform::HostAccess access)
   if (const auto fault = Next(HostCall::Open, -1); fault && fault->error != 0) return -fault->error;
   const int fd = inner_.Open(path, access);
   events_.back().fd = fd < 0 ? -1 : fd;
+  if (fd >= 0) open_.insert(fd);
   return fd;
 }
 
 int FaultyFileSystem::Close(int fd) {
   const auto fault = Next(HostCall::Close, fd);
   const int closed = inner_.Close(fd);
+  open_.erase(fd);  // closed whatever the close reports
   return fault && fault->error != 0 ? -fault->error : closed;
 }
 
@@ -87,7 +89,9 @@ int FaultyFileSystem::Reserve(int fd, off_t offset, std::size_t count) {
 
 int FaultyFileSystem::Create(const std::string& path, unsigned permissions) {
   if (const auto fault = Next(HostCall::Open, -1); fault && fault->error != 0) return -fault->error;
-  return inner_.Create(path, permissions);
+  const int fd = inner_.Create(path, permissions);
+  if (fd >= 0) open_.insert(fd);
+  return fd;
 }
 
 int FaultyFileSystem::SetTimes(int fd, const platform::HostTime& accessed, const platform::HostTime& modified) {
@@ -108,6 +112,7 @@ int FaultyFileSystem::PathStat(const std::string& path, platform::HostStat& out)
   return result;
 }
 int FaultyFileSystem::ListDirectory(const std::string& path, std::vector<std::string>& names) {
+  ++listings_;
   return inner_.ListDirectory(path, names);
 }
 platform::HostLocalTime FaultyFileSystem::LocalTime(std::int64_t secondsSinceEpoch) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ class FaultyFileSystem final : public platform::HostFileSystem {
   void Short(HostCall kind, int nth, std::size_t count);
   // How many calls of `kind` were made so far.
   int Calls(HostCall kind) const;
+  // How many descriptors that opens and creates gave are not closed yet.
+  std::size_t OpenDescriptors() const { return open_.size(); }
+  // How many times a directory was listed.
+  int Listings() const { return listings_; }
   // A file system that cannot reserve room before a write (ext2 and others): every Reserve answers
   // EOPNOTSUPP, so a full disk can stop a write part of the way in.
   void WithoutRoomReservation() { reservesRoom_ = false; }
@@ -83,6 +88,8 @@ class FaultyFileSystem final : public platform::HostFileSystem {
   std::vector<Fault> faults_;
   std::map<HostCall, int> calls_;
   std::vector<Event> events_;
+  std::set<int> open_;
+  int listings_ = 0;
   bool reservesRoom_ = true;
 };
 

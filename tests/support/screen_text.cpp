@@ -81,4 +81,24 @@ std::string Picture(std::initializer_list<std::string_view> lines) {
   return picture;
 }
 
+std::uint8_t PrintingAttribute(const platform::TextScreen& screen) {
+  platform::TextScreen copy = screen;
+  copy.SetCursor(1, 1);
+  copy.Print("x");
+  return copy.Attribute(1, 1);
+}
+
+WindowRows TextWindow(const platform::TextScreen& screen) {
+  platform::TextScreen copy = screen;
+  for (std::size_t offset = 0; offset < platform::kDisplayBytes; offset += 2) copy.StoreCell(offset, 'x', 0);
+  copy.Clear();
+  WindowRows window;
+  for (int row = 1; row <= copy.Rows(); ++row) {
+    if (copy.Character(row, 1) != ' ') continue;
+    if (window.first == 0) window.first = row;
+    window.last = row;
+  }
+  return window;
+}
+
 }  // namespace tolvex::testing

@@ -38,6 +38,16 @@ inline std::string Repeat(int count, int character) {
   return std::string(static_cast<std::size_t>(count), static_cast<char>(character));
 }
 
+// What printing would do now, found out on a copy of the screen, which stays as it is: the attribute a
+// printed character takes (the current colours), and the rows of the text window (those that clearing
+// blanks).
+std::uint8_t PrintingAttribute(const platform::TextScreen& screen);
+struct WindowRows {
+  int first = 0, last = 0;
+  friend bool operator==(const WindowRows&, const WindowRows&) = default;
+};
+WindowRows TextWindow(const platform::TextScreen& screen);
+
 // A picture written in a test: its lines, each ended by a line feed.
 std::string Picture(std::initializer_list<std::string_view> lines);
 

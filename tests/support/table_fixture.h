@@ -36,7 +36,8 @@ class TableFixture : public ::testing::Test {
       : pc(front, host ? *host : posix),
         store(pc.Memory()),
         files(pc.Files()),
-        table(store, files, pc.Heap(), run, exits) {
+        table(store, files, pc.Heap(), run, tableState, exits) {
+    run.TableCapacity = channels::kLastChannel;
     run.ChangeFlags.assign(6145, 0);
   }
 
@@ -80,6 +81,7 @@ class TableFixture : public ::testing::Test {
   channels::RecordStore store;
   channels::FileServices files;
   run::RunState run;
+  channels::TableState tableState;
   ThrowingExits exits;
   channels::ChannelTable table;
 };

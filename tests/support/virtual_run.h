@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "control/program.h"
+#include "control/program_state.h"
 #include "platform/host/host_files.h"
 #include "platform/pc/pc.h"
 #include "platform/virtual/virtual_front.h"
@@ -26,6 +27,9 @@ class VirtualRun {
   platform::VirtualFront& Front() { return front_; }
   platform::Pc& Pc() { return *pc_; }
   control::Program& Program() { return *program_; }
+  // The run's state, which the program works on: what start-up established, the screen's, the channel
+  // table's and the editor's.
+  const control::ProgramState& State() const { return *state_; }
   const platform::TextScreen& Screen() const { return pc_->Screen(); }
 
   // Runs the program on a command tail; returns its exit status. The script must end the run.
@@ -35,7 +39,8 @@ class VirtualRun {
 
   std::string Row(int row) const { return RowText(Screen(), row); }
   std::string Text() const { return ScreenText(Screen()); }
-  // The entry of a channel while the run is alive (from a wait), leaving the run's state as it was.
+  // The entry of a channel as the record store holds it, while the run is alive (from a wait), leaving the
+  // run's state as it was.
   std::string EntryOf(std::int16_t channel);
   // The code page 437 characters of columns first to last of a row.
   std::string Cells(int row, int first, int last) const;
@@ -44,6 +49,7 @@ class VirtualRun {
   platform::VirtualFront front_;
   platform::PosixFileSystem host_;
   std::unique_ptr<platform::Pc> pc_;
+  std::unique_ptr<control::ProgramState> state_;
   std::unique_ptr<control::Program> program_;
 };
 

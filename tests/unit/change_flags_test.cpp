@@ -14,7 +14,7 @@ using run::ChangeFlagTable;
 
 // From every channel (and past the end), the first set flag by looking at each, walked from the end.
 void ExpectSameAsWalk(const ChangeFlagTable& table) {
-  const std::vector<std::int16_t>& flags = table;
+  const std::vector<std::int16_t> flags(table.begin(), table.end());
   std::size_t next = flags.size();
   EXPECT_EQ(table.NextSet(flags.size() + 1), flags.size());
   for (std::size_t channel = flags.size() + 1; channel-- > 0;) {

@@ -38,7 +38,7 @@ class LoadTest : public ChannelTableTest, public ::testing::WithParamInterface<L
 TEST_P(LoadTest, SetsTheHighestChannel) {
   Load(dir.Write("f.nme", GetParam().bytes));
   EXPECT_EQ(table.HighestChannel(), GetParam().highest);
-  EXPECT_EQ(table.LongestEntry(), 22);
+  EXPECT_EQ(tableState.LongestEntry, 22);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadTest,
@@ -110,8 +110,8 @@ TEST_F(ChannelTableTest, UpdateWritesOnlyTheChangedHalvesAndLeavesEveryOtherByte
   expectedTwo.resize(67584, '\0');
   expectedTwo += std::string(11, '\0');
   EXPECT_EQ(dir.Read("b.nme"), expectedTwo);
-  EXPECT_FALSE(table.FileOpen(1));
-  EXPECT_FALSE(table.FileOpen(2));
+  EXPECT_EQ(tableState.FileHandle1, 0);
+  EXPECT_EQ(tableState.FileHandle2, 0);
 }
 
 TEST_F(ChannelTableTest, AReadOnlyFileCannotBeOpened) {
@@ -189,7 +189,7 @@ TEST_P(FaultyTableCaseTest, EndsOnTheECodeLineWithWhatWasWrittenBefore) {
       table.CloseChannelFile(1);
     });
     if (std::string_view(c.stage) == "close") {
-      EXPECT_FALSE(table.FileOpen(1)) << "counts as closed, so Shutdown does not close it again";
+      EXPECT_EQ(tableState.FileHandle1, 0) << "counts as closed, so Shutdown does not close it again";
     }
   }
   EXPECT_EQ(exit, "ECode");

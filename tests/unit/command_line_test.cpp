@@ -31,6 +31,14 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"a\tb", false, "A\tB", ""},
                       SplitCase{"c:\\bbs\\Caf\xc3\xa9.nme", false, "C:\\BBS\\CAF\xc3\xa9.NME", ""}));
 
+TEST(SplitTypedTailTest, KeepsTheNamesAsTyped) {
+  const auto names = SplitTypedTail("  c:\\bbs\\Chan.nme   other b.NME ");
+  ASSERT_TRUE(names.has_value());
+  EXPECT_EQ(names->FileName1, "c:\\bbs\\Chan.nme");
+  EXPECT_EQ(names->FileName2, "other b.NME");
+  EXPECT_FALSE(SplitTypedTail("   ").has_value());
+}
+
 TEST(DisplayNameOfTest, DropsEverythingUpToTheLastBackslash) {
   EXPECT_EQ(DisplayNameOf("C:\\BBS\\CHANNELS.NME"), "CHANNELS.NME");
   EXPECT_EQ(DisplayNameOf("C:CHANNELS.NME"), "C:CHANNELS.NME");

@@ -19,10 +19,11 @@ using platform::Keystroke;
 
 struct Machine {
   explicit Machine(int rows = 25, bool colour = true, double timeOfDay = 12 * 3600.0)
-      : front(rows, colour, timeOfDay), pc(front, host), console(pc) {}
+      : front(rows, colour, timeOfDay), pc(front, host), console(pc, state) {}
   platform::VirtualFront front;
   platform::PosixFileSystem host;
   platform::Pc pc;
+  ScreenState state;
   Console console;
 
   const platform::TextScreen& Screen() const { return pc.Screen(); }
@@ -75,9 +76,9 @@ TEST_P(SetColoursTest, MapsForTheDisplayAndMakesThePairCurrent) {
     m.console.SetColours({c.foreground, c.background});
     const std::int16_t fore = colour ? c.colourForeground : c.monoForeground;
     const std::int16_t back = colour ? c.colourBackground : c.monoBackground;
-    EXPECT_EQ(m.console.WorkColours(), (ColourPair{fore, back}));
-    EXPECT_EQ(m.console.AdapterSet() != 0, colour);
-    EXPECT_EQ(m.Screen().CurrentAttribute(), MakeAttribute(fore, back) & 0xFF);
+    EXPECT_EQ((ColourPair{m.state.WorkForeground, m.state.WorkBackground}), (ColourPair{fore, back}));
+    EXPECT_EQ(m.state.AdapterSet != 0, colour);
+    EXPECT_EQ(testing::PrintingAttribute(m.Screen()), MakeAttribute(fore, back) & 0xFF);
   }
 }
 
@@ -94,7 +95,7 @@ TEST(QueryVideoTest, ReportsTheDisplayOfOurPc) {
   EXPECT_EQ(c.columns, 80);
   EXPECT_EQ(c.rows, 43);
   EXPECT_NE(c.adapterSet, 0);
-  EXPECT_EQ(colour.console.AdapterSet(), c.adapterSet);
+  EXPECT_EQ(colour.state.AdapterSet, c.adapterSet);
 
   Machine mono(25, false);
   const VideoInfo n = mono.console.QueryVideo();
@@ -122,7 +123,7 @@ TEST_P(ShowCentredTest, CutsTo76AndCentresAboutColumn40OnTheCursorRow) {
   m.console.Locate(7, 70);
   m.console.ShowCentred(text);
 
-  EXPECT_EQ(m.console.MessageText(), text.substr(0, shown));
+  EXPECT_EQ(m.state.MessageText, text.substr(0, shown));
   const int printed = c.lastColumn - c.firstColumn + 1;
   EXPECT_EQ(m.Cells(7, 1, 80),
             Repeat(c.firstColumn - 1, ' ') + text.substr(0, shown) + Repeat(80 - c.firstColumn + 1 - printed, ' '));
@@ -150,9 +151,8 @@ TEST_P(DrawFrameTest, DrawsBorderTitlesAndSeparatorUnderTheLastTitle) {
   Machine m(c.rows, true);
   m.console.DrawFrame(c.titles);
 
-  EXPECT_EQ(m.console.ScreenRows(), c.rows);
-  EXPECT_EQ(m.Screen().WindowFirst(), 1);
-  EXPECT_EQ(m.Screen().WindowLast(), c.rows);
+  EXPECT_EQ(m.state.ScreenRows, c.rows);
+  EXPECT_EQ(testing::TextWindow(m.Screen()), (testing::WindowRows{1, c.rows}));
   EXPECT_EQ(m.Cells(1), "\xC9" + Repeat(77, 205) + "\xBB ");
   EXPECT_EQ(m.Cells(c.rows), "\xC8" + Repeat(77, 205) + "\xBC ");
   for (int row = 2; row < c.rows; ++row) {

@@ -8,10 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,6 +29,34 @@ void PrintTo(const DosStatus& status, std::ostream* out) {
   *out << "{dos " << int{status.dosError} << ", device " << int{status.deviceError} << "}";
 }
 }  // namespace tolvex::platform
+
+// The memory the read buffer holds, seen from outside: the blocks of its size that array new has given
+// and array delete has not taken back, in this test binary.
+namespace {
+std::array<void*, 16> readBufferBlocks{};
+
+std::size_t ReadBufferMemory() {
+  return static_cast<std::size_t>(std::count_if(readBufferBlocks.begin(), readBufferBlocks.end(),
+                                                [](void* block) { return block != nullptr; })) *
+         tolvex::platform::DosFiles::kReadBufferBytes;
+}
+}  // namespace
+
+void* operator new[](std::size_t size) {
+  void* block = std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) throw std::bad_alloc();
+  if (size == tolvex::platform::DosFiles::kReadBufferBytes)
+    if (auto free = std::find(readBufferBlocks.begin(), readBufferBlocks.end(), nullptr);
+        free != readBufferBlocks.end())
+      *free = block;
+  return block;
+}
+void operator delete[](void* block) noexcept {
+  if (block == nullptr) return;
+  std::replace(readBufferBlocks.begin(), readBufferBlocks.end(), block, static_cast<void*>(nullptr));
+  std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept { operator delete[](block); }
 
 namespace tolvex::testing {
 namespace {
@@ -149,7 +181,7 @@ TEST_P(OpenErrorTest, MapsToDosErrors) {
   std::uint16_t handle = 99;
   EXPECT_EQ(files.Open(c.dosName, c.access, handle), c.expected);
   EXPECT_EQ(handle, 99);
-  EXPECT_EQ(files.OpenCount(), 0u);
+  EXPECT_EQ(host.OpenDescriptors(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -266,14 +298,14 @@ TEST_F(DosFilesTest, OneReadBufferServesTheFilesInTurn) {
   }
   EXPECT_EQ(readOne, one.substr(0, 1200 * 11));
   EXPECT_EQ(readTwo, two.substr(0, 1200 * 11));
-  EXPECT_EQ(files.ReadBufferMemory(), DosFiles::kReadBufferBytes);
+  EXPECT_EQ(ReadBufferMemory(), DosFiles::kReadBufferBytes);
   while (!ReadText(b, 11).empty()) {
   }
-  EXPECT_EQ(files.ReadBufferMemory(), 0u) << "the end of file 2";
+  EXPECT_EQ(ReadBufferMemory(), 0u) << "the end of file 2";
   EXPECT_EQ(ReadText(a, 11), one.substr(1200 * 11, 11));
-  EXPECT_EQ(files.ReadBufferMemory(), DosFiles::kReadBufferBytes);
+  EXPECT_EQ(ReadBufferMemory(), DosFiles::kReadBufferBytes);
   EXPECT_EQ(files.Close(a), kOk);
-  EXPECT_EQ(files.ReadBufferMemory(), 0u) << "closed with the buffer";
+  EXPECT_EQ(ReadBufferMemory(), 0u) << "closed with the buffer";
 }
 
 TEST_F(DosFilesTest, ReadsSeeWhatWasWritten) {
@@ -433,13 +465,13 @@ class LookThenOpenTest : public DosFilesTest {
 TEST_F(LookThenOpenTest, ReadsTheDirectoryOnceForBothFiles) {
   EXPECT_EQ(LookThenOpen("CHANNELS.NME", [] {}), "first");
   EXPECT_EQ(LookThenOpen("OTHER.NME", [] {}), "second");
-  EXPECT_EQ(files.DirectoryListings(), 1);
+  EXPECT_EQ(host.Listings(), 1);
 }
 
 TEST_F(LookThenOpenTest, ADirectoryJustChangedIsReadAgain) {
   host.clockAhead = 0;  // the directory was made a moment ago
   EXPECT_EQ(LookThenOpen("CHANNELS.NME", [] {}), "first");
-  EXPECT_EQ(files.DirectoryListings(), 2);
+  EXPECT_EQ(host.Listings(), 2);
 }
 
 TEST_F(LookThenOpenTest, ChangesBetweenTheLookAndTheOpenAreSeen) {

@@ -10,6 +10,7 @@
 #include "editor/editor.h"
 #include "screen/direct_video.h"
 #include "screen/keyboard_input.h"
+#include "support/pc_keys.h"
 #include "support/screen_text.h"
 #include "support/table_fixture.h"
 #include "text/pc_text.h"
@@ -17,17 +18,19 @@
 namespace tolvex::testing {
 namespace {
 
-namespace keys = platform::keys;
-
 constexpr std::uint8_t kList = 0x1E, kCursor = 0x70, kMark = 0x74;
 
 class EditorScreenTest : public TableFixture {
  protected:
   EditorScreenTest()
-      : console(pc), keys(pc, console), screen(console, table, run, state), editor(console, keys, table, run, state) {
+      : console(pc, screenState),
+        keys(pc, console, screenState),
+        screen(console, table, run, state),
+        editor(console, keys, table, run, state) {
     run.ListAttr = kList;
     run.CursorAttr = kCursor;
     run.DiffMarkAttr = kMark;
+    run.channelNumberFormat = editor::kChannelNumberFormat;
     table.AllocateChannelTable();
     table.InitChannelTable();
   }
@@ -70,6 +73,7 @@ class EditorScreenTest : public TableFixture {
     return cells;
   }
 
+  screen::ScreenState screenState;
   screen::Console console;
   screen::KeyInput keys;
   editor::EditorState state;
@@ -208,8 +212,9 @@ TEST_F(EditorScreenTest, TheComparisonFrameShowsBothFilesAndLeavesTheNormalColou
   for (int row : {6, 7, 23, 24}) EXPECT_EQ(Attrs(row, 2, 78), std::string(77, 'H')) << row;
   EXPECT_EQ(Cells(6, 1, 1) + Cells(6, 79, 80), std::string(3, '\0')) << "the frame's columns are left alone";
   // The normal pair, mapped for the colour display.
-  EXPECT_EQ(pc.Screen().CurrentAttribute(), 0x1B);
-  EXPECT_EQ(console.WorkColours(), (tolvex::screen::ColourPair{11, 1}));
+  EXPECT_EQ(PrintingAttribute(pc.Screen()), 0x1B);
+  EXPECT_EQ(screenState.WorkForeground, 11);
+  EXPECT_EQ(screenState.WorkBackground, 1);
 }
 
 TEST_F(EditorScreenTest, TheSingleFileFrameShowsOnlyTheFirstFile) {
@@ -257,6 +262,26 @@ TEST_F(EditorScreenTest, ALongFirstNameStopsABlankShortOfTheSecond) {
   run.DisplayName2 = "OTHER.NME";
   screen.DrawEditorFrame();
   EXPECT_EQ(Cells(6, 2, 78), "           ASSIGNED         CHANNELS-BACKUP-2026-12- OTHER.NME" + std::string(15, ' '));
+}
+
+// Host names in UTF-8 show a character to a cell, as the code page has it or as its stand-in, and are cut
+// by characters, not bytes.
+TEST_F(EditorScreenTest, DisplayNamesShowTheirCharacters) {
+  Compare();
+  run.DisplayName1 = "Z\xC3\xBCRICH.NME";             // zürich.nme as start-up upper-cases it
+  run.DisplayName2 = "\xE4\xB8\xAD\xE6\x96\x87.NME";  // two Han characters
+  screen.DrawEditorFrame();
+  EXPECT_EQ(Cells(6, 30, 41), "Z\x81RICH.NME  ");
+  EXPECT_EQ(Cells(6, 55, 62), "??.NME  ");
+
+  std::string umlauts;
+  for (int i = 0; i < 30; ++i) umlauts += "\xC3\xBC";
+  run.DisplayName1 = umlauts;
+  run.DisplayName2 = umlauts;
+  screen.DrawEditorFrame();
+  EXPECT_EQ(Cells(6, 30, 54), std::string(24, '\x81') + " ");
+  EXPECT_EQ(Cells(6, 55, 78), std::string(24, '\x81'));
+  EXPECT_EQ(Cells(6, 79, 80), std::string(2, '\0')) << "the frame's column is left alone";
 }
 
 // Commands on entries that only the table can hold: loading always clears the 11th character.

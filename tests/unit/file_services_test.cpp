@@ -165,7 +165,7 @@ TEST_F(FileServicesTest, ReadOnlyFileIsRefusedForWritingEvenToRoot) {
                       handle, ECode);  // only the low byte is the access code
   EXPECT_EQ(ECode, 0);
   EXPECT_EQ(handle, 5);
-  EXPECT_EQ(dos.OpenCount(), 1u);
+  EXPECT_EQ(host.OpenDescriptors(), 1u);
 }
 
 TEST_F(FileServicesTest, OpenAndCloseCodes) {
@@ -194,7 +194,7 @@ TEST_F(FileServicesTest, OpenAndCloseCodes) {
   files.FileOpenClose(As<channels::OpenMode>(9), "", As<channels::Access>(2), channels::kNoAttribute, handle, ECode);
   EXPECT_EQ(ECode, 0);
   EXPECT_EQ(handle, 5);
-  EXPECT_EQ(dos.OpenCount(), 0u);
+  EXPECT_EQ(host.OpenDescriptors(), 0u);
   EXPECT_EQ(Close(handle), 262);
   std::int16_t result = -1;
   files.CloseHandle(handle, result);
@@ -221,11 +221,14 @@ TEST_F(FileServicesTest, PositionZeroTransfersWhereThePointerStands) {
   EXPECT_EQ(Read(handle, 1100), "");
   EXPECT_EQ(ECode, 0);
 
-  // A mode it does not know moves nothing, not even the pointer.
+  // A mode it does not know moves nothing, not even the pointer: only 0 and 1 read and write.
   files.FileSizeRewind(handle, size, ECode);
   std::int16_t count = 11;
-  EXPECT_EQ(Transfer(handle, 2, 22, std::string(11, '-'), count), "-----------");
-  EXPECT_EQ(ECode, 3);
+  for (const std::int16_t mode : {std::int16_t{2}, std::int16_t{10}, std::int16_t{11}}) {
+    EXPECT_EQ(Transfer(handle, mode, 22, std::string(11, '-'), count), "-----------") << mode;
+    EXPECT_EQ(ECode, 3) << mode;
+    EXPECT_EQ(count, 11) << mode;
+  }
   EXPECT_EQ(Read(handle, 0), "0123456789A");
 
   count = 11;

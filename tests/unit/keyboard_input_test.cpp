@@ -10,13 +10,14 @@
 #include "platform/pc/keystroke.h"
 #include "platform/pc/pc.h"
 #include "platform/virtual/virtual_front.h"
+#include "support/pc_keys.h"
 #include "support/screen_text.h"
 
 namespace tolvex::screen {
 namespace {
 
 using platform::Keystroke;
-namespace keys = platform::keys;
+namespace keys = testing::keys;
 
 // The virtual front, noting the cursor each time the screen is shown before a wait for a key.
 class CursorWatchingFront final : public platform::Front {
@@ -42,10 +43,11 @@ class CursorWatchingFront final : public platform::Front {
 };
 
 struct Machine {
-  Machine() : pc(front, host), console(pc), input(pc, console) { console.ClearScreen(); }
+  Machine() : pc(front, host), console(pc, state), input(pc, console, state) { console.ClearScreen(); }
   CursorWatchingFront front;
   platform::PosixFileSystem host;
   platform::Pc pc;
+  ScreenState state;
   Console console;
   KeyInput input;
 

@@ -12,6 +12,7 @@
 #include "platform/pc/keystroke.h"
 #include "platform/pc/pc.h"
 #include "platform/virtual/virtual_front.h"
+#include "support/pc_keys.h"
 #include "support/screen_text.h"
 
 namespace tolvex::platform {
@@ -22,6 +23,7 @@ std::string Cells(const TextScreen& screen, int row, int first = 1, int last = k
 }
 
 using testing::Repeat;
+namespace keys = testing::keys;
 
 // ---- TextScreen --------------------------------------------------------------------------------------
 
@@ -53,7 +55,7 @@ TEST(TextScreenTest, ColoursAreMaskedIntoTheAttribute) {
                         Case{-1, -1, 0xFF}}) {
     TextScreen screen;
     screen.SetColours(c.foreground, c.background);
-    EXPECT_EQ(screen.CurrentAttribute(), c.attribute) << c.foreground << " on " << c.background;
+    EXPECT_EQ(testing::PrintingAttribute(screen), c.attribute) << c.foreground << " on " << c.background;
   }
 }
 
@@ -111,11 +113,9 @@ TEST(TextScreenTest, ClearBlanksTheWindowAndHomesTheCursor) {
 TEST(TextScreenTest, WindowIsClampedToTheScreen) {
   TextScreen screen;
   screen.SetWindow(0, 200);
-  EXPECT_EQ(screen.WindowFirst(), 1);
-  EXPECT_EQ(screen.WindowLast(), 25);
+  EXPECT_EQ(testing::TextWindow(screen), (testing::WindowRows{1, 25}));
   screen.SetWindow(10, 5);
-  EXPECT_EQ(screen.WindowFirst(), 10);
-  EXPECT_EQ(screen.WindowLast(), 10);
+  EXPECT_EQ(testing::TextWindow(screen), (testing::WindowRows{10, 10}));
 }
 
 TEST(TextScreenTest, CursorIsSeenOnlyWhenOnVisibleAndOnTheScreen) {

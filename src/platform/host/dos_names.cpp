@@ -89,7 +89,6 @@ int DirectoryNames::Read(const std::string& path, const std::vector<std::string>
   reusable_ = false;
   path_ = path;
   const bool measured = host_.PathStat(path, directory_) == 0;
-  ++listings_;
   const int listed = host_.ListDirectory(path, names_);
   if (listed != 0) {
     names_.clear();

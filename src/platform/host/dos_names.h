@@ -38,8 +38,6 @@ class DirectoryNames {
   // The directory's names without "." and "..", in no particular order: 0, or the host's -errno. `names`
   // stays good until the next call.
   int Read(const std::string& path, const std::vector<std::string>*& names);
-  // How many times the host was asked to list a directory.
-  int Listings() const { return listings_; }
 
  private:
   static constexpr std::int64_t kCoarsestTimeStamp = 3'000'000'000;  // FAT's 2 seconds, and some to spare
@@ -48,7 +46,6 @@ class DirectoryNames {
   std::vector<std::string> names_;
   HostStat directory_;
   bool reusable_ = false;
-  int listings_ = 0;
 };
 
 struct ResolvedName {

@@ -55,6 +55,13 @@ bool Hidden(std::string_view name) { return !name.empty() && name.front() == '.'
 
 }  // namespace
 
+bool CountsAsHidden(std::string_view dosName) {
+  const DosName name = SplitDosName(dosName);
+  if (name.trailingSeparator || name.components.empty()) return false;
+  const std::string& last = name.components.back();
+  return Hidden(last) && last != "." && last != "..";
+}
+
 std::pair<std::uint16_t, std::uint16_t> PackDosTimeDate(const HostLocalTime& local) {
   HostLocalTime t = local;
   if (t.year < 1980) t = HostLocalTime{};
@@ -84,11 +91,6 @@ DosFiles::DosFiles(HostFileSystem& host, std::string currentDirectory)
 DosFiles::~DosFiles() {
   for (auto& file : handles_)
     if (file) host_.Close(file->fd);
-}
-
-std::size_t DosFiles::OpenCount() const {
-  return static_cast<std::size_t>(
-      std::count_if(handles_.begin(), handles_.end(), [](const auto& f) { return f != nullptr; }));
 }
 
 DosStatus DosFiles::Open(std::string_view dosName, std::uint8_t access, std::uint16_t& handle) {

@@ -65,6 +65,11 @@ struct DirEntry {
   std::uint32_t size = 0;
 };
 
+// Whether a name leads to a hidden file: its last part begins with a dot ("." and ".." name directories, and
+// a name that ends in a separator names no file). A search for ordinary files passes such files over, so
+// the program never finds or opens one.
+bool CountsAsHidden(std::string_view dosName);
+
 // DOS packs a host time stamp into its time and date words; dates before 1980 become 1980-01-01 00:00:00
 // and dates after 2107 the last moment DOS can show.
 std::pair<std::uint16_t, std::uint16_t> PackDosTimeDate(const HostLocalTime& local);
@@ -108,13 +113,6 @@ class DosFiles {
   // dot (hidden) only with 0x02; FIFOs, devices and sockets never.
   DosStatus FindFirst(std::string_view pattern, std::uint8_t searchAttribute, DirEntry& entry);
   DosStatus FindNext(DirEntry& entry);
-
-  // How many handles are open.
-  std::size_t OpenCount() const;
-  // How many times a directory was read from the host.
-  int DirectoryListings() const { return directoryNames_.Listings(); }
-  // How many bytes of memory the read buffer holds now: none once a read has found the end of its file.
-  std::size_t ReadBufferMemory() const { return readBuffer_.bytes ? kReadBufferBytes : 0; }
 
   // Whether the name the handle was opened by still designates the file it holds open (the device and
   // inode of the path, resolved as it was at the open, against those of the handle); false for a handle

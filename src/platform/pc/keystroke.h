@@ -11,29 +11,27 @@ struct Keystroke {
   friend bool operator==(const Keystroke&, const Keystroke&) = default;
 };
 
-// Character codes of the keys that have one and that the program tests for.
+// Character codes of the keys that have one of their own.
 namespace character {
 inline constexpr std::uint8_t None = 0, Backspace = 8, Tab = 9, Enter = 13, Escape = 27;
 }  // namespace character
 
-// Scan codes of the keys without a character that the program reacts to.
+// Scan codes the enhanced PC keyboard reports: those of the keys with a character (ESC, Backspace, TAB,
+// ENTER, the blank), and those of the keys without one, alone and with Shift, Ctrl or Alt.
 namespace scan {
 inline constexpr std::uint8_t Escape = 1, Backspace = 14, Tab = 15, Enter = 28, Space = 57;
-inline constexpr std::uint8_t F1 = 59, F10 = 68, F11 = 133, F12 = 134;
-inline constexpr std::uint8_t Home = 71, Up = 72, PageUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
+// F1 to F10 are 59 to 68, with Shift 84 to 93, with Ctrl 94 to 103, with Alt 104 to 113.
+inline constexpr std::uint8_t F1 = 59, F10 = 68, ShiftF1 = 84, CtrlF1 = 94, AltF1 = 104;
+inline constexpr std::uint8_t F11 = 133, F12 = 134, ShiftF11 = 135, ShiftF12 = 136, CtrlF11 = 137, CtrlF12 = 138,
+                              AltF11 = 139, AltF12 = 140;
+inline constexpr std::uint8_t Home = 71, Up = 72, PageUp = 73, Left = 75, Centre = 76, Right = 77, End = 79, Down = 80,
                               PageDown = 81, Insert = 82, Delete = 83;
 inline constexpr std::uint8_t CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPageDown = 118, CtrlHome = 119,
-                              CtrlPageUp = 132;
+                              CtrlPageUp = 132, CtrlUp = 141, CtrlCentre = 143, CtrlDown = 145, CtrlInsert = 146,
+                              CtrlDelete = 147, CtrlTab = 148;
+inline constexpr std::uint8_t AltHome = 151, AltUp = 152, AltPageUp = 153, AltLeft = 155, AltRight = 157, AltEnd = 159,
+                              AltDown = 160, AltPageDown = 161, AltInsert = 162, AltDelete = 163, AltTab = 165;
 }  // namespace scan
-
-namespace keys {
-inline constexpr Keystroke Escape{character::Escape, scan::Escape}, Enter{character::Enter, scan::Enter},
-    Backspace{character::Backspace, scan::Backspace}, Tab{character::Tab, scan::Tab}, ShiftTab{0, scan::Tab},
-    F10{0, scan::F10}, Home{0, scan::Home}, Up{0, scan::Up}, PageUp{0, scan::PageUp}, Left{0, scan::Left},
-    Right{0, scan::Right}, End{0, scan::End}, Down{0, scan::Down}, PageDown{0, scan::PageDown}, Insert{0, scan::Insert},
-    Delete{0, scan::Delete}, CtrlLeft{0, scan::CtrlLeft}, CtrlRight{0, scan::CtrlRight}, CtrlEnd{0, scan::CtrlEnd},
-    CtrlPageDown{0, scan::CtrlPageDown}, CtrlHome{0, scan::CtrlHome}, CtrlPageUp{0, scan::CtrlPageUp};
-}  // namespace keys
 
 // The keystroke a US PC keyboard gives for a typed code page 437 character: letters, digits and
 // punctuation carry their key's scan code, control characters that of their Ctrl+letter, and

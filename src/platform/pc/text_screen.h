@@ -54,12 +54,9 @@ class TextScreen {
 
   // Text window: the rows that printing with a line end scrolls.
   void SetWindow(int firstRow, int lastRow);
-  int WindowFirst() const { return windowFirst_; }
-  int WindowLast() const { return windowLast_; }
 
   // Current colours: foreground 0..31 (16 and up blink), background 0..7.
   void SetColours(int foreground, int background);
-  std::uint8_t CurrentAttribute() const;
 
   // Blanks the window in the current colours; the cursor goes to the window's first row, column 1.
   void Clear();
@@ -74,6 +71,8 @@ class TextScreen {
   std::array<std::uint64_t, 2> TakeChangedRows();
 
  private:
+  // The attribute byte of the current colours.
+  std::uint8_t CurrentAttribute() const;
   void NextLine();
   void MarkRow(int row);
   void MarkOffset(std::size_t offset);

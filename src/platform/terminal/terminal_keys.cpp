@@ -201,8 +201,8 @@ std::optional<PcKey> PcKeyFor(TerminalKey key) {
 }
 
 std::optional<PcKey> PcKeyForCharacter(char32_t character) {
-  if (character == U'\r' || character == U'\n') return PcKey{keys::Enter, 0};
-  if (character == 127) return PcKey{keys::Backspace, 0};
+  if (character == U'\r' || character == U'\n') return PcKey{{platform::character::Enter, scan::Enter}, 0};
+  if (character == 127) return PcKey{{platform::character::Backspace, scan::Backspace}, 0};
   if (character == 0) return PcKey{{0, 3}, kCtrlBit};  // Ctrl+2, as the PC gives it
   if (character < 128) {
     const auto code = static_cast<std::uint8_t>(character);
