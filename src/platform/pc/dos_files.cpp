@@ -54,6 +54,28 @@ bool DiskCannotTakeMore(int error) { return error == ENOSPC || error == EDQUOT |
 
 bool Hidden(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
+// Where the first 512-byte block from `at` on that holds a byte other than zero begins (or where the
+// whole blocks end). Vectors of 32 bytes, in the processor's widest form where it has one: a dense file of
+// zero bytes is scanned as fast as the host reads it.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+std::size_t
+ZeroBlocks(const std::uint8_t* bytes, std::size_t at, std::size_t count) {
+  constexpr std::size_t kBlock = 512;
+  using Vector = std::uint64_t __attribute__((vector_size(32)));
+  for (; count - at >= kBlock; at += kBlock) {
+    Vector any{};
+    for (std::size_t i = 0; i < kBlock; i += sizeof(Vector)) {
+      Vector part;
+      std::memcpy(&part, bytes + at + i, sizeof part);
+      any |= part;
+    }
+    if ((any[0] | any[1] | any[2] | any[3]) != 0) break;
+  }
+  return at;
+}
+
 // How many of the bytes are zero before the first that is not: a word at a time, and 512 bytes at a time
 // once they have been zero for as long.
 std::size_t ZeroRun(const std::uint8_t* bytes, std::size_t count) {
@@ -75,13 +97,7 @@ std::size_t ZeroRun(const std::uint8_t* bytes, std::size_t count) {
   };
   std::size_t at = 0;
   if (firstNonZero(0, std::min(count, kBlock), at)) return at;
-  for (; count - at >= kBlock; at += kBlock) {
-    std::uint64_t words[kBlock / 8];
-    std::memcpy(words, bytes + at, sizeof words);
-    std::uint64_t any = 0;
-    for (const std::uint64_t word : words) any |= word;
-    if (any != 0) break;
-  }
+  at = ZeroBlocks(bytes, at, count);
   firstNonZero(at, count, at);
   return at;
 }
