@@ -38,7 +38,7 @@ test:
 # Release build of the benchmarks, then every figure in one table (see docs/performance.md).
 bench:
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DTOLVEX_BENCH=ON >/dev/null
-	cmake --build build/bench -j $(JOBS) --target tolvex nme tolvex_bench tolvex_floor_screen tolvex_spawn
+	cmake --build build/bench -j $(JOBS) --target tolvex nme tolvex_bench tolvex_floor_screen tolvex_floor_physical tolvex_spawn
 	python3 bench/run_bench.py --build build/bench
 
 # libFuzzer builds (clang) of the fuzz targets, each run for FUZZ_SECONDS at once, in parallel, on a working

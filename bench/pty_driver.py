@@ -31,6 +31,7 @@ def terminal_keys(term=TERM):
     names = {"down": "kcud1", "up": "kcuu1", "pgdn": "knp", "pgup": "kpp", "ins": "kich1", "f10": "kf10"}
     keys = {key: capability(term, cap) for key, cap in names.items()}
     keys.update({"enter": b"\r", "esc": b"\x1b"})
+    keys["term"] = term  # the type they are for
     return keys
 
 
@@ -147,6 +148,16 @@ class Child:
             pass
         return total
 
+    def end_after_signal(self, signal_number):
+        """Sends the signal and waits for the program's end: seconds from the signal to the end, as the
+        launcher saw it, and its report."""
+        sent = now()
+        os.kill(self.pid, signal_number)
+        line = self.report.readline().split()
+        took = now() - sent
+        self.report_line = line
+        return took
+
     def finish(self, keys=(), timeout=3.0):
         """Sends the keys that end the program and waits for it; kills it when it will not end.
         Returns the launcher's report: peak resident set (kB), user and system processor time (us),
@@ -163,12 +174,12 @@ class Child:
         if not self.ended:
             killed = True
             os.kill(self.pid, signal.SIGKILL)
-        line = self.report.readline().split()
+        line = getattr(self, "report_line", None) or self.report.readline().split()
         os.waitpid(self.launcher, 0)
         os.close(self.fd)
         self.report.close()
-        maxrss, utime, stime, voluntary, involuntary, status = (int(w) for w in line[1:7])
+        maxrss, utime, stime, voluntary, involuntary, status, minor, major = (int(w) for w in line[1:9])
         self.end_report = {"maxrss_kb": maxrss, "utime_us": utime, "stime_us": stime,
                            "voluntary": voluntary, "involuntary": involuntary, "status": status,
-                           "killed": killed}
+                           "page_faults": minor + major, "killed": killed}
         return self.end_report

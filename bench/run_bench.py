@@ -15,6 +15,7 @@ import json
 import os
 import platform
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -160,6 +161,14 @@ def in_process_rows(table, runs):
         table.add(f"N = {n}: host seeks per changed half", col(name, "seeks_per_half"), digits=2)
         table.add(f"N = {n}: reservations asked per changed half", col(name, "reserves_per_half"), digits=2)
 
+    name = "save/one_channel_flushed"
+    save, floor = col(name, "seconds", 1e6), col(name, "floor_us")
+    ratios = [a / b for a, b in zip(save, floor) if b]
+    table.add("one channel, both halves, with the closes that flush: save", save, "us", digits=1)
+    table.add("  floor: the same 2 pwrite calls and 2 fsyncs", floor, "us", digits=1)
+    r = median(ratios)
+    table.add("  save / floor (same iteration)", ratios, goal="<= 1.05", met=r is not None and r <= 1.05)
+
     table.section("Start-up, in-process: the program's own part, from the command line to the editor's first wait")
     table.add("command line to the first editor screen (a key typed ahead)", col("startup/program_to_editor", "seconds", 1e3),
               "ms", digits=3)
@@ -244,6 +253,7 @@ def drive(spawn, program, term, keys):
             figures["edit_bytes"] = len(child.output) - before_bytes
     end = child.finish(program.quit_keys)
     figures["maxrss_kb"] = end["maxrss_kb"]
+    figures["page_faults"] = end["page_faults"]
     figures["ended_by_itself"] = not end["killed"]
     return figures
 
@@ -322,6 +332,9 @@ def programs_for(build, data, keys):
         "single": Program("TOLVEX, one file", [tolvex, one], cwd=data, ready=b"ABORT", typed_ahead=b" ",
                           quit_keys=[keys["f10"], b"n"], keys=False),
         "floor": Program("floor", [os.path.join(build, "tolvex_floor_screen")], keys=False),
+        "physical": Program("physical floor", [os.path.join(build, "tolvex_floor_physical"),
+                                               f"screen-{keys['term']}.bin", one, two], cwd=data, ready=b"ABORT",
+                            keys=False),
     }
     peers = {
         "hexedit": ("hexedit", lambda p: Program("hexedit (file 1)", [p, one], cwd=data, env=peer_env,
@@ -351,11 +364,25 @@ def programs_for(build, data, keys):
     return programs, absent, os.path.join(scratch_home, ".dhexrc")
 
 
+def prepare_screen(build, data, term):
+    """The physical floor's screen: the bytes of TOLVEX's own first screen in comparison mode, settled."""
+    spawn = os.path.join(build, "tolvex_spawn")
+    keys = pty_driver.terminal_keys(term)
+    child = pty_driver.Child(spawn, [os.path.join(build, "tolvex"), "channels.nme", "otherbbs.nme"], cwd=data,
+                             typed_ahead=b" ", term=term)
+    child.read_until(b"ABORT", quiet=SETTLE, timeout=5.0)
+    screen = bytes(child.output)
+    child.finish([keys["f10"], b"n"])
+    with open(os.path.join(data, f"screen-{term}.bin"), "wb") as f:
+        f.write(screen)
+
+
 def whole_binary(build, data, rounds, idle_seconds, usage_seconds, runs_idle):
     spawn = os.path.join(build, "tolvex_spawn")
     figures = {}
     for term in TERMS:
         keys = pty_driver.terminal_keys(term)
+        prepare_screen(build, data, term)
         programs, absent, dhexrc = programs_for(build, data, keys)
         write_dhex_keys(dhexrc, term)
         results = {key: [] for key in programs}
@@ -374,7 +401,7 @@ def whole_binary(build, data, rounds, idle_seconds, usage_seconds, runs_idle):
         idle = {}
         with concurrent.futures.ThreadPoolExecutor(max_workers=len(programs) + 1) as pool:
             jobs = {key: pool.submit(idle_runs, spawn, programs[key], runs_idle, idle_seconds, term)
-                    for key in programs if key not in ("floor", "single")}
+                    for key in programs if key not in ("floor", "single", "physical")}
             jobs["usage"] = pool.submit(idle_runs, spawn, usage, runs_idle, usage_seconds, term)
             for key, job in jobs.items():
                 idle[key] = job.result()
@@ -386,8 +413,9 @@ def whole_binary(build, data, rounds, idle_seconds, usage_seconds, runs_idle):
         programs, _, dhexrc = programs_for(build, data, keys)
         write_dhex_keys(dhexrc, term)
         print(f"first screens settled, TERM={term}", flush=True)
+        prepare_screen(build, data, term)
         settled[term] = {key: [settled_bytes(spawn, program, term) for _ in range(3)]
-                         for key, program in programs.items()}
+                         for key, program in programs.items() if key != "physical"}
     return figures, settled
 
 
@@ -398,18 +426,37 @@ def whole_binary_rows(table, figures, settled, idle_seconds, usage_seconds):
         def col(key, figure):
             return [r[figure] for r in results.get(key, []) if isinstance(r, dict) and r.get(figure) is not None]
 
-        peers = [key for key in programs if key not in ("tolvex", "single", "floor")]
+        peers = [key for key in programs if key not in ("tolvex", "single", "floor", "physical")]
         fastest = min((median(col(key, "first_screen_ms")) for key in peers if col(key, "first_screen_ms")),
                       default=None)
+        fastest_key = min((key for key in peers if col(key, "first_screen_ms")),
+                          key=lambda key: median(col(key, "first_screen_ms")), default=None)
+
+        def same_round(key, other):
+            """key's start over other's, round by round."""
+            pairs = zip(results.get(key, []), results.get(other, []))
+            return [a["first_screen_ms"] / b["first_screen_ms"] for a, b in pairs
+                    if a.get("first_screen_ms") and b.get("first_screen_ms")]
+
         table.section(f"Whole binary in an 80 x 25 pty (TERM={term}), two full files")
-        for key, label in (("tolvex", "comparison mode"), ("single", "one file")):
-            t, f = col(key, "first_screen_ms"), col("floor", "first_screen_ms")
-            ratios = [a / b for a, b in zip(t, f) if b]
+        for key, label, peer_goal, physical_goal in (("tolvex", "comparison mode", 0.85, 1.6),
+                                                      ("single", "one file", 0.80, None)):
+            t = col(key, "first_screen_ms")
+            ratios = same_round(key, "floor")
             table.add(f"{label}: start to first editor screen", t, "ms", digits=2,
                       goal=f"<= fastest peer ({fastest:.2f})" if fastest else None,
                       met=None if not fastest else bool(t) and median(t) <= fastest)
-            table.add(f"{label}: start-up / floor (same round)", ratios, goal="<= 1.0",
+            if fastest_key:
+                r = same_round(key, fastest_key)
+                table.add(f"{label}: start-up / fastest peer, {programs[fastest_key].name} (same round)", r,
+                          goal=f"<= {peer_goal}", met=bool(r) and median(r) <= peer_goal)
+            r = same_round(key, "physical")
+            table.add(f"{label}: start-up / physical floor (same round)", r,
+                      goal=f"<= {physical_goal}" if physical_goal else None,
+                      met=(bool(r) and median(r) <= physical_goal) if physical_goal else None)
+            table.add(f"{label}: start-up / curses floor (same round)", ratios, goal="<= 1.0",
                       met=bool(ratios) and median(ratios) <= 1.0)
+            table.add(f"{label}: page faults (wait4, whole run)", col(key, "page_faults"), digits=0)
             failed = [r for r in results[key] if not r["first_screen_ok"]]
             if failed:
                 table.note(f"  {label}: runs without a complete editor screen", str(len(failed)))
@@ -418,6 +465,9 @@ def whole_binary_rows(table, figures, settled, idle_seconds, usage_seconds):
             table.add(f"{label}: peak memory (max RSS, wait4)", m, "MB", digits=2, scale=1 / 1024,
                       goal="<= floor", met=bool(m) and bool(floor_m) and median(m) <= median(floor_m))
             table.add(f"{label}: bytes to the terminal from start", col(key, "first_screen_bytes"), digits=0)
+        table.add("physical floor: static, reads the files, writes the screen, exits",
+                  col("physical", "first_screen_ms"), "ms", digits=2)
+        table.add("physical floor: page faults", col("physical", "page_faults"), digits=0)
         table.add("floor: curses, one screen like ours, exit", col("floor", "first_screen_ms"), "ms", digits=2)
         table.add("floor's peak memory", col("floor", "maxrss_kb"), "MB", digits=2, scale=1 / 1024)
         table.add("floor's bytes for its screen", col("floor", "first_screen_bytes"), digits=0)
@@ -452,6 +502,7 @@ def whole_binary_rows(table, figures, settled, idle_seconds, usage_seconds):
             table.add(f"{name}: waiting {idle_seconds:g} s, processor share",
                       [r["cpu_percent"] for r in idle.get(key, [])], "%", digits=3)
             table.add(f"{name}: peak memory", col(key, "maxrss_kb"), "MB", digits=2, scale=1 / 1024)
+            table.add(f"{name}: page faults (whole run)", col(key, "page_faults"), digits=0)
             if not all(r["ended_by_itself"] for r in results[key]):
                 table.note(f"{name}: note", "did not end on its quit keys; killed")
         for key in absent:
@@ -471,6 +522,141 @@ def whole_binary_rows(table, figures, settled, idle_seconds, usage_seconds):
         table.add(f"{term}: floor", counts["floor"], digits=0)
 
 
+# ---------------------------------------------------------------- counted runs: syscalls, instructions
+
+WAITS = ("poll", "ppoll", "select", "pselect6", "epoll_wait", "epoll_pwait")
+
+
+def syscalls_to_first_screen(trace):
+    """System calls in a strace log up to the wait for the first key: the first wait (or read of the
+    terminal) after the first write; every call when there is none (a program that ends by itself)."""
+    with open(trace) as f:
+        calls = [line for line in f if line and line[0].isalpha() and not line.startswith("+++")]
+    wrote = False
+    for index, line in enumerate(calls):
+        name = line.split("(", 1)[0]
+        if name == "write":
+            wrote = True
+        elif wrote and (name in WAITS or line.startswith("read(0,")):
+            return index
+    return len(calls)
+
+
+def callgrind_counts(out):
+    """Instructions of a callgrind run: the total, and those inside the unwinder."""
+    text = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", out],
+                          capture_output=True, text=True).stdout
+    total, unwinding = None, 0
+    for line in text.splitlines():
+        words = line.split()
+        if not words:
+            continue
+        if "PROGRAM TOTALS" in line:
+            total = int(words[0].replace(",", ""))
+        elif ":_Unwind_RaiseException " in line or line.rstrip().endswith(":_Unwind_RaiseException"):
+            unwinding = max(unwinding, int(words[0].replace(",", "")))
+    return total, unwinding
+
+
+def counted_runs(build, data, term):
+    """Each of TOLVEX (both modes), bvi and the physical floor once under strace and once under callgrind
+    (valgrind): system calls to the first screen, and instructions of the whole run with those of unwinding."""
+    spawn = os.path.join(build, "tolvex_spawn")
+    keys = pty_driver.terminal_keys(term)
+    prepare_screen(build, data, term)
+    programs, _, _ = programs_for(build, data, keys)
+    chosen = {key: programs[key] for key in ("tolvex", "single", "physical", "bvi") if key in programs}
+    counts = {}
+    for key, program in chosen.items():
+        figures = {}
+        for tool in ("strace", "callgrind"):
+            if not shutil.which("strace" if tool == "strace" else "valgrind"):
+                continue
+            out = os.path.join(data, f"{key}.{tool}")
+            wrapper = (["strace", "-o", out] if tool == "strace" else
+                       ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}"])
+            child = pty_driver.Child(spawn, wrapper + program.argv, cwd=program.cwd, env_extra=program.env,
+                                     typed_ahead=program.typed_ahead, term=term)
+            child.read_until(program.ready, quiet=0.3, timeout=20.0)
+            child.finish(program.quit_keys, timeout=10.0)
+            if tool == "strace":
+                figures["syscalls"] = syscalls_to_first_screen(out)
+            else:
+                figures["instructions"], figures["unwinding"] = callgrind_counts(out)
+            os.remove(out)
+        counts[key] = (program.name, figures)
+    return counts
+
+
+def counted_rows(table, counted):
+    for term, counts in counted.items():
+        table.section(f"Counted once (TERM={term}): system calls to the first screen, instructions of the "
+                      "whole run (start, first screen, quit keys)")
+        for key, (name, figures) in counts.items():
+            table.add(f"{name}: system calls to the first screen", figures.get("syscalls"), digits=0)
+            table.add(f"{name}: user instructions, whole run", figures.get("instructions"), "M", digits=2,
+                      scale=1e-6)
+            if key in ("tolvex", "single"):
+                u = figures.get("unwinding")
+                table.add(f"{name}: of which unwinding at the end", u, "M", digits=3, scale=1e-6,
+                          goal="0", met=u == 0 if u is not None else None)
+
+
+# ---------------------------------------------------------------- files of 2 GB
+
+def big_files(build, data, rounds):
+    """A 2 GB file that is one hole and a dense one of zero bytes: start to the first editor screen (one
+    file), `cat FILE > /dev/null` of the dense one in the same round, and how long after a SIGTERM sent
+    40 ms into the dense load the run ends."""
+    spawn = os.path.join(build, "tolvex_spawn")
+    tolvex = os.path.join(build, "tolvex")
+    sparse, dense = os.path.join(data, "SPARSE.NME"), os.path.join(data, "DENSE.NME")
+    size = 2 * 1024 ** 3
+    with open(sparse, "wb") as f:
+        f.truncate(size)
+    with open(dense, "wb") as f:
+        block = bytes(1024 * 1024)
+        for _ in range(size // len(block)):
+            f.write(block)
+    term = TERMS[0]
+    keys = pty_driver.terminal_keys(term)
+    figures = {"sparse_ms": [], "dense_ms": [], "cat_ms": [], "speed": [], "signal_ms": []}
+    try:
+        subprocess.run(["cat", dense], stdout=subprocess.DEVNULL, check=True)  # in the page cache
+        for _ in range(rounds):
+            for key, path in (("sparse_ms", sparse), ("dense_ms", dense)):
+                child = pty_driver.Child(spawn, [tolvex, path], cwd=data, typed_ahead=b" ", term=term)
+                child.read_until(b"ABORT", quiet=QUIET, timeout=30.0)
+                figures[key].append((child.last_output - child.started) * 1e3)
+                child.finish([keys["f10"], b"n"])
+            started = time.perf_counter()
+            subprocess.run(["cat", dense], stdout=subprocess.DEVNULL, check=True)
+            figures["cat_ms"].append((time.perf_counter() - started) * 1e3)
+            figures["speed"].append(figures["cat_ms"][-1] / figures["dense_ms"][-1])
+            child = pty_driver.Child(spawn, [tolvex, dense], cwd=data, term=term)
+            time.sleep(0.04)
+            figures["signal_ms"].append(child.end_after_signal(signal.SIGTERM) * 1e3)
+            child.finish()
+    finally:
+        os.remove(sparse)
+        os.remove(dense)
+    return figures
+
+
+def big_file_rows(table, figures):
+    table.section(f"Files of 2 GB (TERM={TERMS[0]}, one file), {len(figures['sparse_ms'])} rounds")
+    s = figures["sparse_ms"]
+    table.add("one hole: start to the first editor screen", s, "ms", digits=1, goal="<= 50 ms",
+              met=bool(s) and median(s) <= 50)
+    table.add("dense zero bytes: start to the first editor screen", figures["dense_ms"], "ms", digits=1)
+    table.add("cat FILE > /dev/null of the dense file", figures["cat_ms"], "ms", digits=1)
+    v = figures["speed"]
+    table.add("dense load's speed / cat's (same round)", v, goal=">= 0.8", met=bool(v) and median(v) >= 0.8)
+    g = figures["signal_ms"]
+    table.add("SIGTERM 40 ms into the dense load: to the end of the run", g, "ms", digits=1, goal="<= 100 ms",
+              met=bool(g) and max(g) <= 100)
+
+
 # ---------------------------------------------------------------- nme beside cmp
 
 def nme_runs(build, data, runs):
@@ -480,6 +666,8 @@ def nme_runs(build, data, runs):
     nme = os.path.join(build, "nme")
     one, two = "channels.nme", "otherbbs.nme"
     programs = {"nme list": [nme, "list", one], "nme diff": [nme, "diff", one, two],
+                "nme list --json": [nme, "list", one, "--json"], "nme get": [nme, "get", one, "100"],
+                "nme find": [nme, "find", one, "NEWS"],
                 "cmp": [shutil.which("cmp") or "/usr/bin/cmp", one, two]}
     devnull = os.open(os.devnull, os.O_WRONLY)
     times = {key: [] for key in programs}
@@ -513,15 +701,19 @@ def nme_runs(build, data, runs):
     return times, peaks
 
 
+NME_READS = ("nme list", "nme list --json", "nme diff", "nme get", "nme find")
+
+
 def nme_rows(table, times, peaks, runs):
     table.section(f"nme from the shell, two full files (6,145 records each), {runs} runs of each interleaved")
-    for key in ("nme list", "nme diff", "cmp"):
+    for key in NME_READS + ("cmp",):
         table.add(f"{key}: start to end", times[key], "ms", digits=3)
-    for key in ("nme list", "nme diff"):
+    for key in NME_READS:
         ratios = [a / b for a, b in zip(times[key], times["cmp"]) if b]
         r = median(ratios)
-        table.add(f"{key} / cmp (same round)", ratios, goal="<= 2", met=r is not None and r <= 2)
-    for key in ("nme list", "nme diff", "cmp"):
+        limit = 1.3 if key == "nme list --json" else 1.0
+        table.add(f"{key} / cmp (same round)", ratios, goal=f"<= {limit}", met=r is not None and r <= limit)
+    for key in NME_READS + ("cmp",):
         goal = "< 2 MB" if key != "cmp" else None
         m = peaks[key]
         table.add(f"{key}: peak memory (max RSS, wait4)", m, "MB", digits=2, scale=1 / 1024, goal=goal,
@@ -572,6 +764,9 @@ def main():
     parser.add_argument("--skip-whole-binary", action="store_true")
     parser.add_argument("--nme-runs", type=int, default=200)
     parser.add_argument("--skip-nme", action="store_true")
+    parser.add_argument("--big-rounds", type=int, default=5)
+    parser.add_argument("--skip-big-files", action="store_true")
+    parser.add_argument("--skip-counted", action="store_true")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     began = time.time()
@@ -584,7 +779,7 @@ def main():
         in_process_rows(table, runs)
         saved["in_process"] = runs
     data = os.path.join(build, "data")
-    if not args.skip_whole_binary or not args.skip_nme:
+    if not (args.skip_whole_binary and args.skip_nme and args.skip_counted and args.skip_big_files):
         subprocess.run([os.path.join(build, "tolvex_bench"), "--make-files", data], check=True,
                        stdout=subprocess.DEVNULL)
     if not args.skip_whole_binary:
@@ -594,6 +789,16 @@ def main():
         saved.update({"whole_binary": {term: {k: v for k, v in run.items() if k != "programs"}
                                        for term, run in figures.items()},
                       "first_screens_settled": settled})
+    if not args.skip_counted:
+        print("counted runs: strace and callgrind, once each", flush=True)
+        counted = {term: counted_runs(build, data, term) for term in TERMS}
+        counted_rows(table, counted)
+        saved["counted"] = counted
+    if not args.skip_big_files:
+        print(f"files of 2 GB: {args.big_rounds} rounds", flush=True)
+        big = big_files(build, data, args.big_rounds)
+        big_file_rows(table, big)
+        saved["big_files"] = big
     if not args.skip_nme:
         print(f"nme: {args.nme_runs} runs each of nme list, nme diff and cmp", flush=True)
         times, peaks = nme_runs(build, data, args.nme_runs)

@@ -2,7 +2,8 @@
 // Linux carries the peak resident set of a forking process over exec into the child's figure, so the
 // driver (a Python process of several megabytes) cannot start the program itself and trust wait4. This
 // launcher writes to REPORT-FD "start <monotonic ns> pid <pid>" just before the program starts and, when it
-// has ended, "end <maxrss kB> <utime us> <stime us> <voluntary> <involuntary> <status>", and exits 0.
+// has ended, "end <maxrss kB> <utime us> <stime us> <voluntary> <involuntary> <status> <minor faults>
+// <major faults>", and exits 0.
 // Only the C library is used, so the launcher itself stays near one megabyte.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
   while (wait4(pid, &status, 0, &usage) < 0)
     if (errno != EINTR) return 1;
   const auto micros = [](const timeval& t) { return static_cast<long long>(t.tv_sec) * 1000000LL + t.tv_usec; };
-  dprintf(report, "end %ld %lld %lld %ld %ld %d\n", usage.ru_maxrss, micros(usage.ru_utime), micros(usage.ru_stime),
-          usage.ru_nvcsw, usage.ru_nivcsw, status);
+  dprintf(report, "end %ld %lld %lld %ld %ld %d %ld %ld\n", usage.ru_maxrss, micros(usage.ru_utime),
+          micros(usage.ru_stime), usage.ru_nvcsw, usage.ru_nivcsw, status, usage.ru_minflt, usage.ru_majflt);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -21,6 +22,32 @@ constexpr std::int16_t kDiskFull = DosErrorCode(platform::dos_error::DiskFull);
 constexpr std::int16_t kFileNotFound = DosErrorCode(platform::dos_error::FileNotFound);
 
 using Stage = TableOperation::Stage;
+
+// The record's name with zero bytes after it to the record's end, in place; the name's length (the rule of
+// NameLength). A word at a time: loading does this for every named record.
+std::size_t KeepName(std::array<char, kRecordBytes>& record) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t low = 0;  // bytes 0 to 7
+    std::memcpy(&low, record.data(), sizeof low);
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+    // The lowest byte that is zero sets the lowest flag (the flags above it may be false ones).
+    if (const std::uint64_t zero = (low - kOnes) & ~low & kHighs; zero != 0) {
+      const auto length = static_cast<std::size_t>(std::countr_zero(zero)) / 8;
+      low &= length == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * length);
+      std::memcpy(record.data(), &low, sizeof low);
+      record[8] = record[9] = record[10] = '\0';
+      return length;
+    }
+    // Eight bytes of name: the ninth and tenth may end it too.
+    const std::size_t length = record[8] == '\0' ? 8 : record[9] == '\0' ? 9 : 10;
+    if (length == 8) record[9] = '\0';
+    record[10] = '\0';
+    return length;
+  }
+  const std::size_t length = NameLength({record.data(), record.size()});
+  std::memset(record.data() + length, 0, kRecordBytes - length);
+  return length;
+}
 
 }  // namespace
 
@@ -76,39 +103,78 @@ void ChannelTable::LoadChannelFile(int file) {
   std::array<char, kRecordBytes> record;
   record.fill(' ');
   const std::size_t half = file == 1 ? 0 : kRecordBytes;
-  for (std::int64_t r = 0;; ++r) {
-    const std::int64_t position = RecordPosition(r);
+  const std::int16_t handle = HandleOf(file);
+  // The first record whose end a 32-bit position no longer reaches: the file ends there for us.
+  constexpr std::int64_t kUnreached = (std::numeric_limits<std::int32_t>::max() - kRecordBytes) / kRecordBytes + 1;
+  bool moved = false;  // the file pointer stands elsewhere than at record r
+  for (std::int64_t r = 0;;) {
     std::int16_t count = kRecordBytes;
-    if (position + kRecordBytes > std::numeric_limits<std::int32_t>::max()) {
-      count = 0;  // beyond what a 32-bit position reaches: the file ends here for us
+    if (r >= kUnreached) {
+      count = 0;
     } else {
       PositionAtRecord(file, static_cast<std::int32_t>(r));
       // After record r - 1, read whole, the file pointer stands at record r: a transfer from where it
       // stands (position 0) reads what one from r * 11 reads, without moving the pointer first.
-      files_.FileTransfer(HandleOf(file), TransferMode::Read, 0, record, count, run_.ECode);
+      const auto position = static_cast<std::int32_t>(moved ? RecordPosition(r) : 0);
+      files_.FileTransfer(handle, TransferMode::Read, position, record, count, run_.ECode);
       if (run_.ECode > 0) exits_.ECodeErrorExit();
+      moved = false;
     }
     if (count < kRecordBytes) {
       state_.CurrentElement = ClampChannel(r - 1);
       if (state_.CurrentElement > state_.HighestChannel) state_.HighestChannel = state_.CurrentElement;
       return;
     }
-    // The name goes into the entry's half with zeros after it, straight from the record.
-    const std::size_t length = NameLength({record.data(), record.size()});
-    if (length > 0) {
-      state_.CurrentElement = ClampChannel(r);
-      GetEntry();
-      if (state_.WorkEntry.size() >= half + kRecordBytes) {
-        char* const into = state_.WorkEntry.data() + half;
-        std::memcpy(into, record.data(), length);
-        std::memset(into + length, 0, kRecordBytes - length);
-      } else {
-        // An entry shorter than its halves.
-        state_.WorkEntry.replace(half, kRecordBytes, RecordOf({record.data(), length}));
+    if (record[0] != '\0') TakeRecord(r, half, record);
+    ++r;
+    // The whole records that the file layer holds already are taken as those transfers would give them,
+    // without a transfer each; a run of zero bytes (unassigned records, a hole of the file) is passed over
+    // at once. The next transfer then moves to the first record after them.
+    const std::span<const char> held = files_.Held(handle);
+    const std::int64_t first = r;
+    for (std::size_t at = 0; r < kUnreached && held.size() - at >= kRecordBytes;) {
+      if (held[at] != '\0') {
+        std::memcpy(record.data(), held.data() + at, kRecordBytes);
+        TakeRecord(r, half, record);
+        ++r;
+        at += kRecordBytes;
+        continue;
       }
-      PutEntry();
+      if (held.size() - at >= 2 * kRecordBytes && held[at + kRecordBytes] != '\0') {
+        ++r;  // unassigned, and the next record has a name
+        at += kRecordBytes;
+        continue;
+      }
+      // Unassigned: this record and every whole record of zero bytes after it.
+      const std::uint64_t records = std::max<std::uint64_t>(files_.ZerosAhead(handle, at) / kRecordBytes, 1);
+      const std::int64_t passed =
+          static_cast<std::int64_t>(std::min<std::uint64_t>(records, static_cast<std::uint64_t>(kUnreached - r)));
+      r += passed;
+      at = static_cast<std::size_t>(
+          std::min<std::uint64_t>(at + static_cast<std::uint64_t>(passed) * kRecordBytes, held.size()));
     }
+    moved = r != first;
   }
+}
+
+void ChannelTable::TakeRecord(std::int64_t r, std::size_t half, std::array<char, kRecordBytes>& record) {
+  // The name goes into the entry's half with zeros after it, straight from the record.
+  const std::size_t length = KeepName(record);
+  if (length == 0) return;  // an unassigned record changes nothing
+  state_.CurrentElement = ClampChannel(r);
+  // An entry as long as the longest (the table's 22 characters) takes the half where it lies: what
+  // GetEntry, the half replaced and PutEntry leave.
+  if (store_.StorePutInPlace(state_.TableStore, state_.CurrentElement, static_cast<std::size_t>(state_.LongestEntry),
+                             half, {record.data(), record.size()}, run_.ECode))
+    return;
+  GetEntry();
+  if (state_.WorkEntry.size() >= half + kRecordBytes) {
+    std::memcpy(state_.WorkEntry.data() + half, record.data(), kRecordBytes);
+  } else {
+    // An entry shorter than its halves.
+    state_.WorkEntry.replace(half, kRecordBytes, RecordOf({record.data(), length}));
+  }
+  PutEntry();
 }
 
 void ChannelTable::PositionAtRecord(int file, std::int32_t record) {

@@ -5,6 +5,7 @@
 // Every failure ends the run through one of the run's exits; nothing here returns an error. The run's
 // result code (RunState::ECode) holds what the failing call reported, and CurrentElement the element
 // of the last table operation, which the fatal line shows.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -81,6 +82,8 @@ class ChannelTable {
   void GetEntry();
   void PutEntry();
   void PositionAtRecord(int file, std::int32_t record);
+  // A record read while loading: its name, if it has one, into the entry's half.
+  void TakeRecord(std::int64_t r, std::size_t half, std::array<char, kRecordBytes>& record);
   void WriteRecord(int file, std::int32_t record, std::string_view half);
   // Before anything is written: each file with changes must still be the one its name leads to.
   void CheckFilesStillNamed();

@@ -63,6 +63,17 @@ class FileServices {
     if (status.Ok()) count = static_cast<std::int16_t>(moved);
     ECode = Code(status);
   }
+  // What the file layer already holds of the file from the file pointer on, taken without a transfer each;
+  // good until the next call. Empty when it holds nothing there.
+  std::span<const char> Held(std::int16_t handle) const {
+    const std::span<const std::uint8_t> held = files_.Held(static_cast<std::uint16_t>(handle));
+    return {reinterpret_cast<const char*>(held.data()), held.size()};
+  }
+  // How many bytes from `offset` past the file pointer on are known to be zero bytes without a transfer
+  // each (held already, or a hole of the file). The pointer does not move.
+  std::uint64_t ZerosAhead(std::int16_t handle, std::uint64_t offset) {
+    return files_.ZerosAhead(static_cast<std::uint16_t>(handle), offset);
+  }
   // The first entry matching the pattern, or the next one of that search.
   void FindEntry(std::int16_t& attribute, std::string& timeText, std::string& dateText, std::int32_t& size,
                  std::string_view pattern, std::string& foundName, FindMode mode, std::int16_t& ECode);

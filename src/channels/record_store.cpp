@@ -357,6 +357,20 @@ bool RecordStore::Put(std::span<std::uint8_t> memory, StoreEntry& entry, std::ui
   return true;
 }
 
+bool RecordStore::StorePutInPlace(std::int16_t store, std::int16_t element, std::size_t length, std::size_t at,
+                                  std::string_view bytes, std::int16_t& ECode) {
+  if (store < 0 || store >= kStores || at + bytes.size() > length) return false;
+  StoreEntry& entry = stores_[static_cast<std::size_t>(store)];
+  if (entry.elements == 0 || static_cast<std::uint16_t>(element) >= entry.elements) return false;
+  const std::span<std::uint8_t> memory = MemoryOf(entry);
+  ValueView found;
+  if (memory.empty() || !FindValue(memory, entry, static_cast<std::uint16_t>(element), found) || found.length != length)
+    return false;
+  CopyBytes(memory.data() + found.block.start + found.offset + at, bytes.data(), bytes.size());
+  ECode = kOk;
+  return true;
+}
+
 void RecordStore::StoreGet(std::int16_t& length, std::int16_t store, std::int16_t element, std::string& value,
                            std::int16_t& ECode) {
   std::span<std::uint8_t> memory;

@@ -51,6 +51,13 @@ class RecordStore {
   // when every put succeeded; ECode is that of the last put (untouched when last is below first).
   std::int32_t StorePutEach(std::int16_t store, std::int16_t first, std::int16_t last, std::string_view value,
                             std::int16_t& ECode);
+  // Writes `bytes` over the element's value from byte `at` on, where it lies, when the element holds a live
+  // value of exactly `length` bytes that reaches past them: what a get of `length` bytes, those bytes
+  // replaced and a put of the result leave for every get, without the dead copy and the first-fit walk.
+  // True when it wrote them (ECode 0); false, with nothing touched and ECode untouched, for any other call,
+  // which the caller then makes as the get and the put.
+  bool StorePutInPlace(std::int16_t store, std::int16_t element, std::size_t length, std::size_t at,
+                       std::string_view bytes, std::int16_t& ECode);
   // Copies the element's value into `value` (cut, or filled with blanks), whose length does not change.
   void StoreGet(std::int16_t& length, std::int16_t store, std::int16_t element, std::string& value,
                 std::int16_t& ECode);

@@ -54,15 +54,15 @@ void Program::StartUp(std::string_view commandTail) {
   console_.DrawFrame({kTitleLines[0], kTitleLines[1], kTitleLines[2]});
 
   const auto names = SplitCommandTail(commandTail);
-  if (!names) ShowUsage();
+  if (!names) return ShowUsage();
   run_.FileName1 = names->FileName1;
   run_.FileName2 = names->FileName2;
 
   // A name not found is told as it was typed, once the screen is gone.
   const auto typed = SplitTypedTail(commandTail);
-  if (!FileStamp(run_.FileName1, run_.FileStamp1)) NotFound(typed->FileName1);
+  if (!FileStamp(run_.FileName1, run_.FileStamp1)) return NotFound(typed->FileName1);
   if (!run_.FileName2.empty()) {
-    if (!FileStamp(run_.FileName2, run_.FileStamp2)) NotFound(typed->FileName2);
+    if (!FileStamp(run_.FileName2, run_.FileStamp2)) return NotFound(typed->FileName2);
     run_.CompareMode = true;
   }
 
@@ -92,7 +92,7 @@ void Program::NotFound(std::string_view typedName) {
 void Program::ShowUsage() {
   ShowUsageText(console_);
   console_.PauseSeconds(kUsageSeconds);
-  Shutdown();
+  EndRun();
 }
 
 void Program::MainSequence() {
@@ -141,7 +141,7 @@ void Program::MainSequence() {
   table_.CloseChannelFile(2);
 
   ShowMessage(console_, kClosingRow, colours::Bright, closing);
-  Shutdown();
+  EndRun();
 }
 
 void Program::ECodeErrorExit() {
@@ -164,6 +164,11 @@ void Program::SetmemExit() {
 }
 
 void Program::Shutdown() {
+  EndRun();
+  throw run::RunEnded{0};
+}
+
+void Program::EndRun() {
   if (table_.NamesOneFile() && table_.RecordsWritten(1) + table_.RecordsWritten(2) > 0)
     notes_.push_back(SameFileNote(run_));
   table_.Release();
@@ -172,7 +177,6 @@ void Program::Shutdown() {
   console_.Locate(console_.ScreenRows(), 79);
   console_.SetColoursDirect(colours::Dos);
   console_.Print("", true);
-  throw run::RunEnded{0};
 }
 
 }  // namespace tolvex::control

@@ -1,6 +1,10 @@
 #pragma once
 // One run of TOLVEX on a PC: start-up, the main sequence, the fatal exits and the one way out, Shutdown.
 // The run works on a ProgramState that its caller makes afresh for it.
+//
+// The run's ordinary ends (the main sequence's last step, the usage screen) carry out Shutdown and return
+// up to Run like any call; only the fatal exits, which may come from deep inside the table or the editor,
+// leave by unwinding (Exits::Shutdown). Either way Shutdown's steps are the same and happen once.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,9 +36,10 @@ class Program final : public run::Exits {
   // What the run has to tell the operator once the screen is gone, a line each.
   const std::vector<std::string>& Notes() const { return notes_; }
 
-  [[noreturn]] void StartUp(std::string_view commandTail);
-  [[noreturn]] void ShowUsage();
-  [[noreturn]] void MainSequence();
+  // Each ends the run: it returns once Shutdown has been carried out, or leaves through a fatal exit.
+  void StartUp(std::string_view commandTail);
+  void ShowUsage();
+  void MainSequence();
   [[noreturn]] void ECodeErrorExit() override;
   [[noreturn]] void ErrorReportExit() override;
   [[noreturn]] void SetmemExit() override;
@@ -44,7 +49,9 @@ class Program final : public run::Exits {
   // Looks the file up; on success its stamp is the date, a blank, and the hours and minutes.
   bool FileStamp(const std::string& name, std::string& stamp);
   // The usage screen for a name that the directory search did not find, with a note that says so.
-  [[noreturn]] void NotFound(std::string_view typedName);
+  void NotFound(std::string_view typedName);
+  // Shutdown's steps: the table freed, the files closed, the screen left for DOS's prompt.
+  void EndRun();
 
   platform::Pc& pc_;  // only to show the screen before long work
   run::RunState& run_;

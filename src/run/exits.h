@@ -1,6 +1,7 @@
 #pragma once
 // The ways a run ends. None of them returns: each ends in Shutdown, which unwinds the whole run back to
-// its caller by throwing RunEnded, so that a run can execute in-process and hand its outcome back.
+// its caller by throwing RunEnded, so that a run can execute in-process and hand its outcome back. (The
+// run's ordinary end carries out the same steps and returns instead: unwinding is for the fatal exits.)
 namespace tolvex::run {
 
 struct RunEnded {

@@ -9,6 +9,10 @@
 #include <functional>
 #include <ostream>
 #include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "platform/host/forwarding_files.h"
 
 #include "support/faulty_file_system.h"
 #include "support/table_fixture.h"
@@ -133,6 +137,120 @@ TEST_F(ChannelTableTest, ZeroBytesPastChannel32767LoadAsChannel32767) {
   Load(path);
   EXPECT_EQ(table.HighestChannel(), 32767);
 }
+
+// Loading takes whole runs of records without a transfer each (those the file layer holds already, zero
+// bytes, a hole of the file that the host stores no bytes for); the table must come out as the one
+// record after another of the loading rule makes it, for every kind of file and whether or not the host
+// can tell its holes.
+class CountingHost final : public platform::ForwardingFileSystem {
+ public:
+  CountingHost(platform::HostFileSystem& inner, bool tellsHoles)
+      : ForwardingFileSystem(inner), tellsHoles_(tellsHoles) {}
+  ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) override {
+    const ssize_t n = ForwardingFileSystem::ReadAt(fd, buffer, count, offset);
+    if (n > 0) bytesRead += static_cast<std::uint64_t>(n);
+    return n;
+  }
+  int RunAt(int fd, off_t offset, bool& hole, off_t& end) override {
+    if (tellsHoles_) return ForwardingFileSystem::RunAt(fd, offset, hole, end);
+    return HostFileSystem::RunAt(fd, offset, hole, end);
+  }
+  std::uint64_t bytesRead = 0;
+
+ private:
+  bool tellsHoles_;
+};
+
+// A file of `size` bytes holding only these pieces: everything between them is a hole.
+struct Piece {
+  std::uint64_t at;
+  std::string bytes;
+};
+std::string WriteSparse(const std::filesystem::path& path, std::uint64_t size, const std::vector<Piece>& pieces) {
+  { std::ofstream(path, std::ios::binary); }
+  std::filesystem::resize_file(path, size);
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  for (const Piece& piece : pieces) {
+    file.seekp(static_cast<std::streamoff>(piece.at));
+    file.write(piece.bytes.data(), static_cast<std::streamsize>(piece.bytes.size()));
+  }
+  return path.string();
+}
+
+std::string NamedRecords(std::size_t first, std::size_t count) {
+  std::string records;
+  for (std::size_t k = first; k < first + count; ++k) records += channels::RecordOf("N" + std::to_string(k));
+  return records;
+}
+
+struct HeldCase {
+  const char* name;
+  std::uint64_t size;
+  std::vector<Piece> pieces;
+  std::uint64_t mostRead;  // bytes the host may read when it tells its holes
+};
+
+using HeldParam = std::tuple<HeldCase, bool>;  // the file, and whether the host tells its holes
+// The host, made before the table that stands on it.
+struct HeldHost {
+  platform::PosixFileSystem posix;
+  CountingHost host{posix, std::get<1>(::testing::WithParamInterface<HeldParam>::GetParam())};
+};
+class HeldRecordsTest : public HeldHost, public TableFixture, public ::testing::WithParamInterface<HeldParam> {
+ protected:
+  HeldRecordsTest() : TableFixture(&host) {}
+};
+
+TEST_P(HeldRecordsTest, LoadAsOneRecordAfterAnother) {
+  const auto& [c, tellsHoles] = GetParam();
+  if (!tellsHoles && c.size > 100'000'000) GTEST_SKIP() << "reading gigabytes byte by byte is the benchmarks' job";
+  const std::string path = WriteSparse(dir.Path() / "f.nme", c.size, c.pieces);
+  std::string image(static_cast<std::size_t>(std::min<std::uint64_t>(c.size, 7000 * 11)), '\0');
+  for (const Piece& piece : c.pieces)
+    if (piece.at < image.size())
+      image.replace(piece.at, std::min(piece.bytes.size(), image.size() - piece.at), piece.bytes);
+
+  Load(path, path);  // both halves from the same file
+  const auto records = static_cast<std::int64_t>(c.size / 11);
+  EXPECT_EQ(table.HighestChannel(), std::min<std::int64_t>(records - 1, 32767));
+  EXPECT_EQ(table.CurrentElement(), std::min<std::int64_t>(records - 1, 32767));
+  for (int channel = 1; channel <= 6144; ++channel) {
+    const auto at = static_cast<std::size_t>(channel) * 11;
+    const std::string name = channel < records ? channels::RecordName(image.substr(at, 11)) : "";
+    ASSERT_EQ(Entry(channel), Half(name) + Half(name)) << "channel " << channel;
+  }
+  if (tellsHoles) {
+    EXPECT_LE(host.bytesRead, c.mostRead);
+  }
+}
+
+std::string StrayAfterZero() {  // unassigned records whose other bytes are not zero
+  std::string records;
+  for (int k = 0; k < 40; ++k) records += std::string("\0STRAY\0\0\0\0\x7F", 11);
+  return records;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HeldRecordsTest,
+    ::testing::Combine(
+        ::testing::Values(HeldCase{"NamesAndZeroRunsAcrossTheReadBuffers",
+                                   6145 * 11 + 40000 * 11 + 5,
+                                   {{11, NamedRecords(1, 50)},
+                                    {3000 * 11, StrayAfterZero()},
+                                    {6101 * 11, NamedRecords(6101, 44)},
+                                    {6145 * 11 + 40000 * 11, "\0\0\0\0\x01"}},
+                                   2 * (6145 * 11 + 40000 * 11 + 5)},
+                          HeldCase{"AHoleBetweenNames",
+                                   6145 * 11,
+                                   {{0, NamedRecords(0, 300)}, {61600, NamedRecords(5600, 545)}},
+                                   2 * 6145 * 11},
+                          HeldCase{"AHoleToTheEnd", 50'000'000, {{11, NamedRecords(1, 10)}}, 1'000'000},
+                          HeldCase{"AHoleFromTheStart", 6145 * 11, {{61600, NamedRecords(5600, 545)}}, 2 * 6145 * 11},
+                          HeldCase{"OnlyAHolePastWhatAPositionReaches", 2'200'000'000, {}, 1'000'000}),
+        ::testing::Bool()),
+    [](const auto& p) {
+      return std::string(std::get<0>(p.param).name) + (std::get<1>(p.param) ? "" : "OnAHostThatCannotTellHoles");
+    });
 
 }  // namespace
 }  // namespace tolvex::testing

@@ -230,6 +230,49 @@ TEST_F(RecordStoreTest, ValuesWithoutBytesAndWithZeroBytes) {
   EXPECT_EQ(Get(6, 0).length, 0);
 }
 
+// A put in place gives every later get what the get, the bytes replaced and the put would have given; any
+// call it does not fit is refused whole, touching neither DOS memory nor the code, so the caller's get and
+// put take over with their own codes.
+TEST_F(RecordStoreTest, PutsInPlaceOnlyOverALiveValueOfTheLengthGiven) {
+  ASSERT_EQ(Allocate(100000, 6144), 0);
+  const std::string value = std::string(11, 'A') + std::string(11, 'B');
+  ASSERT_EQ(Put(5, value), 0);
+  ASSERT_EQ(Put(7, "SHORT"), 0);
+  struct Case {
+    const char* name;
+    std::int16_t store, element;
+    std::size_t length, at;
+    std::string bytes;
+  };
+  const Case refused[] = {
+      {"no value", 1, 6, 22, 0, "X"},
+      {"another length", 1, 7, 22, 0, "X"},
+      {"past the value", 1, 5, 22, 20, "XYZ"},
+      {"element above count", 1, 6145, 22, 0, "X"},
+      {"negative element", 1, -1, 22, 0, "X"},
+      {"store without elements", 2, 5, 22, 0, "X"},
+      {"store out of range", 20, 5, 22, 0, "X"},
+  };
+  const std::vector<std::uint8_t> before(memory.Bytes().begin(), memory.Bytes().end());
+  for (const Case& c : refused) {
+    std::int16_t code = -99;
+    EXPECT_FALSE(store.StorePutInPlace(c.store, c.element, c.length, c.at, c.bytes, code)) << c.name;
+    EXPECT_EQ(code, -99) << c.name;
+  }
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), memory.Bytes().begin())) << "memory touched";
+
+  std::int16_t code = -99;
+  ASSERT_TRUE(store.StorePutInPlace(1, 5, 22, 11, std::string("NEWS\0\0\0\0\0\0\0", 11), code));
+  EXPECT_EQ(code, 0);
+  const Got got = Get(5, 22);
+  EXPECT_EQ(got.value, std::string(11, 'A') + std::string("NEWS\0\0\0\0\0\0\0", 11));
+  EXPECT_EQ(got.length, 22);
+  // It stays the element's one live value: replacing it leaves room as before, and compaction keeps it.
+  for (int i = 0; i < 20000; ++i) ASSERT_EQ(Put(5, value), 0) << i;
+  EXPECT_EQ(Get(5, 22).value, value);
+  EXPECT_EQ(Get(7, 5).value, "SHORT");
+}
+
 TEST_F(RecordStoreTest, OneElementReplacedOverAndOverInATinyBlock) {
   ASSERT_EQ(Allocate(SizeFor(0, 13), 0), 0);  // one block of 208 bytes: three copies of 53 before compaction
   std::mt19937 random(7);

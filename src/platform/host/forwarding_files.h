@@ -30,6 +30,7 @@ class ForwardingFileSystem : public HostFileSystem {
   int Remove(const std::string& path) override { return inner_.Remove(path); }
   int Lock(int fd, int waitMilliseconds) override { return inner_.Lock(fd, waitMilliseconds); }
   int Unlock(int fd) override { return inner_.Unlock(fd); }
+  int RunAt(int fd, off_t offset, bool& hole, off_t& end) override { return inner_.RunAt(fd, offset, hole, end); }
   int FileStat(int fd, HostStat& out) override { return inner_.FileStat(fd, out); }
   int PathStat(const std::string& path, HostStat& out) override { return inner_.PathStat(path, out); }
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override {

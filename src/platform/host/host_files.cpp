@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -133,6 +134,32 @@ int PosixFileSystem::SetTimes(int fd, const HostTime& accessed, const HostTime& 
 }
 
 int PosixFileSystem::Remove(const std::string& path) { return unlink(path.c_str()) == 0 ? 0 : Failed(); }
+
+int PosixFileSystem::RunAt(int fd, off_t offset, bool& hole, off_t& end) {
+  // (Asking moves the host's file pointer; nothing here reads or writes by it.)
+  hole = false;
+  end = -1;
+  const off_t data = lseek(fd, offset, SEEK_DATA);
+  if (data < 0) {
+    if (errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS) return 0;  // the host cannot tell
+    if (errno != ENXIO) return Failed();
+    // No data from here on: a hole to the end of the file, or the end itself.
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return Failed();
+    hole = true;
+    end = std::max(offset, st.st_size);
+    return 0;
+  }
+  if (data > offset) {
+    hole = true;
+    end = data;
+    return 0;
+  }
+  const off_t next = lseek(fd, offset, SEEK_HOLE);  // the end of the file at the latest
+  if (next < 0) return Failed();
+  end = next;
+  return 0;
+}
 
 int PosixFileSystem::FileStat(int fd, HostStat& out) {
   struct stat st {};

@@ -75,6 +75,14 @@ class HostFileSystem {
   // The lock goes with Unlock or with the last close of the open file. Hosts without locks answer 0.
   virtual int Lock(int /*fd*/, int /*waitMilliseconds*/) { return 0; }
   virtual int Unlock(int /*fd*/) { return 0; }
+  // Whether the byte at `offset` lies in a hole (zero bytes that the file does not store) or in data, and
+  // where that hole or run of data ends (the host's SEEK_DATA and SEEK_HOLE; a hole from the end of the file
+  // on ends where it begins): 0, or -errno. Hosts that cannot tell answer data without an end (-1).
+  virtual int RunAt(int /*fd*/, off_t /*offset*/, bool& hole, off_t& end) {
+    hole = false;
+    end = -1;
+    return 0;
+  }
   virtual int FileStat(int fd, HostStat& out) = 0;
   virtual int PathStat(const std::string& path, HostStat& out) = 0;  // follows links
   // The directory's names without "." and "..", in no particular order.
@@ -104,6 +112,7 @@ class PosixFileSystem final : public HostFileSystem {
   int Remove(const std::string& path) override;
   int Lock(int fd, int waitMilliseconds) override;
   int Unlock(int fd) override;
+  int RunAt(int fd, off_t offset, bool& hole, off_t& end) override;
   int FileStat(int fd, HostStat& out) override;
   int PathStat(const std::string& path, HostStat& out) override;
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -52,6 +53,54 @@ DosStatus FromHostError(int error, Call call, bool directoryMissing = false) {
 bool DiskCannotTakeMore(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 bool Hidden(std::string_view name) { return !name.empty() && name.front() == '.'; }
+
+// Where the first 512-byte block from `at` on that holds a byte other than zero begins (or where the
+// whole blocks end). Vectors of 32 bytes, in the processor's widest form where it has one: a dense file of
+// zero bytes is scanned as fast as the host reads it.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+std::size_t
+ZeroBlocks(const std::uint8_t* bytes, std::size_t at, std::size_t count) {
+  constexpr std::size_t kBlock = 512;
+  using Vector = std::uint64_t __attribute__((vector_size(32)));
+  for (; count - at >= kBlock; at += kBlock) {
+    Vector any{};
+    for (std::size_t i = 0; i < kBlock; i += sizeof(Vector)) {
+      Vector part;
+      std::memcpy(&part, bytes + at + i, sizeof part);
+      any |= part;
+    }
+    if ((any[0] | any[1] | any[2] | any[3]) != 0) break;
+  }
+  return at;
+}
+
+// How many of the bytes are zero before the first that is not: a word at a time, and 512 bytes at a time
+// once they have been zero for as long.
+std::size_t ZeroRun(const std::uint8_t* bytes, std::size_t count) {
+  constexpr std::size_t kBlock = 512;
+  const auto firstNonZero = [&](std::size_t from, std::size_t to, std::size_t& at) {
+    for (at = from; to - at >= 8; at += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes + at, sizeof word);
+      if (word != 0) {
+        if constexpr (std::endian::native == std::endian::little)
+          at += static_cast<std::size_t>(std::countr_zero(word)) / 8;
+        else
+          while (bytes[at] == 0) ++at;
+        return true;
+      }
+    }
+    while (at < to && bytes[at] == 0) ++at;
+    return at < to;
+  };
+  std::size_t at = 0;
+  if (firstNonZero(0, std::min(count, kBlock), at)) return at;
+  at = ZeroBlocks(bytes, at, count);
+  firstNonZero(at, count, at);
+  return at;
+}
 
 }  // namespace
 
@@ -164,15 +213,48 @@ DosStatus DosFiles::FillBuffer(OpenFile& file, std::uint64_t position) {
   b.start = position;
   b.length = 0;
   // Not cleared: the host's read writes every byte that is ever looked at.
-  if (!b.bytes) b.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kReadBufferBytes);
+  const std::size_t capacity = position >= kLargeReadBufferBytes ? kLargeReadBufferBytes : kReadBufferBytes;
+  if (b.capacity < capacity) {
+    b.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    b.capacity = capacity;
+  }
   ssize_t n = 0;
-  do n = host_.ReadAt(file.fd, b.bytes.get(), kReadBufferBytes, static_cast<off_t>(position));
+  do n = host_.ReadAt(file.fd, b.bytes.get(), b.capacity, static_cast<off_t>(position));
   while (n == -EINTR);
   if (n < 0) return FromHostError(static_cast<int>(-n), Call::Read);
   b.length = static_cast<std::size_t>(n);
   // At the end of the file there is nothing left to read ahead: the memory goes back until a read needs it.
   if (n == 0) b = ReadBuffer{};
   return {};
+}
+
+void DosFiles::LearnRun(OpenFile& file, std::uint64_t at) {
+  if (at >= file.runStart && at < file.runEnd) return;
+  bool hole = false;
+  off_t end = -1;
+  // A host that cannot tell, or fails to, has data here for all we know: it is read as it comes.
+  if (host_.RunAt(file.fd, static_cast<off_t>(at), hole, end) != 0) hole = false, end = -1;
+  file.runStart = at;
+  file.runEnd = end < 0 ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(end);
+  file.runIsHole = hole;
+}
+
+std::uint64_t DosFiles::ZerosAhead(std::uint16_t handle, std::uint64_t offset) {
+  OpenFile* file = Lookup(handle);
+  if (file == nullptr || file->access == 1) return 0;
+  const std::uint64_t from = std::uint64_t{file->position} + offset;
+  std::uint64_t at = from;
+  const ReadBuffer& b = readBuffer_;
+  if (b.file == file && at >= b.start && at < b.start + b.length) {
+    const auto held = static_cast<std::size_t>(at - b.start);
+    const std::size_t zeros = ZeroRun(b.bytes.get() + held, b.length - held);
+    at += zeros;
+    if (held + zeros < b.length) return at - from;
+    // Zero to the end of what was read: a hole may follow, which is told without reading it.
+    LearnRun(*file, at);
+  }
+  if (file->runIsHole && at >= file->runStart && at < file->runEnd) at = file->runEnd;
+  return at - from;
 }
 
 DosStatus DosFiles::ReadThroughBuffer(std::uint16_t handle, std::span<std::uint8_t> buffer, std::uint16_t& moved) {

@@ -12,7 +12,10 @@
 //   is refused with 5 whoever runs the program.
 // - Reads are served from one buffer of large positioned host reads, shared by the open files and given
 //   back when a read finds the end of its file; a write keeps it consistent. Writes are positioned too:
-//   the host's own file pointer is never used.
+//   the host's own file pointer is never used. A file read on past the first 256 KB is read 256 KB at a
+//   time, so that a huge file streams in at the speed of the host's own reads.
+// - Zero bytes ahead of the file pointer are told without a read each: those the read buffer holds, and a
+//   hole in the file (which the host stores no bytes for) that follows them.
 // - Closing flushes the file to disk first.
 // - A write that fails or stops short puts back what it replaced: the file is left as it was before it.
 // - A handle remembers the host path its name resolved to, so that it can tell whether that name still
@@ -81,6 +84,8 @@ class DosFiles {
   // What one host read brings into the read buffer: reading 11 bytes at a time stays cheap, and the buffer
   // stays small, since every byte of it is touched.
   static constexpr std::size_t kReadBufferBytes = 16 * 1024;
+  // What it brings once a file has been read past this many bytes.
+  static constexpr std::size_t kLargeReadBufferBytes = 256 * 1024;
 
   DosFiles(HostFileSystem& host, std::string currentDirectory);
   ~DosFiles();
@@ -106,6 +111,21 @@ class DosFiles {
   // A write that the disk cannot take whole succeeds with a smaller count, as DOS does: 0, since the part
   // that went in is taken out again. A write that fails leaves the file as it was too.
   DosStatus Write(std::uint16_t handle, std::span<const std::uint8_t> buffer, std::uint16_t& moved);
+  // The bytes of the file from the file pointer on that the read buffer holds (none for a handle that is
+  // not open for reading): read already, they are taken without a read each. Good until the next call.
+  std::span<const std::uint8_t> Held(std::uint16_t handle) const {
+    const OpenFile* file = Lookup(handle);
+    const ReadBuffer& b = readBuffer_;
+    if (file == nullptr || b.file != file || file->access == 1 || file->position < b.start ||
+        file->position - b.start >= b.length)
+      return {};
+    const auto offset = static_cast<std::size_t>(file->position - b.start);
+    return {b.bytes.get() + offset, b.length - offset};
+  }
+  // How many bytes from `offset` bytes past the file pointer on are known to be zero bytes without reading
+  // them one by one: those the read buffer holds and, where they reach its end, a hole of the file (which
+  // the host stores no bytes for) that follows. 0 for a handle that is not open for reading.
+  std::uint64_t ZerosAhead(std::uint16_t handle, std::uint64_t offset = 0);
   // `position` receives the new position.
   DosStatus Seek(std::uint16_t handle, SeekOrigin origin, std::int32_t offset, std::uint32_t& position);
 
@@ -128,12 +148,16 @@ class DosFiles {
     std::string path;                     // the host path the name resolved to when it was opened
     std::uint64_t device = 0, inode = 0;  // the file it holds
     std::uint32_t position = 0;           // the DOS file pointer
+    // The hole or run of data the host last told of, from runStart to runEnd.
+    std::uint64_t runStart = 0, runEnd = 0;
+    bool runIsHole = false;
   };
   struct Search;
   // Bytes of one file from `start` on, as the host last showed them.
   struct ReadBuffer {
     const OpenFile* file = nullptr;
     std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t capacity = 0;
     std::uint64_t start = 0;
     std::size_t length = 0;
   };
@@ -146,6 +170,8 @@ class DosFiles {
   // Copies what the read buffer holds of the file at `position`; how many bytes.
   std::size_t FromBuffer(const OpenFile& file, std::uint64_t position, std::span<std::uint8_t> into) const;
   DosStatus FillBuffer(OpenFile& file, std::uint64_t position);
+  // Asks the host about the hole or data at `at`, unless the run it last told of holds it already.
+  void LearnRun(OpenFile& file, std::uint64_t at);
   // The bytes written at `at`; `done` says how many the disk took.
   DosStatus PositionedWrite(OpenFile& file, std::uint64_t at, std::span<const std::uint8_t> bytes, std::size_t& done);
   // What a write is about to replace, so that a failed write can be undone.

@@ -19,6 +19,8 @@ namespace {
 constexpr double kGiveUpSeconds = 0.5;
 // Work that takes longer than this shows the screen as it stood before it.
 constexpr double kWorkShownAfter = 0.1;
+// How often work between waits looks at the signals that have arrived.
+constexpr double kSignalLookSeconds = 0.01;
 // Keys that wait for the program beyond this are dropped, as a flood would otherwise pile up.
 constexpr std::size_t kMostKeysWaiting = 64;
 
@@ -194,8 +196,13 @@ void TerminalFront::SendWithin(double seconds) {
 
 void TerminalFront::CheckSignals() {
   if (closed_) return;
+  // Looked at every few milliseconds, not at every buffer a load fills: a long load still ends on a signal
+  // at once, and a short one makes no empty read of the signals after each of its reads.
+  const double now = Monotonic();
+  if (now < nextSignalLook_) return;
+  nextSignalLook_ = now + kSignalLookSeconds;
   HandleSignals();
-  if (due_ != nullptr && Monotonic() >= dueAt_) Present(*due_);
+  if (due_ != nullptr && now >= dueAt_) Present(*due_);
 }
 
 void TerminalFront::PresentBeforeWork(const TextScreen& screen) {

@@ -88,6 +88,7 @@ class TerminalFront final : public Front {
   const TextScreen* screen_ = nullptr;  // the screen last presented
   const TextScreen* due_ = nullptr;     // a screen to show once `dueAt_` has passed
   double dueAt_ = 0;
+  double nextSignalLook_ = 0;  // CheckSignals looks again from then on
   std::uint64_t shownVersion_ = 0;
   bool closed_ = false;
   bool vanished_ = false;
