@@ -86,7 +86,7 @@ int RunInTerminal(int argc, char** argv, const std::function<RunOutcome(Pc&, con
     // bottom row left to the prompt.
     const View view = front.FinalView();
     front.Write(ScreenAsText(pc.Screen(), std::min(view.rows, pc.Screen().Rows()) - 1, front.Display(), front.Utf8(),
-                             view.columns));
+                             view.columns, front.Profile()));
     for (const std::string& note : outcome.notes) SayWhy(note, utf8);
     return outcome.status;
   } catch (const HostTermination& termination) {

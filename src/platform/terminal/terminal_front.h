@@ -34,6 +34,7 @@ class TerminalFront final : public Front {
   // After Close: writes text on the terminal, waiting only a bounded time.
   void Write(std::string_view text);
   bool Utf8() const { return utf8_; }
+  const TerminalProfile& Profile() const { return profile_; }
   DisplayKind Display() const { return display_; }
   // What of the screen the terminal shows now (clipped to it when it is too small).
   View FinalView();
