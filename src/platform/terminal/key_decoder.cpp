@@ -220,13 +220,13 @@ bool BeginsString(std::uint8_t final) {
 }  // namespace
 
 KeyDecoder::KeyDecoder(const KeyDecoderOptions& options)
-    : trie_(1), utf8_(options.utf8), c1_(options.c1), highBytes_(options.highBytes) {
-  for (const auto& [sequence, key] : options.described) {
-    // An 8-bit terminal: it names its keys with C1 controls, and sends its reports so.
-    if (!sequence.empty() && static_cast<std::uint8_t>(sequence[0]) >= 0x80 &&
-        static_cast<std::uint8_t>(sequence[0]) <= 0x9F)
+    : trie_(1), utf8_(options.utf8), c1_(false), highBytes_(options.highBytes) {
+  // An 8-bit terminal: it names its keys with C1 controls, and sends its reports so; then no such byte is
+  // a typed character.
+  for (const auto& described : options.described)
+    if (!described.first.empty() && static_cast<std::uint8_t>(described.first[0]) >= 0x80 &&
+        static_cast<std::uint8_t>(described.first[0]) <= 0x9F)
       c1_ = true;
-  }
   for (const auto& [sequence, key] : options.described) Describe(sequence, key);
   for (const OwnSequence& own : kOwnSequences) Describe(std::string(own.sequence), own.key);
 }

@@ -22,10 +22,6 @@ struct KeyDecoderOptions {
   std::vector<std::pair<std::string, TerminalKey>> described;
   bool utf8 = true;                       // bytes >= 0x80 are UTF-8; otherwise the locale's single-byte set:
   std::array<char32_t, 128> highBytes{};  // code point of byte 0x80 + i in the locale, 0 when it defines none
-  // The terminal sends C1 controls as single bytes 0x80 to 0x9F (CSI as 0x9B, SS3 as 0x8F, ST as 0x9C), as
-  // 8-bit terminals do; then no such byte is a typed character. Also set when `described` holds a sequence
-  // that begins with one.
-  bool c1 = false;
 };
 
 class KeyDecoder {
@@ -61,6 +57,8 @@ class KeyDecoder {
   enum class InString : std::uint8_t { No, Body, AfterEscape };
 
   void Describe(const std::string& sequence, TerminalKey key);
+  // Whether the byte is a C1 control: on a terminal that sends them as single bytes 0x80 to 0x9F (CSI as
+  // 0x9B, SS3 as 0x8F, ST as 0x9C), as 8-bit terminals do, which their descriptions show by naming keys so.
   bool IsC1(std::uint8_t b) const { return c1_ && b >= 0x80 && b <= 0x9F; }
   // The token at the front of `bytes`; none while more bytes could change it, unless `settle`.
   std::optional<Token> Decode(std::span<const std::uint8_t> bytes, bool settle) const;
