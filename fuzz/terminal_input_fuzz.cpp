@@ -1,6 +1,6 @@
 // Raw terminal input through the key decoder into a whole run of the editor on the virtual front. The
 // decoder never gives the ESC character while bytes are fed, only for a lone ESC when the escape delay
-// passes (Flush), holds no more than its longest sequence, and waits for nothing after a Flush; the run
+// passes (Flush), and waits for nothing after a Flush; the run
 // ends only by ESC as character 27, by F10 (scan 68), or by the keys running out.
 //
 // Input: a flags byte (bit 0 comparison mode, bit 1 a single-byte locale, bit 2 xterm's description,
@@ -81,11 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decoder.Feed({reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size()}, keys);
     for (std::size_t i = before; i < keys.size(); ++i)
       Require(keys[i].key.character != 27, "the ESC character while bytes were fed");
-    Require(decoder.Held() <= platform::KeyDecoder::kLongestSequence, "held more than the longest sequence");
     if ((header & 0x40) != 0 || in.Empty()) {
       const std::size_t settled = keys.size();
       decoder.Flush(keys);
-      Require(!decoder.Waiting() && decoder.Held() == 0, "still waiting after the escape delay");
+      Require(!decoder.Waiting(), "still waiting after the escape delay");
       for (std::size_t i = settled; i + 1 < keys.size(); ++i)
         Require(keys[i].key.character != 27, "the ESC character before the end of what the delay settled");
     }

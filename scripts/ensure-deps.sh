@@ -26,6 +26,8 @@ if $tests; then
   # A test drives a terminal that stops reading through a pty of its own.
   command -v python3 >/dev/null || need+=(python3)
   command -v ninja >/dev/null || need+=(ninja-build)
+  # Descriptions of terminals far from xterm (vt52's kin, adm3a, the 8-bit ones) that the terminal tests drive.
+  [ -e /usr/share/terminfo/a/adm3a ] || [ -e /lib/terminfo/a/adm3a ] || need+=(ncurses-term)
   # make test fails on a C++ file that is not in the house style.
   command -v clang-format >/dev/null || need+=(clang-format)
   # The completions (loaded by bash-completion too), the git diff driver and the cron example run in a

@@ -67,6 +67,11 @@ std::string KeyInput::EditField(std::int16_t row, std::int16_t column, std::int1
       console_.Locate(row, at);
       continue;
     }
+    // A character the field cannot hold is refused as a key the full field cannot take.
+    if (key.outsideCodePage) {
+      Beep(kBeepHertz);
+      continue;
+    }
     if (key.character == character::None) continue;
     if (key.character == character::Enter) return text;
     if (key.character == character::Escape) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/terminal/key_decoder.h"
 #include "support/pc_keys.h"
 #include "support/run_fixture.h"
 #include "support/screen_text.h"
@@ -270,6 +271,36 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"OnlyBlanks", "   ", false, kNoChange, false},
                       EditCase{"Escape", "XY", true, kNoChange, false}),
     [](const auto& named) { return std::string(named.param.name); });
+
+// What a UTF-8 terminal sends, through the key decoder: a character that code page 437 cannot hold is
+// silent in the list, where typed characters do nothing, and refused with the field's beep in the field.
+TEST_F(EditorRunTest, ACharacterOutsideTheCodePageBeepsOnlyInTheField) {
+  const std::string bytes = ChannelFile(3, {"", "OLD", "KEEP"});
+  const auto file = dir_.Write("a.nme", bytes);
+  platform::KeyDecoder decoder({});
+  std::vector<platform::PcKey> decoded;
+  const std::string_view typed =
+      "\xE2\x82\xAC"                       // the euro sign, in the list
+      "\033[2~"                            // Ins
+      "N\xE2\x82\xAC"                      // into the field: N, the euro sign,
+      "E\xE4\xB8\xADW\xF0\x9F\x98\x80S\r"  // E, a CJK character, W, an emoji, S, ENTER
+      "\033[21~Y";                         // F10, Y
+  decoder.Feed({reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()}, decoded);
+  std::vector<Keystroke> pressed;
+  for (const platform::PcKey& key : decoded) pressed.push_back(key.key);
+  Press(pressed);
+  RunOn(file);
+
+  std::string expected = bytes;
+  expected.replace(11, 11, std::string("NEWS") + std::string(7, '\0'));
+  EXPECT_EQ(dir_.Read("a.nme"), expected);
+  // One for each of the three in the field, none for the one in the list.
+  ASSERT_EQ(Keys().Tones().size(), 3u);
+  for (const auto& tone : Keys().Tones()) {
+    EXPECT_EQ(tone.hertz, 440);
+    EXPECT_EQ(tone.ticks, 2);
+  }
+}
 
 TEST_F(EditorRunTest, AChannelBeyondTheTableEndsTheRunWithTheErrorReport) {
   // Unnamed records beyond channel 6144 still count for the highest channel.

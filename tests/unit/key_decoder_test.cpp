@@ -26,6 +26,8 @@ constexpr std::uint8_t kShift = 0x02, kCtrl = 0x04, kAlt = 0x08;
 constexpr PcKey Key(std::uint8_t character, std::uint8_t scan, std::uint8_t shift = 0) {
   return {{character, scan}, shift};
 }
+// A typed character that code page 437 cannot hold.
+constexpr PcKey kOutside{kOutsideCodePage, 0};
 
 std::span<const std::uint8_t> BytesOf(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -89,6 +91,20 @@ const std::vector<std::pair<std::string_view, std::string>> kLinux = {
     {"khome", "\033[1~"}, {"kend", "\033[4~"}, {"kbs", "\177"},
 };
 
+// 8-bit terminals name their keys with C1 controls: CSI as 0x9B, SS3 as 0x8F.
+const std::vector<std::pair<std::string_view, std::string>> kXterm8Bit = {
+    {"kcuu1", "\217A"}, {"kcud1", "\217B"},  {"kcub1", "\217D"},  {"kcuf1", "\217C"}, {"khome", "\2331~"},
+    {"kend", "\2334~"}, {"kich1", "\2332~"}, {"kdch1", "\2333~"}, {"kpp", "\2335~"},  {"knp", "\2336~"},
+    {"kf1", "\23311~"}, {"kf10", "\23321~"}, {"kent", "\217M"},   {"kcbt", "\233Z"},  {"kbs", "\177"},
+};
+const std::vector<std::pair<std::string_view, std::string>> kVt220EightBit = {
+    {"kcuu1", "\233A"}, {"kcub1", "\233D"},  {"khome", "\233H"},  {"kfnd", "\2331~"},
+    {"kf1", "\033OP"},  {"kf10", "\23321~"}, {"kich1", "\2332~"}, {"kbs", "\b"},
+};
+// The VT52 names its F1 as ESC P, which would otherwise begin a device control string.
+const std::vector<std::pair<std::string_view, std::string>> kVt52 = {
+    {"kf1", "\033P"}, {"kf2", "\033Q"}, {"kcuu1", "\033A"}, {"kcub1", "\033D"}};
+
 KeyDecoderOptions FromDescription(const std::vector<std::pair<std::string_view, std::string>>& capabilities) {
   KeyDecoderOptions options;
   for (const TerminfoKey& named : TerminfoKeyNames())
@@ -117,6 +133,9 @@ std::string Repeated(std::string_view text, int times) {
 const std::string kLongParameters = "\033[" + Repeated("1", 200) + "Ax";
 const std::string kLongParametersCut = "\033[" + Repeated(";", 100) + "\rx";
 const std::string kLongParametersUnfinished = "\033[" + Repeated("2", 100);
+// Zeros before the 1: a key, were it not longer than any key can be.
+const std::string kOverlongKey = "\033[" + Repeated("0", 100) + "1;5Dx";
+const std::string kLongParametersThenAReport = "\033[" + Repeated("2", 100) + "\033]11;rgb:0/0/0\007a";
 const std::string kManyEscapes = Repeated("\033", 256) + "a";
 const std::string kGarbageBytes = Repeated("\xFE\x80\xBF", 100) + "a";
 
@@ -141,23 +160,23 @@ const Case kCases[] = {
     {"euro_not_in_the_code_page",
      {"\xE2\x82\xAC"
       "a"},
-     {Key('a', 30)}},
+     {kOutside, Key('a', 30)}},
     {"emoji_not_in_the_code_page",
      {"\xF0\x9F\x98\x80"
       "a"},
-     {Key('a', 30)}},
+     {kOutside, Key('a', 30)}},
     {"arrow_glyph_is_not_escape",
      {"\xE2\x86\x90"
       "a"},
-     {Key('a', 30)}},
+     {kOutside, Key('a', 30)}},
     {"note_glyph_is_not_enter",
      {"\xE2\x99\xAA"
       "a"},
-     {Key('a', 30)}},
+     {kOutside, Key('a', 30)}},
     {"house_glyph_is_not_del",
      {"\xE2\x8C\x82"
       "a"},
-     {Key('a', 30)}},
+     {kOutside, Key('a', 30)}},
     {"stray_continuation",
      {"\x80"
       "a"},
@@ -208,7 +227,7 @@ const Case kCases[] = {
     {"latin1_not_in_the_code_page",
      {"\xA4"
       "a"},
-     {Key('a', 30)},
+     {kOutside, Key('a', 30)},
      Latin1},
     {"latin1_undefined_byte",
      {"\x9B"
@@ -219,7 +238,7 @@ const Case kCases[] = {
     {"utf8_is_not_latin1",
      {"\xC5\xA1"
       "a"},
-     {Key('a', 30)}},
+     {kOutside, Key('a', 30)}},
     // Cursor keys in both modes, Home and End in all their spellings.
     {"up", {"\033[A"}, {Key(0, 72)}},
     {"down", {"\033[B"}, {Key(0, 80)}},
@@ -432,6 +451,69 @@ const Case kCases[] = {
     {"long_parameters_then_the_delay", {kLongParametersUnfinished, "5"}, {Key('5', 6)}},
     {"many_escapes", {kManyEscapes}, {Key('a', 30)}},
     {"garbage_bytes", {kGarbageBytes}, {Key('a', 30)}},
+    {"overlong_key_dropped_whole", {kOverlongKey}, {Key('x', 45)}},
+    // Control strings (terminal reports) are passed over whole, up to BEL or ST, in every state.
+    {"osc_to_bel", {"\033]11;rgb:0/0/0\007a"}, {Key('a', 30)}},
+    {"osc_to_st", {"\033]11;rgb:0000/0000/0000\033\\a"}, {Key('a', 30)}},
+    {"dcs", {"\033P1$r0m\033\\a"}, {Key('a', 30)}},
+    {"apc", {"\033_Gi=31;OK\033\\a"}, {Key('a', 30)}},
+    {"pm", {"\033^note\033\\a"}, {Key('a', 30)}},
+    {"sos", {"\033Xstart\033\\a"}, {Key('a', 30)}},
+    {"string_with_characters", {"\033]2;z\xC3\xBCrich \r\t\007a"}, {Key('a', 30)}},
+    {"string_across_the_delay", {"\033]11;rgb:0", "/0/0\007a"}, {Key('a', 30)}},
+    {"string_end_across_the_delay", {"\033P1$r0m\033", "\\a"}, {Key('a', 30)}},
+    {"string_cancelled", {"\033]11;x\030a"}, {Key('a', 30)}},
+    {"string_substituted", {"\033]11;x\032a"}, {Key('a', 30)}},
+    {"string_cut_by_a_key", {"\033]11;rgb\033[A"}, {Key(0, 72)}},
+    {"string_after_a_lone_escape", {"\033\033]11;x\007a"}, {Key('a', 30)}},
+    {"string_cuts_a_control_sequence", {"\033[1;\033]11;x\007a"}, {Key('a', 30)}},
+    {"string_cuts_a_single_shift", {"\033O\033]11;x\007a"}, {Key(0, 24, kAlt), Key('a', 30)}},
+    {"string_cuts_a_linux_key", {"\033[[\033]11;x\007a"}, {Key('a', 30)}},
+    {"string_cuts_an_own_sequence", {"\033[4\033]11;x\007a"}, {Key('a', 30)}},
+    {"string_cuts_a_character", {"\xE2\x82\033]11;x\007a"}, {Key('a', 30)}},
+    {"string_after_long_parameters", {kLongParametersThenAReport}, {Key('a', 30)}},
+    {"string_inside_a_string", {"\033]0;t\033]11;x\007b"}, {Key('b', 48)}},
+    {"string_in_a_single_byte_locale", {"\033]11;rgb:0/0/0\007a"}, {Key('a', 30)}, Latin1},
+    {"two_strings_then_a_key", {"\033]10;x\007\033]11;y\033\\\033OA"}, {Key(0, 72)}},
+    // An introducer alone at the delay is the Alt key typed.
+    {"alt_bracket_close_alone", {"\033]", "a"}, {Key(0, 27, kAlt), Key('a', 30)}},
+    {"alt_capital_p_alone", {"\033P"}, {Key(0, 25, kAlt)}},
+    {"alt_underscore_alone", {"\033_"}, {Key(0, 130, kAlt)}},
+    // 8-bit terminals: the C1 forms of what they name, of the sequences read by their shape, of their reports.
+    {"c1_up", {"\217A"}, {Key(0, 72)}, [] { return FromDescription(kXterm8Bit); }},
+    {"c1_left", {"\217D"}, {Key(0, 75)}, [] { return FromDescription(kXterm8Bit); }},
+    {"c1_f10", {"\23321~"}, {Key(0, 68)}, [] { return FromDescription(kXterm8Bit); }},
+    {"c1_insert", {"\2332~"}, {Key(0, 82)}, [] { return FromDescription(kXterm8Bit); }},
+    {"c1_keypad_enter", {"\217M"}, {Key(13, 224)}, [] { return FromDescription(kXterm8Bit); }},
+    {"c1_ctrl_left_by_shape", {"\2331;5D"}, {Key(0, 115, kCtrl)}, [] { return FromDescription(kXterm8Bit); }},
+    {"c1_keypad_by_shape", {"\217p"}, {Key('0', 82)}, [] { return FromDescription(kXterm8Bit); }},
+    {"c1_unknown_dropped_whole", {"\23399~a"}, {Key('a', 30)}, [] { return FromDescription(kXterm8Bit); }},
+    {"c1_alone_is_nothing", {"\233", "a"}, {Key('a', 30)}, [] { return FromDescription(kXterm8Bit); }},
+    {"c1_cut_by_a_key", {"\2331;\217B"}, {Key(0, 80)}, [] { return FromDescription(kXterm8Bit); }},
+    {"c1_text_still_typed", {"a\xC3\xA9\r"}, {Key('a', 30), Key(130, 0), Key(13, 28)},
+     [] { return FromDescription(kXterm8Bit); }},
+    {"c1_osc", {"\23511;rgb:0/0/0\234a"}, {Key('a', 30)}, [] { return FromDescription(kXterm8Bit); }},
+    {"c1_osc_to_bel", {"\23511;rgb:0/0/0\007a"}, {Key('a', 30)}, [] { return FromDescription(kXterm8Bit); }},
+    {"c1_dcs", {"\2201$r0m\234a"}, {Key('a', 30)}, [] { return FromDescription(kXterm8Bit); }},
+    {"c1_apc", {"\237Gi=1;OK\234a"}, {Key('a', 30)}, [] { return FromDescription(kXterm8Bit); }},
+    {"c1_pm", {"\236note\234a"}, {Key('a', 30)}, [] { return FromDescription(kXterm8Bit); }},
+    {"c1_seven_bit_string", {"\033]11;x\033\\a"}, {Key('a', 30)}, [] { return FromDescription(kXterm8Bit); }},
+    {"c1_string_cut_by_a_key", {"\2350;t\2332~"}, {Key(0, 82)}, [] { return FromDescription(kXterm8Bit); }},
+    {"c1_string_across_the_delay", {"\23511;rgb", ":0/0/0\234a"}, {Key('a', 30)},
+     [] { return FromDescription(kXterm8Bit); }},
+    {"vt220_8bit_up", {"\233A"}, {Key(0, 72)}, [] { return FromDescription(kVt220EightBit); }},
+    {"vt220_8bit_find_is_home", {"\2331~"}, {Key(0, 71)}, [] { return FromDescription(kVt220EightBit); }},
+    {"vt220_8bit_seven_bit_f1", {"\033OP"}, {Key(0, 59)}, [] { return FromDescription(kVt220EightBit); }},
+    {"vt220_8bit_f10", {"\23321~"}, {Key(0, 68)}, [] { return FromDescription(kVt220EightBit); }},
+    {"vt220_8bit_in_latin1", {"\2332~\xE9"}, {Key(0, 82), Key(130, 0)},
+     [] {
+       KeyDecoderOptions options = FromDescription(kVt220EightBit);
+       options.utf8 = false;
+       for (std::size_t i = 0x20; i < 0x80; ++i) options.highBytes[i] = static_cast<char32_t>(0x80 + i);
+       return options;
+     }},
+    // A described key of the shape of a string introducer stays the key.
+    {"vt52_f1_is_not_a_string", {"\033Pa"}, {Key(0, 59), Key('a', 30)}, [] { return FromDescription(kVt52); }},
     // Sequences the description names take precedence; it cannot take typing or ESC away.
     {"described_unknown_sequence", {"\033[99~"}, {Key(0, 59)}, Peculiar},
     {"described_over_own_reading", {"\033[A"}, {Key(0, 80)}, Peculiar},
@@ -472,10 +554,9 @@ std::vector<PcKey> Decode(const Case& c, Chunking chunking, unsigned seed, std::
       if (chunking == Chunking::Random) size = std::min(size, std::uniform_int_distribution<std::size_t>(1, 6)(random));
       decoder.Feed(bytes.subspan(at, size), keys);
       at += size;
-      if (decoder.Held() > KeyDecoder::kLongestSequence) trouble = "held more than the longest sequence";
     }
     decoder.Flush(keys);
-    if (decoder.Waiting() || decoder.Held() != 0) trouble = "still waiting after the delay";
+    if (decoder.Waiting()) trouble = "still waiting after the delay";
   }
   return keys;
 }
@@ -610,11 +691,17 @@ TEST(KeyDecoder, ThreeInvalidHighBytesOneAtATimeGiveNoKeyAndEndNothing) {
 TEST(KeyDecoder, WaitsOnlyWhileBytesCanStillMakeAKey) {
   KeyDecoder decoder({});
   std::vector<PcKey> keys;
-  for (const std::string_view begun : {"\033", "\033[", "\033[1;", "\033O", "\xC3", "\xF0\x9F\x98"}) {
+  for (const std::string_view begun : {"\033", "\033[", "\033[1;", "\033O", "\033]", "\xC3", "\xF0\x9F\x98"}) {
     decoder.Feed(BytesOf(begun), keys);
     EXPECT_TRUE(decoder.Waiting()) << begun.size();
     decoder.Flush(keys);
     EXPECT_FALSE(decoder.Waiting());
+  }
+  // A string begun waits for its end, not for the delay: nothing is left to settle by time.
+  for (const std::string_view begun : {"\033]11;rgb:0", "\033P1$r0m\033"}) {
+    decoder.Feed(BytesOf(begun), keys);
+    EXPECT_FALSE(decoder.Waiting()) << begun.size();
+    decoder.Feed(BytesOf("\007"), keys);
   }
   keys.clear();
   decoder.Feed(BytesOf("a\033[A\xC3\xA9\033Ow"), keys);
@@ -632,7 +719,6 @@ TEST(KeyDecoder, ARandomFloodHoldsLittleAndLeavesTheDecoderReady) {
   for (char& b : flood) b = kBytes[std::uniform_int_distribution<std::size_t>(0, kBytes.size() - 1)(random)];
   for (std::size_t at = 0; at < flood.size(); at += 97) {
     decoder.Feed(BytesOf(std::string_view(flood).substr(at, 97)), keys);
-    ASSERT_LE(decoder.Held(), KeyDecoder::kLongestSequence);
   }
   decoder.Flush(keys);
   keys.clear();

@@ -148,6 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "\x01\xC8", false, "\x01\xC8........", 2, 0},
         EditCase{"RetypeAfterErasingAFullField", 3, Keys{}("ABCD")(keys::Backspace)("Z")(keys::Enter).list, "ABZ",
                  false, "ABZ", 3, 1},
+        EditCase{"CharacterOutsideTheCodePageBeeps", 10,
+                 Keys{}("A")(Keystroke{0, 0, true})("B")(Keystroke{0, 0, true})(keys::Enter).list, "AB", false,
+                 "AB........", 2, 2},
         EditCase{"WidthZeroRefusesEverything", 0, Keys{}("x")(keys::Enter).list, "", false, "", 0, 1}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 

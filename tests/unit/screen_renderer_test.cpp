@@ -12,6 +12,7 @@
 
 #include "platform/terminal/terminal_description.h"
 #include "platform/terminal/terminal_profile.h"
+#include "support/described_terminal.h"
 #include "support/terminal_model.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
@@ -19,6 +20,7 @@
 namespace tolvex::platform {
 namespace {
 
+using testing::DescribedTerminal;
 using testing::TerminalModel;
 
 struct Terminal {
@@ -235,6 +237,141 @@ INSTANTIATE_TEST_SUITE_P(Terminals, Reproduces,
                          [](const auto& param) {
                            std::string name = std::string(param.param.type) + (param.param.utf8 ? "_utf8" : "_ascii") +
                                               (param.param.colour ? "_colour" : "_mono");
+                           for (char& ch : name)
+                             if (ch == '-') ch = '_';
+                           return name;
+                         });
+
+// Terminals without ANSI sequences (or with only their C1 forms): everything sent is text or a string the
+// description names, no 7-bit CSI leaves the renderer when the description names none, and the terminal
+// shows page 0's glyphs in every cell.
+struct DescribedCase {
+  const char* type;
+  bool utf8;
+};
+
+class DescribedOnly : public ::testing::TestWithParam<DescribedCase> {};
+
+// Whether any string of the terminal's profile holds a 7-bit CSI.
+bool NamesCsi(const TerminalProfile& p, int rows) {
+  for (const std::string* text : {&p.enterScreen,
+                                  &p.leaveScreen,
+                                  &p.keypadOn,
+                                  &p.keypadOff,
+                                  &p.hideCursor,
+                                  &p.showCursor,
+                                  &p.enableLineDrawing,
+                                  &p.clearScreen,
+                                  &p.bell,
+                                  &p.flash,
+                                  &p.reset,
+                                  &p.bold,
+                                  &p.blink,
+                                  &p.reverse,
+                                  &p.underline,
+                                  &p.lineDrawingOn,
+                                  &p.lineDrawingOff,
+                                  &p.carriageReturn,
+                                  &p.down,
+                                  &p.left,
+                                  &p.right,
+                                  &p.up,
+                                  &p.eraseLine,
+                                  &p.eraseBelow})
+    if (text->find("\033[") != std::string::npos) return true;
+  for (int row = 0; row < rows; ++row)
+    if (p.place(row, 0).find("\033[") != std::string::npos) return true;
+  return false;
+}
+
+void ExpectGlyphs(const DescribedTerminal& terminal, const TerminalProfile& profile, const TextScreen& screen,
+                  bool utf8, View view, const std::string& when) {
+  ASSERT_TRUE(terminal.Faults().empty()) << when << ": " << terminal.Faults().front();
+  for (int row = 1; row <= view.rows; ++row)
+    for (int column = 1; column <= view.columns; ++column) {
+      const std::uint8_t code = screen.Character(row, column);
+      std::string glyph;
+      bool lineDrawing = false;
+      if (utf8) {
+        glyph = text::Utf8(text::Cp437ToUnicode(code));
+      } else if (const LineGlyph line = LineGlyphOf(code); line != LineGlyph::None && Rig::Vt100(line) != 0 &&
+                                                           !profile.lineDrawingOn.empty() &&
+                                                           profile.lineDrawing[Rig::Vt100(line)] != 0) {
+        glyph = std::string(1, profile.lineDrawing[Rig::Vt100(line)]);
+        lineDrawing = true;
+      } else {
+        glyph = std::string(1, text::AsciiFallback(code));
+      }
+      const bool same =
+          terminal.Glyph(row, column) == glyph && (glyph == " " || terminal.LineDrawing(row, column) == lineDrawing);
+      ASSERT_TRUE(same) << when << ", row " << row << ", column " << column << ": shows ["
+                        << terminal.Glyph(row, column) << "], wanted [" << glyph << "]";
+    }
+}
+
+TEST_P(DescribedOnly, SendsOnlyWhatTheDescriptionNamesAndShowsEveryGlyph) {
+  const DescribedCase& c = GetParam();
+  const auto terminal = Described(c.type);
+  ASSERT_TRUE(terminal) << "no description of " << c.type << " (ncurses-term has it)";
+  const TerminalProfile& profile = terminal->profile;
+  const bool csi = NamesCsi(profile, 25);
+  for (const TerminalSize size : {TerminalSize{80, 24}, TerminalSize{80, 25}, TerminalSize{100, 30}}) {
+    const std::string label = std::string(c.type) + " " + std::to_string(size.columns) + "x" +
+                              std::to_string(size.rows) + (c.utf8 ? " utf8" : " ascii");
+    ScreenRenderer renderer(profile, DisplayKind::Monochrome, c.utf8);
+    DescribedTerminal shown(profile, size.columns, size.rows, c.utf8);
+    std::string enter = profile.enterScreen;
+    if (!c.utf8) enter += profile.enableLineDrawing;
+    shown.Feed(enter);
+    renderer.Forget(size);
+    TextScreen screen(ScreenRowsFor(size));
+    const View view = *ViewOf(size, screen.Rows());
+    std::string all;
+    const auto render = [&](const std::string& when) {
+      std::string out;
+      renderer.Render(screen, view, out);
+      shown.Feed(out);
+      all += out;
+      ExpectGlyphs(shown, profile, screen, c.utf8, {std::min(view.rows, screen.Rows()), view.columns},
+                   label + ", " + when);
+    };
+    DrawEditorLike(screen, 1, 1);
+    render("first screen");
+    DrawEditorLike(screen, 2, 1);
+    render("Down");
+    DrawEditorLike(screen, 17, 16);
+    render("PgDn");
+    screen.SetColours(14, 1);
+    screen.SetCursor(12, 16);
+    screen.Print("Changes were made ... OK to update files? [Y/n]: ");
+    screen.SetCursorOn(true);
+    render("question");
+    screen.SetCursorOn(false);
+    std::mt19937 random(5);
+    for (int step = 0; step < 12; ++step) {
+      for (int i = 0; i < 150; ++i) {
+        const auto offset = static_cast<std::size_t>(random() % static_cast<unsigned>(screen.Rows() * 80)) * 2;
+        screen.StoreCell(offset, static_cast<std::uint8_t>(random() % 256), static_cast<std::uint8_t>(random() % 256));
+      }
+      render("random step " + std::to_string(step));
+    }
+    std::string released;
+    renderer.Release(released);
+    shown.Feed(released);
+    all += released;
+    ASSERT_TRUE(shown.Faults().empty()) << label << ", released: " << shown.Faults().front();
+    if (!csi) {
+      EXPECT_EQ(all.find("\033["), std::string::npos) << label;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, DescribedOnly,
+                         ::testing::Values(DescribedCase{"vt52", false}, DescribedCase{"vt52", true},
+                                           DescribedCase{"adm3a", false}, DescribedCase{"adm3a", true},
+                                           DescribedCase{"vt220-8bit", false}, DescribedCase{"xterm-8bit", true}),
+                         [](const auto& param) {
+                           std::string name = std::string(param.param.type) + (param.param.utf8 ? "_utf8" : "_ascii");
                            for (char& ch : name)
                              if (ch == '-') ch = '_';
                            return name;

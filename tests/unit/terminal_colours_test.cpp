@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <string>
+#include <variant>
+
+#include "platform/terminal/terminal_description.h"
+#include "platform/terminal/terminal_profile.h"
 
 namespace tolvex::platform {
 namespace {
@@ -140,6 +144,32 @@ TEST_F(ScreenAsTextTest, FallsBackToAsciiAndMonochromeAttributes) {
             "\033[0;1m+?\033[0mA\033[0m\n"
             "\n"
             "    \033[0;7mx\033[0m\n");
+}
+
+// The text left on the terminal after the run: looks through the description's own strings, none at all
+// where it has no reset; the ANSI forms only where it names them.
+TEST_F(ScreenAsTextTest, TakesEveryLookFromTheDescriptionOrWritesPlainText) {
+  struct Expected {
+    const char* type;
+    std::string text;
+  };
+  const std::string plain = "+?A\n\n    x\n";
+  const std::string reset = "\2330m\033(B";
+  for (const Expected& expected : {
+           Expected{"vt52", plain},
+           Expected{"adm3a", plain},
+           Expected{"vt220-8bit",
+                    reset + "\2331m+?" + reset + "A" + reset + "\n\n    " + reset + "\2337mx" + reset + "\n"},
+           Expected{"xterm-256color", "\033[0;1m+?\033[0mA\033[0m\n\n    \033[0;7mx\033[0m\n"},
+       }) {
+    auto loaded = TerminalDescription::Load(expected.type);
+    ASSERT_TRUE(std::holds_alternative<TerminalDescription>(loaded))
+        << "no description of " << expected.type << " (ncurses-term has it)";
+    const TerminalDescription& description = std::get<TerminalDescription>(loaded);
+    const TerminalProfile profile = ProfileOf(description);
+    EXPECT_EQ(ScreenAsText(screen, 3, DisplayKind::Monochrome, false, kColumns, profile), expected.text)
+        << expected.type;
+  }
 }
 
 TEST_F(ScreenAsTextTest, StopsAtTheLastRowAsked) {

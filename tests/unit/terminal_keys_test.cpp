@@ -120,12 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"blank", From::Character, "", U' ', Key(' ', 57)},
         KeyCase{"accented_letter_in_the_code_page", From::Character, "", U'\u00E9', Key(130, 0)},
         KeyCase{"box_glyph_in_the_code_page", From::Character, "", U'\u2550', Key(205, 0)},
-        KeyCase{"euro_sign_not_in_the_code_page", From::Character, "", U'\u20AC', std::nullopt},
+        KeyCase{"euro_sign_not_in_the_code_page", From::Character, "", U'\u20AC', PcKey{kOutsideCodePage, 0}},
         // Glyphs of control codes are not those controls: the arrow of 27 would be ESC, the note of 13 ENTER.
-        KeyCase{"arrow_glyph_is_not_escape", From::Character, "", U'\u2190', std::nullopt},
-        KeyCase{"note_glyph_is_not_enter", From::Character, "", U'\u266A', std::nullopt},
-        KeyCase{"smiley_glyph_is_not_ctrl_a", From::Character, "", U'\u263A', std::nullopt},
-        KeyCase{"emoji_not_in_the_code_page", From::Character, "", U'\U0001F600', std::nullopt}),
+        KeyCase{"arrow_glyph_is_not_escape", From::Character, "", U'\u2190', PcKey{kOutsideCodePage, 0}},
+        KeyCase{"note_glyph_is_not_enter", From::Character, "", U'\u266A', PcKey{kOutsideCodePage, 0}},
+        KeyCase{"smiley_glyph_is_not_ctrl_a", From::Character, "", U'\u263A', PcKey{kOutsideCodePage, 0}},
+        KeyCase{"emoji_not_in_the_code_page", From::Character, "", U'\U0001F600', PcKey{kOutsideCodePage, 0}}),
     [](const auto& param) { return std::string(param.param.label); });
 
 TEST(KeyTable, EveryTerminfoNameIsListedOnceAndGivesAPcKey) {

@@ -8,6 +8,9 @@ namespace tolvex::platform {
 struct Keystroke {
   std::uint8_t character = 0;
   std::uint8_t scan = 0;
+  // A character typed on a keyboard wider than the PC's that code page 437 has no code for: no character
+  // and no scan code, so that only what takes typed text (and refuses it) notices it.
+  bool outsideCodePage = false;
   friend bool operator==(const Keystroke&, const Keystroke&) = default;
 };
 

@@ -205,10 +205,28 @@ bool IsParameterByte(std::uint8_t b) { return b >= 0x20 && b <= 0x3F && b != '$'
 // rxvt ends its Shift forms with $, which the standard counts among the intermediates.
 bool IsFinalByte(std::uint8_t b) { return (b >= 0x40 && b <= 0x7E) || b == '$'; }
 
+// The longest a key's bytes can be; a longer sequence is garbage and is dropped.
+constexpr std::size_t kLongestSequence = 64;
+
+constexpr std::uint8_t kBell = 0x07, kCancel = 0x18, kSubstitute = 0x1A;
+constexpr std::uint8_t kC1Ss3 = 0x8F, kC1Csi = 0x9B, kC1StringTerminator = 0x9C;
+
+// The final bytes of ESC that begin a control string: DCS (P), SOS (X), OSC (]), PM (^), APC (_); the C1
+// forms are these less 0x40 plus 0x80.
+bool BeginsString(std::uint8_t final) {
+  return final == 'P' || final == 'X' || final == ']' || final == '^' || final == '_';
+}
+
 }  // namespace
 
 KeyDecoder::KeyDecoder(const KeyDecoderOptions& options)
-    : trie_(1), utf8_(options.utf8), highBytes_(options.highBytes) {
+    : trie_(1), utf8_(options.utf8), c1_(false), highBytes_(options.highBytes) {
+  // An 8-bit terminal: it names its keys with C1 controls, and sends its reports so; then no such byte is
+  // a typed character.
+  for (const auto& described : options.described)
+    if (!described.first.empty() && static_cast<std::uint8_t>(described.first[0]) >= 0x80 &&
+        static_cast<std::uint8_t>(described.first[0]) <= 0x9F)
+      c1_ = true;
   for (const auto& [sequence, key] : options.described) Describe(sequence, key);
   for (const OwnSequence& own : kOwnSequences) Describe(std::string(own.sequence), own.key);
 }
@@ -218,7 +236,7 @@ void KeyDecoder::Describe(const std::string& sequence, TerminalKey key) {
   // byte of a character would keep that character from being typed, a lone ESC from being the ESC key.
   if (sequence.empty() || sequence.size() >= kLongestSequence || sequence == "\033") return;
   const auto first = static_cast<std::uint8_t>(sequence[0]);
-  if (first >= 0x20 && first != 0x7F) return;
+  if (first >= 0x20 && first != 0x7F && !IsC1(first)) return;
   std::uint32_t node = 0;
   for (const char c : sequence) {
     const auto b = static_cast<std::uint8_t>(c);
@@ -248,26 +266,32 @@ std::optional<KeyDecoder::Token> KeyDecoder::Decode(std::span<const std::uint8_t
                                      [](const auto& edge, std::uint8_t v) { return edge.first < v; });
     if (at == next.end() || at->first != bytes[walked]) break;
     node = at->second;
-    if (trie_[node].key) exact = Token{walked + 1, Token::Kind::Key, *trie_[node].key};
+    if (trie_[node].key) exact = Token{walked + 1, *trie_[node].key};
   }
   if (walked == bytes.size() && !trie_[node].next.empty() && !settle) return std::nullopt;
   if (exact) return exact;
 
   const std::uint8_t first = bytes[0];
   if (first == kEscape) return DecodeEscape(bytes, settle);
-  if (first < 0x80) return Token{1, Token::Kind::Character, TerminalKey::Enter, first};
+  if (first < 0x80) return Token{1, char32_t{first}};
+  if (IsC1(first)) return DecodeC1(bytes, settle);
   if (utf8_) return DecodeUtf8(bytes, settle);
   // A single-byte set: what the locale makes of the byte, where that is a character above ASCII.
   const char32_t character = highBytes_[first - 0x80u];
-  if (character < 0x80) return Token{1};
-  return Token{1, Token::Kind::Character, TerminalKey::Enter, character};
+  if (character < 0x80) return Token{1, Dropped{}};
+  return Token{1, character};
 }
 
 std::optional<KeyDecoder::Token> KeyDecoder::DecodeEscape(std::span<const std::uint8_t> bytes, bool settle) const {
   // Only an ESC with nothing after it within the escape delay is the ESC key.
-  if (bytes.size() == 1)
-    return settle ? std::optional<Token>(Token{1, Token::Kind::Character, K::Enter, 27}) : std::nullopt;
-  if (bytes[1] == '[' || bytes[1] == 'O') return DecodeSequence(bytes, settle);
+  if (bytes.size() == 1) return settle ? std::optional<Token>(Token{1, char32_t{27}}) : std::nullopt;
+  if (bytes[1] == '[' || bytes[1] == 'O') return DecodeSequence(bytes, 2, bytes[1] == '[', settle);
+  if (BeginsString(bytes[1])) {
+    // Alone at the delay it is the Alt key typed; anything after it at once makes it a string, which
+    // a terminal sends in one go and no hand types that fast.
+    if (bytes.size() == 2) return settle ? std::optional<Token>(Token{2, char32_t{bytes[1]}, true}) : std::nullopt;
+    return Token{2, StringBegins{}};
+  }
   // ESC before a key is that key with Alt, whatever the key (another ESC, rxvt's Alt+sequence).
   auto inner = Decode(bytes.subspan(1), settle);
   if (!inner) return std::nullopt;
@@ -276,43 +300,50 @@ std::optional<KeyDecoder::Token> KeyDecoder::DecodeEscape(std::span<const std::u
   return inner;
 }
 
-std::optional<KeyDecoder::Token> KeyDecoder::DecodeSequence(std::span<const std::uint8_t> bytes, bool settle) const {
-  const bool csi = bytes[1] == '[';
-  // ESC [ or ESC O with nothing after it: Alt+[ or Alt+O as typed.
-  const Token alone{2, Token::Kind::Character, K::Enter, bytes[1], true};
-  const auto dropped = [](std::size_t length) { return Token{length}; };
-  if (bytes.size() == 2) return settle ? std::optional<Token>(alone) : std::nullopt;
+std::optional<KeyDecoder::Token> KeyDecoder::DecodeC1(std::span<const std::uint8_t> bytes, bool settle) const {
+  const std::uint8_t first = bytes[0];
+  if (first == kC1Csi || first == kC1Ss3) return DecodeSequence(bytes, 1, first == kC1Csi, settle);
+  // DCS, SOS, OSC, PM, APC: no key is typed so.
+  if (BeginsString(static_cast<std::uint8_t>(first - 0x40))) return Token{1, StringBegins{}};
+  return Token{1, Dropped{}};
+}
 
-  if (csi && bytes[2] == '[') {
+std::optional<KeyDecoder::Token> KeyDecoder::DecodeSequence(std::span<const std::uint8_t> bytes, std::size_t start,
+                                                            bool csi, bool settle) const {
+  // ESC [ or ESC O with nothing after it: Alt+[ or Alt+O as typed. The C1 forms alone are nothing.
+  const Token alone = start == 2 ? Token{2, char32_t{bytes[1]}, true} : Token{1, Dropped{}};
+  const auto dropped = [](std::size_t length) { return Token{length, Dropped{}}; };
+  if (bytes.size() == start) return settle ? std::optional<Token>(alone) : std::nullopt;
+
+  if (csi && start == 2 && bytes[2] == '[') {
     if (bytes.size() == 3) return settle ? std::optional<Token>(dropped(3)) : std::nullopt;
     if (bytes[3] < 0x20 || bytes[3] > 0x7E) return dropped(3);
     const auto key = FinalIn(kLinuxFinals, bytes[3]);
-    return key ? Token{4, Token::Kind::Key, *key} : dropped(4);
+    return key ? Token{4, *key} : dropped(4);
   }
 
-  std::size_t end = 2;
+  std::size_t end = start;
   while (end < bytes.size() && IsParameterByte(bytes[end])) ++end;
   if (end == bytes.size()) return settle ? std::optional<Token>(dropped(end)) : std::nullopt;
   const std::uint8_t final = bytes[end];
   // A byte that cannot belong to the sequence cuts it off; it is taken afresh.
-  if (!IsFinalByte(final)) return end == 2 ? alone : dropped(end);
-  const auto parameters = bytes.subspan(2, end - 2);
+  if (!IsFinalByte(final)) return end == start ? alone : dropped(end);
+  const auto parameters = bytes.subspan(start, end - start);
   const auto key = csi ? ControlSequenceKey(parameters, final) : Ss3Key(parameters, final);
-  return key ? Token{end + 1, Token::Kind::Key, *key} : dropped(end + 1);
+  return key ? Token{end + 1, *key} : dropped(end + 1);
 }
 
 std::optional<KeyDecoder::Token> KeyDecoder::DecodeUtf8(std::span<const std::uint8_t> bytes, bool settle) const {
   const text::Utf8Character found = text::Utf8CharacterAt(bytes);
   switch (found.kind) {
-    case text::Utf8Character::Kind::Complete:
-      return Token{found.length, Token::Kind::Character, K::Enter, found.character};
+    case text::Utf8Character::Kind::Complete: return Token{found.length, found.character};
     case text::Utf8Character::Kind::Incomplete:
-      return settle ? std::optional<Token>(Token{found.length}) : std::nullopt;
+      return settle ? std::optional<Token>(Token{found.length, Dropped{}}) : std::nullopt;
     case text::Utf8Character::Kind::Invalid:
       // Dropped; a byte that cannot go on is taken afresh.
       break;
   }
-  return Token{found.length};
+  return Token{found.length, Dropped{}};
 }
 
 void KeyDecoder::Settle(bool settle, std::vector<PcKey>& keys) {
@@ -321,38 +352,75 @@ void KeyDecoder::Settle(bool settle, std::vector<PcKey>& keys) {
     const auto token = Decode(std::span<const std::uint8_t>(pending_).subspan(at), settle);
     if (!token) break;
     at += token->length;
+    if (std::holds_alternative<StringBegins>(token->made)) {
+      // What came with the introducer is the string's, up to its end; what follows that is taken afresh.
+      const std::vector<std::uint8_t> rest(pending_.begin() + static_cast<std::ptrdiff_t>(at), pending_.end());
+      pending_.clear();
+      string_ = InString::Body;
+      for (const std::uint8_t b : rest) Take(b, keys);
+      return;
+    }
     std::optional<PcKey> key;
-    if (token->kind == Token::Kind::Key)
-      key = PcKeyFor(token->alt ? WithModifiers(token->key, modifier::Alt) : token->key);
-    else if (token->kind == Token::Kind::Character)
-      key = token->alt ? AltKeyForCharacter(token->character) : PcKeyForCharacter(token->character);
+    if (const auto* terminalKey = std::get_if<TerminalKey>(&token->made))
+      key = PcKeyFor(token->alt ? WithModifiers(*terminalKey, modifier::Alt) : *terminalKey);
+    else if (const auto* character = std::get_if<char32_t>(&token->made))
+      key = token->alt ? AltKeyForCharacter(*character) : std::optional<PcKey>(PcKeyForCharacter(*character));
     if (key) keys.push_back(*key);
   }
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-void KeyDecoder::Feed(std::span<const std::uint8_t> bytes, std::vector<PcKey>& keys) {
-  for (const std::uint8_t b : bytes) {
-    if (skipping_) {
-      if (IsParameterByte(b)) continue;
-      skipping_ = false;
-      if (IsFinalByte(b)) continue;
-    }
-    pending_.push_back(b);
-    Settle(false, keys);
-    if (pending_.size() < kLongestSequence) continue;
-    // Too long for any key: dropped. When it is a sequence's parameters, the rest of them up to its final
-    // byte go too, so that they do not arrive as typed characters.
-    const auto start = std::find_if(pending_.begin(), pending_.end(), [](std::uint8_t p) { return p != kEscape; });
-    skipping_ = start != pending_.begin() && start != pending_.end() && (*start == '[' || *start == 'O') &&
-                std::all_of(start + 1, pending_.end(), IsParameterByte);
-    pending_.clear();
+void KeyDecoder::TakeInString(std::uint8_t b, std::vector<PcKey>& keys) {
+  if (string_ == InString::AfterEscape) {
+    string_ = InString::No;
+    if (b == '\\') return;  // ST
+    // Any other ESC ends the string and begins what follows it.
+    Take(kEscape, keys);
+    Take(b, keys);
+    return;
   }
+  if (b == kEscape) {
+    string_ = InString::AfterEscape;
+  } else if (b == kBell || b == kCancel || b == kSubstitute || (c1_ && b == kC1StringTerminator)) {
+    string_ = InString::No;
+  } else if (IsC1(b)) {
+    // Another C1 control ends the string and counts as itself.
+    string_ = InString::No;
+    Take(b, keys);
+  }
+}
+
+void KeyDecoder::Take(std::uint8_t b, std::vector<PcKey>& keys) {
+  if (string_ != InString::No) {
+    TakeInString(b, keys);
+    return;
+  }
+  if (skipping_) {
+    if (IsParameterByte(b)) return;
+    skipping_ = false;
+    if (IsFinalByte(b)) return;
+  }
+  pending_.push_back(b);
+  Settle(false, keys);
+  if (pending_.size() < kLongestSequence) return;
+  // Too long for any key: dropped. When it is a sequence's parameters, the rest of them up to its final
+  // byte go too, so that they do not arrive as typed characters.
+  auto start = std::find_if(pending_.begin(), pending_.end(), [](std::uint8_t p) { return p != kEscape; });
+  bool introduced = false;
+  if (start != pending_.begin() && start != pending_.end() && (*start == '[' || *start == 'O')) introduced = true;
+  if (start != pending_.end() && (*start == kC1Csi || *start == kC1Ss3) && IsC1(*start)) introduced = true;
+  skipping_ = introduced && std::all_of(start + 1, pending_.end(), IsParameterByte);
+  pending_.clear();
+}
+
+void KeyDecoder::Feed(std::span<const std::uint8_t> bytes, std::vector<PcKey>& keys) {
+  for (const std::uint8_t b : bytes) Take(b, keys);
 }
 
 void KeyDecoder::Flush(std::vector<PcKey>& keys) {
   skipping_ = false;
-  Settle(true, keys);
+  // A string begun as it settles takes what follows its introducer; what it leaves is settled in turn.
+  while (!pending_.empty()) Settle(true, keys);
 }
 
 }  // namespace tolvex::platform

@@ -1,6 +1,7 @@
 #pragma once
 // The terminal's input bytes as PC keystrokes. Pure: bytes in, keys out, no clock and no notion of an
 // end of input; the front feeds what it reads and calls Flush when the escape delay passes in silence.
+// Control strings the terminal sends (OSC, DCS, APC, PM and SOS reports) are passed over whole.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/terminal/terminal_keys.h"
@@ -24,29 +26,26 @@ struct KeyDecoderOptions {
 
 class KeyDecoder {
  public:
-  // The most bytes held back for one key; a longer sequence is garbage and is dropped.
-  static constexpr std::size_t kLongestSequence = 64;
-
   explicit KeyDecoder(const KeyDecoderOptions& options);
 
   // Bytes as read from the terminal, in any chunks (one byte per read or all at once): appends the keys
   // that are complete.
   void Feed(std::span<const std::uint8_t> bytes, std::vector<PcKey>& keys);
-  // Whether bytes wait for more to complete them (a lone ESC, a sequence begun, a UTF-8 character begun).
+  // Whether bytes wait for more to complete them within the escape delay (a lone ESC, a sequence begun, a
+  // UTF-8 character begun). A control string begun does not count: it lasts to its end, however slowly it
+  // arrives.
   bool Waiting() const { return !pending_.empty() || skipping_; }
   // The escape delay passed with nothing more: settle what waits (a lone ESC is the ESC key; a begun
   // sequence or character that can never complete is dropped) and append the result.
   void Flush(std::vector<PcKey>& keys);
-  // The bytes held back now; never more than kLongestSequence.
-  std::size_t Held() const { return pending_.size(); }
 
  private:
-  // What the bytes at the front of the pending ones make: how many they are and the key, if any.
+  // What the bytes at the front of the pending ones make: how many they are and what they give.
+  struct Dropped {};       // nothing: bytes that make no key
+  struct StringBegins {};  // the introducer of a control string, passed over up to its terminator
   struct Token {
     std::size_t length = 0;
-    enum class Kind : std::uint8_t { Nothing, Key, Character } kind = Kind::Nothing;
-    TerminalKey key = TerminalKey::Enter;
-    char32_t character = 0;
+    std::variant<Dropped, TerminalKey, char32_t, StringBegins> made;
     bool alt = false;
   };
   // A trie of the exact sequences: the described ones, then those of our own that they do not name.
@@ -54,22 +53,34 @@ class KeyDecoder {
     std::optional<TerminalKey> key;
     std::vector<std::pair<std::uint8_t, std::uint32_t>> next;  // sorted by byte
   };
+  // Where a control string stands: not in one, inside one, or just after an ESC inside one.
+  enum class InString : std::uint8_t { No, Body, AfterEscape };
 
   void Describe(const std::string& sequence, TerminalKey key);
+  // Whether the byte is a C1 control: on a terminal that sends them as single bytes 0x80 to 0x9F (CSI as
+  // 0x9B, SS3 as 0x8F, ST as 0x9C), as 8-bit terminals do, which their descriptions show by naming keys so.
+  bool IsC1(std::uint8_t b) const { return c1_ && b >= 0x80 && b <= 0x9F; }
   // The token at the front of `bytes`; none while more bytes could change it, unless `settle`.
   std::optional<Token> Decode(std::span<const std::uint8_t> bytes, bool settle) const;
   std::optional<Token> DecodeEscape(std::span<const std::uint8_t> bytes, bool settle) const;
-  std::optional<Token> DecodeSequence(std::span<const std::uint8_t> bytes, bool settle) const;
+  std::optional<Token> DecodeC1(std::span<const std::uint8_t> bytes, bool settle) const;
+  // A control sequence (CSI) or single shift (SS3) whose parameters begin at `start`.
+  std::optional<Token> DecodeSequence(std::span<const std::uint8_t> bytes, std::size_t start, bool csi,
+                                      bool settle) const;
   std::optional<Token> DecodeUtf8(std::span<const std::uint8_t> bytes, bool settle) const;
+  void Take(std::uint8_t b, std::vector<PcKey>& keys);
+  void TakeInString(std::uint8_t b, std::vector<PcKey>& keys);
   // Decodes what is pending, leaving what waits for more (nothing when settling).
   void Settle(bool settle, std::vector<PcKey>& keys);
 
   std::vector<Node> trie_;
   bool utf8_;
+  bool c1_;
   std::array<char32_t, 128> highBytes_;
   std::vector<std::uint8_t> pending_;
   // Passing over the rest of a sequence dropped for its length, up to its final byte.
   bool skipping_ = false;
+  InString string_ = InString::No;
 };
 
 }  // namespace tolvex::platform

@@ -94,7 +94,7 @@ int RunInTerminal(int argc, char** argv, const std::function<RunOutcome(Pc&, con
     // bottom row left to the prompt.
     const View view = front.FinalView();
     front.Write(ScreenAsText(pc.Screen(), std::min(view.rows, pc.Screen().Rows()) - 1, front.Display(), front.Utf8(),
-                             view.columns));
+                             view.columns, front.Profile()));
     // A signal that ended the run, or that came while the update wrote (it never waits for signals), ends
     // the process too. Asked before the notes, whose writing to a closed pipe is no signal from outside.
     ending = front.EndingSignal() != 0 ? front.EndingSignal() : arrived();

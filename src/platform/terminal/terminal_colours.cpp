@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "text/cp437.h"
 #include "text/utf8.h"
@@ -74,7 +75,35 @@ LineGlyph LineGlyphOf(std::uint8_t code) {
   return kGlyphs[static_cast<std::size_t>(code - 176)];
 }
 
-std::string ScreenAsText(const TextScreen& screen, int lastRow, DisplayKind display, bool utf8, int lastColumn) {
+namespace {
+
+// How the text sets a look from the terminal's reset state, and what resets it at a row's end.
+struct LookWriter {
+  std::function<std::string(const CellLook&)> set;
+  std::string reset;
+};
+
+LookWriter AnsiWriter() { return {SgrFor, "\033[0m"}; }
+
+LookWriter DescribedWriter(const TerminalProfile& profile) {
+  if (profile.CombinedSgr()) return AnsiWriter();
+  // Without a reset nothing could take a look off again: the text goes plain.
+  if (profile.reset.empty()) return {[](const CellLook&) { return std::string(); }, ""};
+  return {[&profile](const CellLook& look) {
+            std::string text = profile.reset;
+            if (look.bold) text += profile.bold;
+            if (look.underline) text += profile.underline;
+            if (look.blink) text += profile.blink;
+            if (look.reverse) text += profile.reverse;
+            if (look.foreground >= 0 && profile.foreground) text += profile.foreground(look.foreground);
+            if (look.background >= 0 && profile.background) text += profile.background(look.background);
+            return text;
+          },
+          profile.reset};
+}
+
+std::string Text(const TextScreen& screen, int lastRow, DisplayKind display, bool utf8, int lastColumn,
+                 const LookWriter& looks) {
   std::string text;
   lastRow = std::min(lastRow, screen.Rows());
   for (int row = 1; row <= lastRow; ++row) {
@@ -86,18 +115,30 @@ std::string ScreenAsText(const TextScreen& screen, int lastRow, DisplayKind disp
     for (int column = 1; column <= end; ++column) {
       const CellLook look = LookOf(screen.Attribute(row, column), display);
       if (look != current) {
-        text += SgrFor(look);
+        const std::string set = looks.set(look);
+        text += set;
         current = look;
-        styled = true;
+        styled = styled || !set.empty();
       }
       const std::uint8_t code = screen.Character(row, column);
       if (utf8) text += text::Utf8(text::Cp437ToUnicode(code));
       else text += text::AsciiFallback(code);
     }
-    if (styled) text += "\033[0m";
+    if (styled) text += looks.reset;
     text += '\n';
   }
   return text;
+}
+
+}  // namespace
+
+std::string ScreenAsText(const TextScreen& screen, int lastRow, DisplayKind display, bool utf8, int lastColumn) {
+  return Text(screen, lastRow, display, utf8, lastColumn, AnsiWriter());
+}
+
+std::string ScreenAsText(const TextScreen& screen, int lastRow, DisplayKind display, bool utf8, int lastColumn,
+                         const TerminalProfile& profile) {
+  return Text(screen, lastRow, display, utf8, lastColumn, DescribedWriter(profile));
 }
 
 }  // namespace tolvex::platform

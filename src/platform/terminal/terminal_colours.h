@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/pc/text_screen.h"
+#include "platform/terminal/terminal_profile.h"
 
 namespace tolvex::platform {
 
@@ -57,5 +58,9 @@ LineGlyph LineGlyphOf(std::uint8_t code);
 // cells without a background left out; columns beyond `lastColumn` (a narrower terminal's view) too.
 std::string ScreenAsText(const TextScreen& screen, int lastRow, DisplayKind display, bool utf8,
                          int lastColumn = kColumns);
+// The same for the terminal `profile` describes: its looks set through its own strings where it lacks the
+// ANSI forms, and plain text where it has no reset to take a look off again.
+std::string ScreenAsText(const TextScreen& screen, int lastRow, DisplayKind display, bool utf8, int lastColumn,
+                         const TerminalProfile& profile);
 
 }  // namespace tolvex::platform

@@ -84,8 +84,7 @@ TerminalFront::TerminalFront(SignalChannel& signals, const TerminalDescription& 
       linuxConsole_(description.Type().rfind("linux", 0) == 0),
       display_(DisplayOf(profile_)),
       renderer_(profile_, display_, utf8_),
-      keys_(KeyOptions(description, utf8_)),
-      escapeDelay_(EscapeDelay()) {
+      keys_(KeyOptions(description, utf8_), EscapeDelay()) {
   const TerminalSize size = port_.Size();
   rows_ = ScreenRowsFor(size);
   view_ = ViewOf(size, rows_);
@@ -259,22 +258,15 @@ void TerminalFront::ShowNotice(TerminalSize size) {
 
 void TerminalFront::ReadInput() {
   std::array<std::uint8_t, 1024> buffer{};
-  bool fed = false;
   for (int reads = 0; reads < 64; ++reads) {
     std::size_t count = 0;
     const TerminalPort::Read result = port_.ReadSome(buffer, count);
     if (result == TerminalPort::Read::End) Vanish();
     if (result == TerminalPort::Read::Nothing) break;
-    keys_.Feed(std::span<const std::uint8_t>(buffer.data(), count), arrived_);
-    fed = true;
+    keys_.Read(std::span<const std::uint8_t>(buffer.data(), count), Monotonic(), arrived_);
   }
   // A sequence cut short waits the escape delay after its last byte, then counts as it stands.
-  if (!keys_.Waiting()) escapeDeadline_.reset();
-  else if (fed || !escapeDeadline_) escapeDeadline_ = Monotonic() + escapeDelay_;
-  if (escapeDeadline_ && Monotonic() >= *escapeDeadline_) {
-    keys_.Flush(arrived_);
-    escapeDeadline_.reset();
-  }
+  keys_.Tick(Monotonic(), arrived_);
   if (arrived_.size() > kMostKeysWaiting) arrived_.resize(kMostKeysWaiting);
 }
 
@@ -321,7 +313,7 @@ void TerminalFront::Wait(Keyboard& keyboard, std::optional<double> until) {
   ReadInput();
   if (Deliver(keyboard)) return;
   std::optional<double> wake = until;
-  if (escapeDeadline_ && (!wake || *escapeDeadline_ < *wake)) wake = escapeDeadline_;
+  if (const auto deadline = keys_.Deadline(); deadline && (!wake || *deadline < *wake)) wake = deadline;
   int timeout = -1;
   if (wake) {
     const double left = *wake - Monotonic();

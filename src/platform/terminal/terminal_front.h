@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/pc/front.h"
-#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/key_arrival.h"
 #include "platform/terminal/screen_renderer.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_description.h"
@@ -33,9 +33,8 @@ class TerminalFront final : public Front {
   void Close();
   // After Close: writes text on the terminal, waiting only a bounded time.
   void Write(std::string_view text);
-  // The terminal went away (hang-up, end of input), or stopped reading: nothing more is shown on it.
-  bool Vanished() const { return vanished_ || stalled_; }
   bool Utf8() const { return utf8_; }
+  const TerminalProfile& Profile() const { return profile_; }
   DisplayKind Display() const { return display_; }
   // What of the screen the terminal shows now (clipped to it when it is too small).
   View FinalView();
@@ -76,9 +75,7 @@ class TerminalFront final : public Front {
   bool linuxConsole_ = false;
   DisplayKind display_ = DisplayKind::Monochrome;
   ScreenRenderer renderer_;
-  KeyDecoder keys_;
-  double escapeDelay_ = 0.025;
-  std::optional<double> escapeDeadline_;
+  KeyArrival keys_;
   std::vector<PcKey> arrived_;
   std::vector<int> deferred_;  // signals that came while output waited, acted on afterwards
 

@@ -200,7 +200,7 @@ std::optional<PcKey> PcKeyFor(TerminalKey key) {
   return PcKey{code, state};
 }
 
-std::optional<PcKey> PcKeyForCharacter(char32_t character) {
+PcKey PcKeyForCharacter(char32_t character) {
   if (character == U'\r' || character == U'\n') return PcKey{{platform::character::Enter, scan::Enter}, 0};
   if (character == 127) return PcKey{{platform::character::Backspace, scan::Backspace}, 0};
   if (character == 0) return PcKey{{0, 3}, kCtrlBit};  // Ctrl+2, as the PC gives it
@@ -211,7 +211,7 @@ std::optional<PcKey> PcKeyForCharacter(char32_t character) {
     return PcKey{KeystrokeForCharacter(code), ctrl ? kCtrlBit : std::uint8_t{0}};
   }
   const auto code = text::UnicodeToCp437(character);
-  if (!code || *code < 32 || *code == 127) return std::nullopt;
+  if (!code || *code < 32 || *code == 127) return PcKey{kOutsideCodePage, 0};
   return PcKey{{*code, 0}, 0};
 }
 

@@ -101,10 +101,11 @@ struct PcKey {
 // keypad's digits with Alt, which the PC takes for a character code being typed).
 std::optional<PcKey> PcKeyFor(TerminalKey key);
 // A typed character: ASCII and control characters as a PC keyboard gives them (line feed and DEL as
-// Enter and Backspace), others as their code page 437 code with scan code 0; none when the code page
-// lacks the character, or holds it only as the glyph of a control code (the arrow of code 27 would
-// otherwise be the ESC key, the note of code 13 ENTER).
-std::optional<PcKey> PcKeyForCharacter(char32_t character);
+// Enter and Backspace), others as their code page 437 code with scan code 0. A character the code page
+// lacks, or holds only as the glyph of a control code (the arrow of code 27 would otherwise be the ESC key,
+// the note of code 13 ENTER), is the keystroke outside the code page (kOutsideCodePage).
+PcKey PcKeyForCharacter(char32_t character);
+inline constexpr Keystroke kOutsideCodePage{0, 0, true};
 // A typed character with Alt held (ESC before it): what the PC reports for Alt and that character's key;
 // none for keys that have no Alt form there (Alt with a control character or a character without a key).
 std::optional<PcKey> AltKeyForCharacter(char32_t character);

@@ -1,0 +1,104 @@
+// Keys as they arrive over time: what waits for more settles only once the escape delay has passed after
+// its last byte, so that a key sent in pieces over a slow link is still that key, and a lone ESC is the
+// ESC key once the delay has passed in silence. Times are the front's monotonic seconds, given by hand.
+#include "platform/terminal/key_arrival.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+namespace tolvex::platform {
+
+void PrintTo(const PcKey& key, std::ostream* out) {
+  *out << "{" << int{key.key.character} << ", " << int{key.key.scan} << ", shift " << int{key.shiftState} << "}";
+}
+
+namespace {
+
+constexpr double kDelay = 0.025;
+const PcKey kUp{{0, 72}, 0};
+const PcKey kCtrlLeft{{0, 115}, 0x04};
+const PcKey kEscape{{27, 1}, 0};
+const PcKey kLetterA{{'a', 30}, 0};
+
+struct Piece {
+  double at;  // when it is read
+  std::string_view bytes;
+};
+
+struct ArrivalCase {
+  const char* label;
+  std::vector<Piece> pieces;
+  double until;  // the clock goes on to here, ticking every millisecond
+  std::vector<PcKey> expected;
+};
+
+void PrintTo(const ArrivalCase& c, std::ostream* out) { *out << c.label; }
+
+std::vector<PcKey> Arrive(const ArrivalCase& c) {
+  KeyArrival arrival({}, kDelay);
+  std::vector<PcKey> keys;
+  std::size_t next = 0;
+  // The front looks at the clock after every read and whenever its wait for the deadline ends.
+  for (int millisecond = 0; millisecond <= static_cast<int>(c.until * 1000); ++millisecond) {
+    const double now = millisecond / 1000.0;
+    while (next < c.pieces.size() && c.pieces[next].at <= now + 1e-9) {
+      const std::string_view bytes = c.pieces[next].bytes;
+      arrival.Read({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, now, keys);
+      arrival.Tick(now, keys);
+      ++next;
+    }
+    arrival.Tick(now, keys);
+  }
+  return keys;
+}
+
+class KeyArrivalTable : public ::testing::TestWithParam<ArrivalCase> {};
+
+TEST_P(KeyArrivalTable, SettlesOnlyAfterTheDelayFromTheLastByte) {
+  const ArrivalCase& c = GetParam();
+  EXPECT_EQ(Arrive(c), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, KeyArrivalTable,
+    ::testing::Values(
+        ArrivalCase{"arrow_in_two_reads_within_the_delay", {{0.0, "\033"}, {0.020, "[A"}}, 0.2, {kUp}},
+        ArrivalCase{"arrow_split_after_the_bracket", {{0.0, "\033["}, {0.024, "A"}}, 0.2, {kUp}},
+        // Each piece within the delay of the one before, the whole far longer than it.
+        ArrivalCase{"key_in_many_slow_pieces",
+                    {{0.0, "\033"}, {0.020, "["}, {0.040, "1"}, {0.060, ";"}, {0.080, "5"}, {0.100, "D"}},
+                    0.3,
+                    {kCtrlLeft}},
+        ArrivalCase{"lone_escape_after_the_delay", {{0.0, "\033"}}, 0.2, {kEscape}},
+        ArrivalCase{"escape_then_a_key_after_the_delay", {{0.0, "\033"}, {0.030, "a"}}, 0.2, {kEscape, kLetterA}},
+        ArrivalCase{"begun_sequence_dropped_after_the_delay", {{0.0, "\033[1;"}, {0.050, "a"}}, 0.2, {kLetterA}}),
+    [](const auto& param) { return std::string(param.param.label); });
+
+TEST(KeyArrival, HasADeadlineOnlyWhileBytesWaitAndCountsItFromTheLastOne) {
+  KeyArrival arrival({}, kDelay);
+  std::vector<PcKey> keys;
+  const auto read = [&](std::string_view bytes, double now) {
+    arrival.Read({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, now, keys);
+  };
+  read("a", 1.0);
+  EXPECT_EQ(arrival.Deadline(), std::nullopt);
+  read("\033", 2.0);
+  EXPECT_EQ(arrival.Deadline(), 2.0 + kDelay);
+  read("[", 2.02);
+  EXPECT_EQ(arrival.Deadline(), 2.02 + kDelay);
+  arrival.Tick(2.02 + kDelay - 0.001, keys);
+  EXPECT_EQ(keys, std::vector<PcKey>{kLetterA});
+  read("A", 2.04);
+  EXPECT_EQ(arrival.Deadline(), std::nullopt);
+  EXPECT_EQ(keys, (std::vector<PcKey>{kLetterA, kUp}));
+  // A terminal report begun waits for its end, not for the clock.
+  read("\033]11;rgb:0", 3.0);
+  EXPECT_EQ(arrival.Deadline(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tolvex::platform
