@@ -1,58 +1,18 @@
 #include "nme/arguments.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <charconv>
+#include <vector>
 
 #include "channels/channel_record.h"
+#include "nme/command_table.h"
 #include "nme/shown_text.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
 
 namespace tolvex::nme {
 namespace {
-
-enum Option : unsigned {
-  kAll = 1u << 0,
-  kJson = 1u << 1,
-  kQuiet = 1u << 2,
-  kExact = 1u << 3,
-  kDiffering = 1u << 4,
-  kDryRun = 1u << 5,
-  kBackup = 1u << 6,
-};
-
-struct OptionSpelling {
-  std::string_view spelling;
-  Option option;
-};
-constexpr std::array<OptionSpelling, 9> kOptions = {{
-    {"--all", kAll},
-    {"--json", kJson},
-    {"-q", kQuiet},
-    {"--quiet", kQuiet},
-    {"--exact", kExact},
-    {"--differing", kDiffering},
-    {"--dry-run", kDryRun},
-    {"-n", kDryRun},
-    {"--backup", kBackup},
-}};
-
-struct CommandRule {
-  std::string_view word;
-  Command command;
-  unsigned options;           // the options it takes
-  std::string_view operands;  // as the usage names them
-};
-constexpr std::array<CommandRule, 7> kCommands = {{
-    {"list", Command::List, kAll | kJson, "FILE"},
-    {"diff", Command::Diff, kJson | kQuiet, "FILE1 FILE2"},
-    {"get", Command::Get, 0, "FILE N"},
-    {"find", Command::Find, kExact | kJson, "FILE TEXT"},
-    {"set", Command::Set, kDryRun | kBackup, "FILE N NAME"},
-    {"clear", Command::Clear, kDryRun | kBackup, "FILE N"},
-    {"copy", Command::Copy, kDiffering | kDryRun | kBackup, "FROM TO [N...]"},
-}};
 
 constexpr std::string_view kSeeHelp = " (see nme --help)";
 constexpr std::string_view kChannelRange = "channels are 1 to 6,144";
@@ -63,12 +23,6 @@ std::string Quoted(std::string_view text) {
   std::string quoted(1, '"');
   quoted.append(ShownHostText(text)).push_back('"');
   return quoted;
-}
-
-std::string_view SpellingOf(Option option) {
-  for (const auto& o : kOptions)
-    if (o.option == option) return o.spelling;
-  return "";
 }
 
 // The channel number of an operand, from `lowest` to 6144, or why not.
@@ -130,6 +84,53 @@ std::variant<std::string, Misuse> TextOperand(std::string_view file, std::string
   return text;
 }
 
+// The words of a command line: the options found, and the operands in their order.
+struct Words {
+  unsigned given = 0;
+  std::vector<std::string_view> spelled;  // how each given option was typed, by its bit's place
+  std::vector<std::string_view> operands;
+  std::optional<Misuse> unknown;  // the first word that is no option; --help wins over it
+};
+
+void Give(Words& words, Option option, std::string_view spelling) {
+  words.given |= option;
+  const auto place = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(option)));
+  if (words.spelled.size() <= place) words.spelled.resize(place + 1);
+  words.spelled[place] = spelling;
+}
+
+Words Split(std::span<const std::string_view> arguments, Backup& backup) {
+  Words words;
+  bool optionsEnded = false;
+  for (const std::string_view argument : arguments) {
+    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+      words.operands.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const std::string_view spelled = argument.substr(0, argument.find('='));
+    const std::string_view value =
+        spelled.size() < argument.size() ? argument.substr(spelled.size() + 1) : std::string_view();
+    const bool valued = spelled.size() < argument.size();
+    const auto row = std::find_if(Options().begin(), Options().end(), [&](const OptionRow& o) {
+      return (o.spelling == spelled && o.value == value && (valued == !o.value.empty())) ||
+             (o.letter != 0 && argument.size() == 2 && argument[1] == o.letter);
+    });
+    if (row == Options().end()) {
+      if (!words.unknown)
+        words.unknown = Misused(Quoted(argument) + " is not an option of nme" + std::string(kSeeHelp));
+      continue;
+    }
+    Give(words, row->option, argument);
+    if (row->option == kBackup)
+      backup = row->value.empty() && backup != Backup::Replace ? Backup::Keep : Backup::Replace;
+  }
+  return words;
+}
+
 }  // namespace
 
 std::optional<long long> DecimalNumber(std::string_view text) {
@@ -147,113 +148,97 @@ std::optional<long long> DecimalNumber(std::string_view text) {
 std::variant<Request, Misuse> ParseArguments(std::span<const std::string_view> arguments) {
   if (arguments.empty()) return Misuse{};
   Request request;
-  unsigned given = 0;
-  bool help = false, version = false, optionsEnded = false;
-  std::optional<Misuse> unknown;  // help wins over it
-  std::vector<std::string_view> operands;
-  for (const std::string_view argument : arguments) {
-    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-      operands.push_back(argument);
-      continue;
-    }
-    if (argument == "--") {
-      optionsEnded = true;
-    } else if (argument == "-h" || argument == "--help") {
-      help = true;
-    } else if (argument == "--version") {
-      version = true;
-    } else if (argument == "--backup=force") {
-      given |= kBackup;
-      request.backup = Backup::Replace;
-    } else {
-      const auto found = std::find_if(kOptions.begin(), kOptions.end(),
-                                      [&](const OptionSpelling& o) { return o.spelling == argument; });
-      if (found == kOptions.end()) {
-        if (!unknown) unknown = Misused(Quoted(argument) + " is not an option of nme" + std::string(kSeeHelp));
-        continue;
-      }
-      given |= found->option;
-      if (found->option == kBackup && request.backup == Backup::None) request.backup = Backup::Keep;
-    }
+  const Words words = Split(arguments, request.backup);
+  request.options = words.given & ~kGeneralOptions;
+  if ((words.given & kHelp) != 0) return Request{};  // the usage
+  if (words.unknown) return *words.unknown;
+  if ((words.given & kVersion) != 0) {
+    Request version;
+    version.options = kVersion;
+    return version;
   }
-  if (help) return request;  // Command::Help
-  if (unknown) return std::move(*unknown);
-  if (version) {
-    request.command = Command::Version;
-    return request;
-  }
-  if (operands.empty()) return Misused("no command given" + std::string(kSeeHelp));
+  if (words.operands.empty()) return Misused("no command given" + std::string(kSeeHelp));
 
-  const auto rule = std::find_if(kCommands.begin(), kCommands.end(),
-                                 [&](const CommandRule& r) { return r.word == operands.front(); });
-  if (rule == kCommands.end())
-    return Misused(Quoted(operands.front()) + " is not a command of nme" + std::string(kSeeHelp));
-  request.command = rule->command;
-  const std::string word(rule->word);
-  for (unsigned bit = 1; bit <= kBackup; bit <<= 1) {
-    if ((given & bit) != 0 && (rule->options & bit) == 0) {
-      const std::string_view spelling =
-          bit == kBackup && request.backup == Backup::Replace ? "--backup=force" : SpellingOf(static_cast<Option>(bit));
-      return Misused(word + " takes no " + std::string(spelling) + std::string(kSeeHelp));
-    }
+  const auto row = std::find_if(Commands().begin(), Commands().end(),
+                                [&](const Command& c) { return c.name == words.operands.front(); });
+  if (row == Commands().end())
+    return Misused(Quoted(words.operands.front()) + " is not a command of nme" + std::string(kSeeHelp));
+  const Command& command = *row;
+  request.command = &command;
+  const std::string name(command.name);
+  const auto spelled = [&](Option option) {
+    return std::string(words.spelled[static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(option)))]);
+  };
+  for (const OptionRow& option : Options()) {
+    if (request.Has(option.option) && (command.options & option.option) == 0)
+      return Misused(name + " takes no " + spelled(option.option) + std::string(kSeeHelp));
   }
-  request.all = (given & kAll) != 0;
-  request.json = (given & kJson) != 0;
-  request.quiet = (given & kQuiet) != 0;
-  request.exact = (given & kExact) != 0;
-  request.differing = (given & kDiffering) != 0;
-  request.dryRun = (given & kDryRun) != 0;
-  if (request.json && request.quiet) return Misused("diff takes either --json or -q, not both");
-
-  const std::span<const std::string_view> rest = std::span(operands).subspan(1);
-  const std::size_t files = request.command == Command::Diff || request.command == Command::Copy ? 2 : 1;
-  const bool exactCount = request.command != Command::Copy;
-  std::size_t wanted = files;
-  if (request.command == Command::Get || request.command == Command::Find || request.command == Command::Clear)
-    wanted = 2;
-  if (request.command == Command::Set) wanted = 3;
-  if ((exactCount && rest.size() != wanted) || (!exactCount && rest.size() < wanted))
-    return Misused(word + " takes " + std::string(rule->operands) + std::string(kSeeHelp));
-  for (std::size_t i = 0; i < files; ++i) {
-    if (rest[i].empty()) return Misused(word + ": an empty file name" + std::string(kSeeHelp));
-    request.files.emplace_back(rest[i]);
+  if (std::popcount(request.options & command.exclusive) > 1) {
+    std::vector<std::string> both;
+    for (const OptionRow& option : Options())
+      if ((request.options & command.exclusive & option.option) != 0) both.push_back(spelled(option.option));
+    return Misused(name + " takes either " + both[0] + " or " + both[1] + ", not both");
   }
-  const std::string_view target = request.files.back();
 
-  switch (request.command) {
-    case Command::Get:
-    case Command::Set:
-    case Command::Clear: {
-      auto channel = ChannelOperand(target, rest[1], request.command == Command::Get ? 0 : 1);
-      if (auto* misuse = std::get_if<Misuse>(&channel)) return std::move(*misuse);
-      request.channels.push_back(std::get<int>(channel));
-      if (request.command == Command::Set) {
-        auto name = NameOperand(target, request.channels.front(), rest[2]);
-        if (auto* misuse = std::get_if<Misuse>(&name)) return std::move(*misuse);
-        request.name = std::move(std::get<std::string>(name));
-      }
-      break;
-    }
-    case Command::Find: {
-      auto text = TextOperand(target, rest[1]);
-      if (auto* misuse = std::get_if<Misuse>(&text)) return std::move(*misuse);
-      request.text = std::move(std::get<std::string>(text));
-      break;
-    }
-    case Command::Copy: {
-      if (rest.size() == 2 && !request.differing)
-        return Misused("copy takes the channels to copy, or --differing" + std::string(kSeeHelp));
-      if (rest.size() > 2 && request.differing) return Misused("copy takes either channels or --differing, not both");
-      for (const std::string_view operand : rest.subspan(2)) {
-        auto channel = ChannelOperand(target, operand, 1);
+  // The operands, each by its kind.
+  std::string usageWords;
+  std::size_t wanted = 0;
+  bool more = false;
+  for (const Operand& operand : command.operands) {
+    if (operand.kind == OperandKind::None) break;
+    if (operand.kind == OperandKind::MoreChannels) more = true;
+    else ++wanted;
+    usageWords += usageWords.empty() ? "" : " ";
+    usageWords += operand.kind == OperandKind::MoreChannels ? "[" + std::string(operand.word) + "]" : operand.word;
+  }
+  const std::span<const std::string_view> rest = std::span(words.operands).subspan(1);
+  if (rest.size() < wanted || (!more && rest.size() > wanted))
+    return Misused(name + " takes " + usageWords + std::string(kSeeHelp));
+
+  std::string_view file;  // the file that the channels, names and texts after it belong to
+  std::size_t at = 0;
+  for (const Operand& operand : command.operands) {
+    switch (operand.kind) {
+      case OperandKind::None: break;
+      case OperandKind::File:
+      case OperandKind::Target:
+        if (rest[at].empty()) return Misused(name + ": an empty file name" + std::string(kSeeHelp));
+        file = rest[at++];
+        request.files.emplace_back(file);
+        break;
+      case OperandKind::Channel:
+      case OperandKind::Channels:
+      case OperandKind::AnyChannels: {
+        auto channel = ChannelOperand(file, rest[at++], operand.kind == OperandKind::AnyChannels ? 0 : 1);
         if (auto* misuse = std::get_if<Misuse>(&channel)) return std::move(*misuse);
         request.channels.push_back(std::get<int>(channel));
+        break;
       }
-      std::sort(request.channels.begin(), request.channels.end());
-      request.channels.erase(std::unique(request.channels.begin(), request.channels.end()), request.channels.end());
-      break;
+      case OperandKind::MoreChannels:
+        for (; at < rest.size(); ++at) {
+          auto channel = ChannelOperand(file, rest[at], 1);
+          if (auto* misuse = std::get_if<Misuse>(&channel)) return std::move(*misuse);
+          request.channels.push_back(std::get<int>(channel));
+        }
+        break;
+      case OperandKind::Name: {
+        auto typed = NameOperand(file, request.channels.empty() ? 0 : request.channels.back(), rest[at++]);
+        if (auto* misuse = std::get_if<Misuse>(&typed)) return std::move(*misuse);
+        request.name = std::move(std::get<std::string>(typed));
+        break;
+      }
+      case OperandKind::Text: {
+        auto text = TextOperand(file, rest[at++]);
+        if (auto* misuse = std::get_if<Misuse>(&text)) return std::move(*misuse);
+        request.text = std::move(std::get<std::string>(text));
+        break;
+      }
     }
-    default: break;
+  }
+  std::sort(request.channels.begin(), request.channels.end());
+  request.channels.erase(std::unique(request.channels.begin(), request.channels.end()), request.channels.end());
+  if (command.check) {
+    if (auto misuse = command.check(request)) return Misused(std::move(*misuse));
   }
   return request;
 }

@@ -18,9 +18,9 @@ void Note(Io& io, const ChannelFile& file) {
 
 int RunList(Io& io, const Request& request) {
   const ChannelFile file(io, request.files[0], FileUse::Read);
-  ChannelListing listing(request.json);
-  for (int channel = request.all ? 0 : 1; channel <= file.Highest(); ++channel)
-    if (request.all || !file.Name(channel).empty()) listing.Add(file, channel);
+  ChannelListing listing(request.Has(kJson));
+  for (int channel = request.Has(kAll) ? 0 : 1; channel <= file.Highest(); ++channel)
+    if (request.Has(kAll) || !file.Name(channel).empty()) listing.Add(file, channel);
   io.out << listing.Finish();
   Note(io, file);
   return kSuccess;
@@ -30,8 +30,8 @@ int RunDiff(Io& io, const Request& request) {
   const ChannelFile one(io, request.files[0], FileUse::Read);
   const ChannelFile two(io, request.files[1], FileUse::Read);
   const std::vector<int> differing = DifferingChannels(one, two);
-  if (!request.quiet) {
-    PairListing listing(request.json);
+  if (!request.Has(kQuiet)) {
+    PairListing listing(request.Has(kJson));
     for (const int channel : differing) listing.Add(channel, one.Record(channel), two.Record(channel));
     io.out << listing.Finish();
   }
@@ -54,18 +54,18 @@ int RunGet(Io& io, const Request& request) {
 
 int RunFind(Io& io, const Request& request) {
   const ChannelFile file(io, request.files[0], FileUse::Read);
-  ChannelListing listing(request.json);
+  ChannelListing listing(request.Has(kJson));
   bool found = false;
   for (int channel = 1; channel <= file.Highest(); ++channel) {
     const std::string name = file.Name(channel);
     if (name.empty()) continue;
-    if (request.exact ? NameIs(name, request.text) : NameHolds(name, request.text)) {
+    if (request.Has(kExact) ? NameIs(name, request.text) : NameHolds(name, request.text)) {
       listing.Add(file, channel);
       found = true;
     }
   }
   // The JSON answer is an array even when it is empty; the lines are simply none.
-  if (found || request.json) io.out << listing.Finish();
+  if (found || request.Has(kJson)) io.out << listing.Finish();
   Note(io, file);
   return found ? kSuccess : kNegative;
 }

@@ -36,7 +36,7 @@ void NoteEndPiece(Io& io, const ChannelFile& file, const std::vector<RecordChang
 }
 
 int Apply(Io& io, const Request& request, ChannelFile& file, const std::vector<RecordChange>& changes) {
-  if (request.dryRun) {
+  if (request.Has(kDryRun)) {
     PairListing listing(false);
     for (const RecordChange& change : changes) listing.Add(change.channel, file.Record(change.channel), change.record);
     io.out << listing.Finish();
@@ -52,21 +52,28 @@ int Apply(Io& io, const Request& request, ChannelFile& file, const std::vector<R
   return signal == 0 ? kSuccess : 128 + signal;
 }
 
-FileUse UseOf(const Request& request) { return request.dryRun ? FileUse::Read : FileUse::Write; }
+FileUse UseOf(const Request& request) { return request.Has(kDryRun) ? FileUse::Read : FileUse::Write; }
 
 }  // namespace
 
-int RunSetOrClear(Io& io, const Request& request) {
+int RunSet(Io& io, const Request& request) {
   ChannelFile file(io, request.files[0], UseOf(request));
   std::vector<RecordChange> changes;
   AddChange(changes, file, request.channels.front(), channels::RecordOf(request.name));
   return Apply(io, request, file, changes);
 }
 
+int RunClear(Io& io, const Request& request) {
+  ChannelFile file(io, request.files[0], UseOf(request));
+  std::vector<RecordChange> changes;
+  for (const int channel : request.channels) AddChange(changes, file, channel, channels::RecordOf(""));
+  return Apply(io, request, file, changes);
+}
+
 int RunCopy(Io& io, const Request& request) {
   const ChannelFile from(io, request.files[0], FileUse::Read);
   ChannelFile to(io, request.files[1], UseOf(request));
-  const std::vector<int> channelsToCopy = request.differing ? DifferingChannels(from, to) : request.channels;
+  const std::vector<int> channelsToCopy = request.Has(kDiffering) ? DifferingChannels(from, to) : request.channels;
   std::vector<RecordChange> changes;
   for (const int channel : channelsToCopy) AddChange(changes, to, channel, channels::RecordOf(from.Name(channel)));
   return Apply(io, request, to, changes);
