@@ -24,12 +24,14 @@
 #include "nme/arguments.h"
 #include "nme/command_table.h"
 #include "nme/nme.h"
+#include "support/string_out.h"
 
 namespace {
 
 using tolvex::fuzzing::FuzzInput;
 using tolvex::fuzzing::MemoryHost;
 using tolvex::fuzzing::Require;
+using tolvex::testing::StringOut;
 namespace channels = tolvex::channels;
 namespace nme = tolvex::nme;
 
@@ -131,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.Put("A.NME", one);
   host.Put("B.NME", two);
   NoSignals signals;
-  nme::StringOut out, err;
+  StringOut out, err;
   nme::Io io{host, signals, out, err, MemoryHost::kDirectory};
   const int status = nme::Main(views, io);
   Require(status >= 0 && status <= 2, "an exit status other than 0, 1 and 2");

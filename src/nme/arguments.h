@@ -20,7 +20,4 @@ struct Misuse {
 
 std::variant<Request, Misuse> ParseArguments(std::span<const std::string_view> arguments);
 
-// A channel number as typed: plain decimal digits only. Nothing for anything else.
-std::optional<long long> DecimalNumber(std::string_view text);
-
 }  // namespace tolvex::nme

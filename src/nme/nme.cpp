@@ -39,8 +39,8 @@ int Main(std::span<const std::string_view> arguments, Io& io) {
     io.err << "nme: out of memory\n";
     status = kTrouble;
   }
-  if (!io.out.Flush()) {
-    io.err << "nme: the output cannot be written\n";
+  if (const int error = io.out.Flush(); error != 0) {
+    io.err << "nme: the output cannot be written: " << HostErrorText(error) << '\n';
     status = kTrouble;
   }
   io.err.Flush();

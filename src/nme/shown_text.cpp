@@ -1,5 +1,6 @@
 #include "nme/shown_text.h"
 
+#include <array>
 #include <cstdint>
 
 #include "text/cp437.h"
@@ -9,26 +10,37 @@
 namespace tolvex::nme {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789abcdef";
+// The UTF-8 of every glyph, made once: listing a full file asks for it 60,000 times.
+struct GlyphTable {
+  std::array<std::array<char, 4>, 256> bytes{};
+  std::array<std::uint8_t, 256> length{};
 
-void AppendEscape(std::string& out, std::uint8_t byte) {
-  out += "\\x";
-  out += kHexDigits[byte >> 4];
-  out += kHexDigits[byte & 15];
+  GlyphTable() {
+    for (int code = 0; code < 256; ++code) {
+      const std::string utf8 = text::Utf8(text::Cp437ToUnicode(static_cast<std::uint8_t>(code)));
+      const auto at = static_cast<std::size_t>(code);
+      utf8.copy(bytes[at].data(), bytes[at].size());
+      length[at] = static_cast<std::uint8_t>(utf8.size());
+    }
+  }
+};
+
+const GlyphTable& Glyphs() {
+  static const GlyphTable table;
+  return table;
 }
 
 }  // namespace
 
+std::string_view GlyphOf(unsigned char byte) {
+  const GlyphTable& table = Glyphs();
+  return std::string_view(table.bytes[byte].data(), table.length[byte]);
+}
+
 std::string ShownName(std::string_view cp437) {
   std::string out;
-  out.reserve(cp437.size() * 2);
-  for (const char c : cp437) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte == '\\') out += "\\\\";
-    else if (byte < 0x20 || byte == 0x7F) AppendEscape(out, byte);
-    else if (byte < 0x80) out += c;
-    else out += text::Utf8(text::Cp437ToUnicode(byte));
-  }
+  out.reserve(cp437.size() * 3);
+  for (const char c : cp437) out += GlyphOf(static_cast<unsigned char>(c));
   return out;
 }
 

@@ -1,14 +1,17 @@
 #pragma once
 // Text from outside (names from channel files, file names, arguments) made fit for a terminal: nothing is
-// printed that a terminal would take as a control, and every escape can be told from the text around it.
+// printed that a terminal would take as a control.
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tolvex::nme {
 
-// A name from a channel file (code page 437 bytes) in UTF-8; the control bytes 1 to 31 and 127 as \xNN,
-// the backslash as \\ so that an escape always means one.
+// The UTF-8 of a byte's code page 437 glyph, as the editor's screen shows it: the control codes as the
+// symbols the PC draws for them (1 as ☺, 13 as ♪, 27 as ←), 127 as ⌂, 255 as a no-break space.
+std::string_view GlyphOf(unsigned char byte);
+// A name from a channel file (code page 437 bytes) in UTF-8, every byte as its glyph; the glyphs are what
+// `set`, `apply` and `edit` take back.
 std::string ShownName(std::string_view cp437);
 // A file name or an argument: UTF-8 as it is, control characters (C0, DEL, C1), the marks that reorder
 // text and bytes that are no UTF-8 escaped (\e, \xNN), as the editor shows outside text.

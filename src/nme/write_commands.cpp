@@ -37,9 +37,9 @@ void NoteEndPiece(Io& io, const ChannelFile& file, const std::vector<RecordChang
 
 int Apply(Io& io, const Request& request, ChannelFile& file, const std::vector<RecordChange>& changes) {
   if (request.Has(kDryRun)) {
-    PairListing listing(false);
+    PairListing listing(io.out, false);
     for (const RecordChange& change : changes) listing.Add(change.channel, file.Record(change.channel), change.record);
-    io.out << listing.Finish();
+    listing.Finish();
     return kSuccess;
   }
   if (changes.empty()) return kSuccess;

@@ -12,6 +12,7 @@
 #include "nme/nme.h"
 #include "platform/host/forwarding_files.h"
 #include "support/faulty_file_system.h"
+#include "support/string_out.h"
 #include "support/temp_dir.h"
 
 namespace tolvex::testing {
@@ -65,7 +66,7 @@ class NmeTest : public ::testing::Test {
  protected:
   NmeRun Run(const std::vector<std::string>& arguments) {
     std::vector<std::string_view> views(arguments.begin(), arguments.end());
-    nme::StringOut out, err;
+    StringOut out, err;
     nme::Io io{watched, signals, out, err, dir.Path().string()};
     NmeRun run;
     run.status = nme::Main(views, io);

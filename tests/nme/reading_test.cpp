@@ -25,12 +25,13 @@ TEST_F(NmeTest, ListShowsTheNamedChannelsOfWhatTheFileHolds) {
       {Record("") + Record("TENCHARSXY") + "TENCHARSXYZ", "1\tTENCHARSXY\n2\tTENCHARSXY\n"},
       {Record("") + std::string("AB\0JUNK\0\0\0\0", 11), "1\tAB\n"},
       {Record("") + Record("Z\x81rich") + Record("\xC9\xCD\xBB"), "1\tZ\u00FCrich\n2\t\u2554\u2550\u2557\n"},
-      // Control bytes never reach the terminal as they are; the backslash is doubled so escapes stay plain.
+      // Control bytes never reach the terminal as they are: each byte shows as the PC's glyph for it, as on the
+      // editor's screen; the backslash is itself.
       {Record("") +
            Record("A\x07"
                   "B\x1b[2J") +
-           Record("\x7f\\"),
-       "1\tA\\x07B\\x1b[2J\n2\t\\x7f\\\\\n"},
+           Record("\x7f\\\x01\x0d\x11\xff"),
+       "1\tA\u2022B\u2190[2J\n2\t\u2302\\\u263A\u266A\u25C4\u00A0\n"},
   };
   for (const auto& c : cases) {
     Put("CHANNELS.NME", c.bytes);
@@ -53,7 +54,7 @@ TEST_F(NmeTest, ListAsJson) {
   EXPECT_EQ(Run({"list", "--json", "CHANNELS.NME"}).out,
             "[\n"
             "{\"channel\": 1, \"name\": \"\\\"Z\u00FCrich\\\"\", \"bytes\": \"225a817269636822000000\"},\n"
-            "{\"channel\": 2, \"name\": \"A\\u0001\", \"bytes\": \"4101005a00000000000000\"}\n"
+            "{\"channel\": 2, \"name\": \"A\u263A\", \"bytes\": \"4101005a00000000000000\"}\n"
             "]\n");
   Put("EMPTY.NME", "");
   EXPECT_EQ(Run({"list", "--json", "EMPTY.NME"}).out, "[]\n");
@@ -159,6 +160,13 @@ TEST_F(NmeTest, GetGivesOneChannelsName) {
     EXPECT_EQ(run.err.empty(), c.status == 0) << c.channel;
   }
   EXPECT_EQ(Run({"get", "CHANNELS.NME", "3"}).err, "nme: CHANNELS.NME: has no channel 3: its last is channel 2\n");
+  // Several channels: a name a line, in ascending order, once each; all there, or none printed.
+  EXPECT_EQ(Run({"get", "CHANNELS.NME", "0-2"}).out, "ZERO\nNEWS\n\n");
+  EXPECT_EQ(Run({"get", "CHANNELS.NME", "2,1,1-1"}).out, "NEWS\n\n");
+  const NmeRun beyond = Run({"get", "CHANNELS.NME", "1-3"});
+  EXPECT_EQ(beyond.status, 2);
+  EXPECT_EQ(beyond.out, "");
+  EXPECT_EQ(beyond.err, "nme: CHANNELS.NME: has no channel 3: its last is channel 2\n");
 }
 
 TEST_F(NmeTest, FindLooksForTextInAnyCase) {
