@@ -1,118 +1,152 @@
 #include "nme/listing.h"
 
-#include <array>
-#include <charconv>
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "channels/channel_record.h"
-#include "nme/shown_text.h"
 
 namespace tolvex::nme {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-// One line, made in place: a listing of a full file makes thousands, none of them on the heap.
-class Line {
- public:
-  void Add(std::string_view text) {
-    std::memcpy(end_, text.data(), text.size());
-    end_ += text.size();
-  }
-  void Add(char c) { *end_++ = c; }
-  void Number(int number) { end_ = std::to_chars(end_, bytes_.end(), number).ptr; }
-  void Name(std::string_view record) {
-    for (const char c : record.substr(0, channels::NameLength(record))) Add(GlyphOf(static_cast<unsigned char>(c)));
-  }
-  // The name as a JSON string: glyphs, with the quote and the backslash escaped.
-  void JsonName(std::string_view record) {
-    Add('"');
-    for (const char c : record.substr(0, channels::NameLength(record))) {
-      if (c == '"' || c == '\\') Add('\\');
-      Add(GlyphOf(static_cast<unsigned char>(c)));
-    }
-    Add('"');
-  }
-  // The record's bytes in hexadecimal, or null for no record.
-  void JsonBytes(std::string_view record) {
-    if (record.empty()) return Add("null");
-    Add('"');
-    for (const char c : record) {
-      const auto byte = static_cast<unsigned char>(c);
-      Add(kHexDigits[byte >> 4]);
-      Add(kHexDigits[byte & 15]);
-    }
-    Add('"');
-  }
-  std::string_view Text() const {
-    return std::string_view(bytes_.data(), static_cast<std::size_t>(end_ - bytes_.data()));
-  }
-
- private:
-  // Two names of 10 glyphs of up to 3 bytes, escaped, two records in hexadecimal and the words around them.
-  std::array<char, 256> bytes_{};
-  char* end_ = bytes_.data();
-};
-
-void Open(Line& line, bool& any) {
-  line.Add(any ? ",\n{\"channel\": " : "[\n{\"channel\": ");
-  any = true;
+// Each piece is written at `p` and gives the end of what it wrote; the pointer stays local, so that the
+// compiler need not fear that a byte written lands on it.
+char* Put(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
 }
 
-void Close(TextOut& out, bool any) { out << (any ? "\n]\n" : "[]\n"); }
+// A number of up to four digits, a channel's; longer ones by the slow way.
+char* PutNumber(char* p, int number) {
+  if (number < 0 || number > 9999) {
+    const std::string digits = std::to_string(number);
+    return Put(p, digits);
+  }
+  const auto n = static_cast<unsigned>(number);
+  const int length = n >= 1000 ? 4 : n >= 100 ? 3 : n >= 10 ? 2 : 1;
+  char* end = p + length;
+  char* d = end;
+  unsigned value = n;
+  do {
+    *--d = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (d != p);
+  return end;
+}
+
+// The name's glyphs (bytes 0 to 9, up to the first zero): each glyph's whole slot copied, the end moved on by
+// its length.
+char* PutName(char* p, std::string_view record, const GlyphTable& glyphs) {
+  const std::size_t field = std::min<std::size_t>(record.size(), channels::kNameBytes);
+  for (std::size_t i = 0; i < field; ++i) {
+    const auto byte = static_cast<unsigned char>(record[i]);
+    if (byte == 0) break;
+    std::memcpy(p, glyphs.bytes[byte].data(), 4);
+    p += glyphs.length[byte];
+  }
+  return p;
+}
+
+// The name as a JSON string: glyphs, the quote and the backslash escaped.
+char* PutJsonName(char* p, std::string_view record, const GlyphTable& glyphs) {
+  *p++ = '"';
+  const std::size_t field = std::min<std::size_t>(record.size(), channels::kNameBytes);
+  for (std::size_t i = 0; i < field; ++i) {
+    const auto byte = static_cast<unsigned char>(record[i]);
+    if (byte == 0) break;
+    if (byte == '"' || byte == '\\') *p++ = '\\';
+    std::memcpy(p, glyphs.bytes[byte].data(), 4);
+    p += glyphs.length[byte];
+  }
+  *p++ = '"';
+  return p;
+}
+
+// The record's bytes in hexadecimal, or null for no record.
+char* PutJsonBytes(char* p, std::string_view record) {
+  if (record.empty()) return Put(p, "null");
+  *p++ = '"';
+  for (const char c : record) {
+    const auto byte = static_cast<unsigned char>(c);
+    *p++ = kHexDigits[byte >> 4];
+    *p++ = kHexDigits[byte & 15];
+  }
+  *p++ = '"';
+  return p;
+}
+
+char* PutOpening(char* p, bool& any) {
+  p = Put(p, any ? ",\n{\"channel\": " : "[\n{\"channel\": ");
+  any = true;
+  return p;
+}
+
+void Close(LineBuffer& lines, bool json, bool any) {
+  if (json) lines.End(Put(lines.Begin(), any ? "\n]\n" : "[]\n"));
+  lines.Send();
+}
 
 }  // namespace
 
-void ChannelListing::Add(int channel, std::string_view record) {
-  Line line;
-  if (!json_) {
-    line.Number(channel);
-    line.Add('\t');
-    line.Name(record);
-    line.Add('\n');
-  } else {
-    Open(line, any_);
-    line.Number(channel);
-    line.Add(", \"name\": ");
-    line.JsonName(record);
-    line.Add(", \"bytes\": ");
-    line.JsonBytes(record);
-    line.Add('}');
-  }
-  out_.Write(line.Text());
+char* LineBuffer::Begin() {
+  if (bytes_.size() - used_ < kLineBytes) Send();
+  return bytes_.data() + used_;
 }
 
-void ChannelListing::Finish() {
-  if (json_) Close(out_, any_);
+void LineBuffer::Send() {
+  if (used_ == 0) return;
+  out_.Write(std::string_view(bytes_.data(), used_));
+  used_ = 0;
 }
+
+void ChannelListing::Add(int channel, std::string_view record) {
+  char* p = lines_.Begin();
+  if (!json_) {
+    p = PutNumber(p, channel);
+    *p++ = '\t';
+    p = PutName(p, record, lines_.Table());
+    *p++ = '\n';
+  } else {
+    p = PutOpening(p, any_);
+    p = PutNumber(p, channel);
+    p = Put(p, ", \"name\": ");
+    p = PutJsonName(p, record, lines_.Table());
+    p = Put(p, ", \"bytes\": ");
+    p = PutJsonBytes(p, record);
+    *p++ = '}';
+  }
+  lines_.End(p);
+}
+
+void ChannelListing::Finish() { Close(lines_, json_, any_); }
 
 void PairListing::Add(int channel, std::string_view record1, std::string_view record2) {
-  Line line;
+  char* p = lines_.Begin();
   if (!json_) {
-    line.Number(channel);
-    line.Add('\t');
-    line.Name(record1);
-    line.Add('\t');
-    line.Name(record2);
-    line.Add('\n');
+    p = PutNumber(p, channel);
+    *p++ = '\t';
+    p = PutName(p, record1, lines_.Table());
+    *p++ = '\t';
+    p = PutName(p, record2, lines_.Table());
+    *p++ = '\n';
   } else {
-    Open(line, any_);
-    line.Number(channel);
-    line.Add(", \"name1\": ");
-    line.JsonName(record1);
-    line.Add(", \"name2\": ");
-    line.JsonName(record2);
-    line.Add(", \"bytes1\": ");
-    line.JsonBytes(record1);
-    line.Add(", \"bytes2\": ");
-    line.JsonBytes(record2);
-    line.Add('}');
+    p = PutOpening(p, any_);
+    p = PutNumber(p, channel);
+    p = Put(p, ", \"name1\": ");
+    p = PutJsonName(p, record1, lines_.Table());
+    p = Put(p, ", \"name2\": ");
+    p = PutJsonName(p, record2, lines_.Table());
+    p = Put(p, ", \"bytes1\": ");
+    p = PutJsonBytes(p, record1);
+    p = Put(p, ", \"bytes2\": ");
+    p = PutJsonBytes(p, record2);
+    *p++ = '}';
   }
-  out_.Write(line.Text());
+  lines_.End(p);
 }
 
-void PairListing::Finish() {
-  if (json_) Close(out_, any_);
-}
+void PairListing::Finish() { Close(lines_, json_, any_); }
 
 }  // namespace tolvex::nme

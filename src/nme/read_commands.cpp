@@ -60,12 +60,13 @@ int RunGet(Io& io, const Request& request) {
 int RunFind(Io& io, const Request& request) {
   const ChannelFile file(io, request.files[0], FileUse::Read);
   ChannelListing listing(io.out, request.Has(kJson));
+  const NameSearch search(request.text, request.Has(kExact));
   bool found = false;
   for (int channel = 1; channel <= file.Highest(); ++channel) {
     const std::string_view record = file.Record(channel);
     const std::string_view name = record.substr(0, channels::NameLength(record));
     if (name.empty()) continue;
-    if (request.Has(kExact) ? NameIs(name, request.text) : NameHolds(name, request.text)) {
+    if (search.Answers(name)) {
       listing.Add(channel, record);
       found = true;
     }

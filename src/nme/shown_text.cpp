@@ -1,6 +1,5 @@
 #include "nme/shown_text.h"
 
-#include <array>
 #include <cstdint>
 
 #include "text/cp437.h"
@@ -10,37 +9,29 @@
 namespace tolvex::nme {
 namespace {
 
-// The UTF-8 of every glyph, made once: listing a full file asks for it 60,000 times.
-struct GlyphTable {
-  std::array<std::array<char, 4>, 256> bytes{};
-  std::array<std::uint8_t, 256> length{};
-
-  GlyphTable() {
-    for (int code = 0; code < 256; ++code) {
-      const std::string utf8 = text::Utf8(text::Cp437ToUnicode(static_cast<std::uint8_t>(code)));
-      const auto at = static_cast<std::size_t>(code);
-      utf8.copy(bytes[at].data(), bytes[at].size());
-      length[at] = static_cast<std::uint8_t>(utf8.size());
-    }
+GlyphTable MakeGlyphs() {
+  GlyphTable table;
+  for (int code = 0; code < 256; ++code) {
+    const std::string utf8 = text::Utf8(text::Cp437ToUnicode(static_cast<std::uint8_t>(code)));
+    const auto at = static_cast<std::size_t>(code);
+    utf8.copy(table.bytes[at].data(), table.bytes[at].size());
+    table.length[at] = static_cast<unsigned char>(utf8.size());
   }
-};
-
-const GlyphTable& Glyphs() {
-  static const GlyphTable table;
   return table;
 }
 
 }  // namespace
 
-std::string_view GlyphOf(unsigned char byte) {
-  const GlyphTable& table = Glyphs();
-  return std::string_view(table.bytes[byte].data(), table.length[byte]);
+const GlyphTable& Glyphs() {
+  static const GlyphTable table = MakeGlyphs();
+  return table;
 }
 
 std::string ShownName(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size() * 3);
-  for (const char c : cp437) out += GlyphOf(static_cast<unsigned char>(c));
+  const GlyphTable& glyphs = Glyphs();
+  for (const char c : cp437) out += glyphs.Of(static_cast<unsigned char>(c));
   return out;
 }
 

@@ -1,15 +1,23 @@
 #pragma once
 // Text from outside (names from channel files, file names, arguments) made fit for a terminal: nothing is
 // printed that a terminal would take as a control.
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tolvex::nme {
 
-// The UTF-8 of a byte's code page 437 glyph, as the editor's screen shows it: the control codes as the
-// symbols the PC draws for them (1 as ☺, 13 as ♪, 27 as ←), 127 as ⌂, 255 as a no-break space.
-std::string_view GlyphOf(unsigned char byte);
+// The UTF-8 of every byte's code page 437 glyph, as the editor's screen shows it: the control codes as the
+// symbols the PC draws for them (1 as ☺, 13 as ♪, 27 as ←), 127 as ⌂, 255 as a no-break space. Each in a
+// slot of 4 bytes, so that a listing copies a slot whole and moves on by its length.
+struct GlyphTable {
+  std::array<std::array<char, 4>, 256> bytes{};
+  std::array<unsigned char, 256> length{};
+
+  std::string_view Of(unsigned char byte) const { return std::string_view(bytes[byte].data(), length[byte]); }
+};
+const GlyphTable& Glyphs();
 // A name from a channel file (code page 437 bytes) in UTF-8, every byte as its glyph; the glyphs are what
 // `set`, `apply` and `edit` take back.
 std::string ShownName(std::string_view cp437);

@@ -47,12 +47,14 @@ class HostOut final : public TextOut {
   int Flush() override;
 
  private:
+  void Send(std::string_view text);
+
   static constexpr std::size_t kPieceBytes = 64 * 1024;
   platform::HostFileSystem& host_;
   int fd_;
   std::size_t kept_ = 0;
   int error_ = 0;
-  std::array<char, kPieceBytes> piece_;
+  std::array<char, kPieceBytes> piece_;  // left unset: only what is kept is sent
 };
 
 }  // namespace tolvex::nme
