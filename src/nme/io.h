@@ -15,6 +15,7 @@ struct Io {
   TextOut& out;
   TextOut& err;
   std::string currentDirectory;  // where relative names start
+  int input = 0;                 // the descriptor of standard input, read where a file is named "-"
 };
 
 // Exit statuses, as cmp and diff have them; a signal held while writing ends the run with 128 + its number.

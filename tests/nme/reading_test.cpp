@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "nme_fixture.h"
+#include "support/pipe_feed.h"
 
 namespace tolvex::testing {
 namespace {
@@ -190,6 +191,57 @@ TEST_F(NmeTest, FindLooksForTextInAnyCase) {
     EXPECT_EQ(run.status, c.status) << c.arguments.back();
     EXPECT_EQ(run.out, c.out) << c.arguments.back();
   }
+}
+
+TEST_F(NmeTest, StandardInputIsReadAsItComesAndNeverSeeked) {
+  // Through a real pipe, in pieces that cut records: a seek or a positioned read would fail on it.
+  std::string big = Record("") + Record("FIRST");
+  big.resize(6144 * 11, '\0');
+  big += Record("LAST") + Record("") + Record("BEYOND") + "ABCD";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string bytes;
+    std::size_t piece;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {{"list", "-"}, kThirtySeven, 5, 0, "1\tNEWS\n", ""},
+      {{"list", "--all", "--", "-"}, kThirtySeven, 11, 0, "0\tZERO\n1\tNEWS\n2\t\n", ""},
+      {{"list", "-"},
+       big,
+       4093,
+       0,
+       "1\tFIRST\n6144\tLAST\n",
+       "nme: standard input: holds named channels beyond 6,144 (the last is channel 6146), which the editor "
+       "cannot load; they are not shown\n"},
+      {{"get", "-", "6144"}, big, 1, 0, "LAST\n", ""},
+      {{"diff", "ONE.NME", "-"}, Record("ZERO") + Record("News"), 3, 1, "1\tNEWS\tNews\n", ""},
+      {{"find", "-", "new"}, kThirtySeven, 64 * 1024, 0, "1\tNEWS\n", ""},
+      {{"copy", "-", "TWO.NME", "1", "--dry-run"}, Record("") + Record("JAZZ"), 2, 0, "1\tNEWS\tJAZZ\n", ""},
+      {{"list", "-"}, "", 1, 0, "", ""},
+  };
+  for (const auto& c : cases) {
+    Put("ONE.NME", kThirtySeven);
+    Put("TWO.NME", kThirtySeven);
+    PipeFeed feed(c.bytes, c.piece);
+    input = feed.Fd();
+    const NmeRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments[0];
+    EXPECT_EQ(run.out, c.out) << c.arguments[0];
+    EXPECT_EQ(run.err, c.err) << c.arguments[0];
+  }
+}
+
+TEST_F(NmeTest, APipeUnderANameIsReadAsStandardInputIs) {
+  PipeFeed feed(kThirtySeven, 7);
+  const std::string name = "/dev/fd/" + std::to_string(feed.Fd());
+  const NmeRun run = Run({"list", name});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "1\tNEWS\n");
+  // but never written
+  PipeFeed other(kThirtySeven, 7);
+  EXPECT_EQ(Run({"clear", "/dev/fd/" + std::to_string(other.Fd()), "1"}).err,
+            "nme: /dev/fd/" + std::to_string(other.Fd()) + ": is not a regular file\n");
 }
 
 TEST_F(NmeTest, FileNamesAreResolvedAsTheEditorResolvesThem) {
