@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.Put("B.NME", two);
   NoSignals signals;
   StringOut out, err;
-  nme::Io io{host, signals, out, err, MemoryHost::kDirectory};
+  nme::Io io{host, signals, out, err, MemoryHost::kDirectory, -1};  // no standard input
   const int status = nme::Main(views, io);
   Require(status >= 0 && status <= 2, "an exit status other than 0, 1 and 2");
   RequireClean(out.Text(), "a control byte in the output");

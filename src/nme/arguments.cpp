@@ -96,7 +96,8 @@ std::string UsageWords(const Command& command) {
   for (const Operand& operand : command.operands) {
     if (operand.kind == OperandKind::None) break;
     words += words.empty() ? "" : " ";
-    words += operand.kind == OperandKind::MoreChannels ? "[" + std::string(operand.word) + "]" : operand.word;
+    const bool optional = operand.kind == OperandKind::MoreChannels || operand.kind == OperandKind::List;
+    words += optional ? "[" + std::string(operand.word) + "]" : std::string(operand.word);
   }
   return words;
 }
@@ -106,11 +107,13 @@ std::optional<Misuse> TakeOperands(const Command& command, std::span<const std::
   const std::string name(command.name);
   std::size_t wanted = 0;
   bool more = false;
+  std::size_t optional = 0;
   for (const Operand& operand : command.operands) {
     if (operand.kind == OperandKind::MoreChannels) more = true;
+    else if (operand.kind == OperandKind::List) ++optional;
     else if (operand.kind != OperandKind::None) ++wanted;
   }
-  if (rest.size() < wanted || (!more && rest.size() > wanted))
+  if (rest.size() < wanted || (!more && rest.size() > wanted + optional))
     return Misused(name + " takes " + UsageWords(command) + std::string(kSeeHelp));
 
   std::string where;  // the file that the channels, names and texts after it belong to, and ": "
@@ -154,6 +157,14 @@ std::optional<Misuse> TakeOperands(const Command& command, std::span<const std::
         auto typed = NewName(where + "channel " + channel + ": ", rest[at++]);
         if (auto* refused = std::get_if<Refused>(&typed)) return Misused(refused->message);
         request.name = std::move(std::get<std::string>(typed));
+        break;
+      }
+      case OperandKind::List: {
+        const std::string_view list = at < rest.size() ? rest[at++] : kStandardInput;
+        if (list.empty()) return Misused(name + ": an empty file name" + std::string(kSeeHelp));
+        if (list == kStandardInput && standardInput)
+          return Misused(name + ": \"-\" stands for standard input, which can be read once only");
+        request.files.emplace_back(list);
         break;
       }
       case OperandKind::Text: {

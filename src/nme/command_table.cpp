@@ -53,6 +53,13 @@ constexpr std::array kCommandRows = {
             RunCopy,
             "copies the names of channels N from FROM into TO; --differing: every name that diff shows",
             CheckCopy},
+    Command{"apply",
+            {{{Target, "FILE"}, {List, "LIST"}}},
+            kDryRun | kBackup,
+            0,
+            RunApply,
+            "makes the channels of FILE what the lines of LIST (or standard input) say, in list's form: "
+            "N, a tab, the name; N and a tab for none. Only the names that change are written"},
 };
 
 constexpr std::array kOptionRows = {
@@ -85,7 +92,8 @@ std::string SynopsisOf(const Command& command) {
   for (const Operand& operand : command.operands) {
     if (operand.kind == None) break;
     line += ' ';
-    line += operand.kind == MoreChannels ? "[" + std::string(operand.word) + "]" : std::string(operand.word);
+    line += operand.kind == MoreChannels || operand.kind == List ? "[" + std::string(operand.word) + "]"
+                                                                 : std::string(operand.word);
   }
   unsigned shown = 0;
   for (const OptionRow& row : kOptionRows) {

@@ -24,6 +24,7 @@ enum class OperandKind : unsigned char {
   MoreChannels,  // any number of operands of channels, none too
   Name,          // the name for the channel before it
   Text,          // a text that names hold
+  List,          // a list of channels to read, at the end and left out for standard input
 };
 
 struct Operand {

@@ -17,15 +17,6 @@ bool AllDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string CharacterNamed(char32_t c) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string code = "U+";
-  for (int shift = c > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) code += kHex[(c >> shift) & 15];
-  const std::string glyph = text::Utf8(c);
-  const std::string shown = ShownHostText(glyph);
-  return shown == glyph ? "\"" + glyph + "\" (" + code + ")" : code;
-}
-
 }  // namespace
 
 std::optional<long long> DecimalNumber(std::string_view text) {
@@ -37,6 +28,15 @@ std::optional<long long> DecimalNumber(std::string_view text) {
   long long value = 0;
   std::from_chars(text.data() + first, text.data() + text.size(), value);
   return value;
+}
+
+std::string CharacterNamed(char32_t c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string code = "U+";
+  for (int shift = c > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) code += kHex[(c >> shift) & 15];
+  const std::string glyph = text::Utf8(c);
+  const std::string shown = ShownHostText(glyph);
+  return shown == glyph ? "\"" + glyph + "\" (" + code + ")" : code;
 }
 
 std::string Quoted(std::string_view text) {

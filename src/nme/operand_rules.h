@@ -33,5 +33,7 @@ std::variant<std::string, Refused> SearchText(const std::string& where, std::str
 
 // Outside text in quotes, fit for a terminal.
 std::string Quoted(std::string_view text);
+// A character for a message: "€" (U+20AC), or the code alone for one that would not show.
+std::string CharacterNamed(char32_t c);
 
 }  // namespace tolvex::nme

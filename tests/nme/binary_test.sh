@@ -43,6 +43,11 @@ check "stdin: process substitution" "$(printf '2\tNEWS\tNews\n3\t\tLATE')" "$("$
 cat channels.nme | "$nme" diff -q - channels.nme; check "stdin: diff against itself" 0 $?
 cat channels.nme | "$nme" set - 1 X 2>err; check "stdin: never written: status" 2 $?
 check "stdin: never written" 'nme: set: "-" stands for standard input, which cannot be written; name the file to write' "$(cat err)"
+# The list applied back writes nothing: not even the time stamp moves.
+stamp="$(stat -c %y channels.nme)"
+"$nme" list channels.nme | "$nme" apply channels.nme; check "list | apply: status" 0 $?
+check "list | apply: the file untouched" "$stamp" "$(stat -c %y channels.nme)"
+printf '2\tJAZZ\n' | "$nme" apply channels.nme --dry-run >out; check "apply --dry-run" "$(printf '2\tNEWS\tJAZZ')" "$(cat out)"
 # A standard output that takes nothing is trouble, with its reason.
 "$nme" list channels.nme >/dev/full 2>err; check "full output: status" 2 $?
 check "full output: the reason" "nme: the output cannot be written: the disk is full" "$(cat err)"
