@@ -1,5 +1,6 @@
 #include "nme/command_table.h"
 
+#include "nme/edit_command.h"
 #include "nme/read_commands.h"
 #include "nme/write_commands.h"
 
@@ -60,6 +61,13 @@ constexpr std::array kCommandRows = {
             RunApply,
             "makes the channels of FILE what the lines of LIST (or standard input) say, in list's form: "
             "N, a tab, the name; N and a tab for none. Only the names that change are written"},
+    Command{"edit",
+            {{{Target, "FILE"}}},
+            kDryRun | kBackup,
+            0,
+            RunEdit,
+            "opens the list of FILE in $VISUAL, else $EDITOR, else vi, and writes what changed once the editor "
+            "ends with status 0; a line taken out clears its channel"},
 };
 
 constexpr std::array kOptionRows = {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "nme/nme.h"
+#include "platform/host/editor_host.h"
 #include "platform/host/held_signals.h"
 #include "platform/host/host_files.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   platform::PosixFileSystem files;
   platform::HeldSignals signals;
   tolvex::nme::HostOut out(files, 1), err(files, 2);  // standard output and standard error
-  tolvex::nme::Io io{files, signals, out, err, files.CurrentDirectory()};
+  platform::PosixEditorHost editors;
+  tolvex::nme::Io io{files, signals, out, err, files.CurrentDirectory(), 0, &editors};
   return tolvex::nme::Main(arguments, io);
 }

@@ -66,10 +66,11 @@ std::string MakeUsage() {
   }
   text +=
       "\n"
-      "Channels are 1 to 6,144. NAME: 1 to 10 characters of code page 437, typed in\n"
-      "UTF-8, no blanks.\n"
+      "N: a channel, a range (1-100) or a list of both (3,7,12-15); channels are 1 to\n"
+      "6,144. NAME: 1 to 10 characters of code page 437, typed in UTF-8, no blanks.\n"
+      "A file to read may be - for standard input.\n"
       "Exit status: 0 done (diff: the same, find: found); 1 diff: they differ, find:\n"
-      "none; 2 trouble.\n";
+      "none; 2 trouble; 128 + N ended by signal N.\n";
   return text;
 }
 

@@ -118,10 +118,22 @@ TEST(CommandTable, TheUsageIsWrittenFromTheTable) {
     EXPECT_EQ(help, command.help) << command.name;
   }
   for (const OptionRow& option : Options()) {
-    std::string spelled(option.spelling);
-    if (!option.value.empty()) spelled += "=" + std::string(option.value);
-    EXPECT_NE(usage.find(spelled + " "), std::string::npos) << spelled;
-    EXPECT_NE(usage.find(std::string(option.help).substr(0, 30)), std::string::npos) << spelled;
+    // "  -q, --quiet      diff: print nothing ...", the help folded under itself; led by the commands that take it.
+    std::string spelled = option.letter != 0 ? std::string{'-', option.letter} + ", " : "";
+    spelled += std::string(option.spelling) + (option.value.empty() ? "" : "=" + std::string(option.value));
+    std::string takenBy;
+    for (const Command& command : Commands())
+      if ((command.options & option.option) != 0) takenBy += (takenBy.empty() ? "" : ", ") + std::string(command.name);
+    const std::string expected = (takenBy.empty() ? "" : takenBy + ": ") + std::string(option.help);
+    const std::size_t line = usage.find("\n  " + spelled + " ");
+    ASSERT_NE(line, std::string::npos) << spelled;
+    std::istringstream rest(usage.substr(line + 1));
+    std::string first, help;
+    std::getline(rest, first);
+    help = first.substr(first.find_first_not_of(' ', 2 + spelled.size()));
+    for (std::string folded; std::getline(rest, folded) && folded.rfind(std::string(19, ' '), 0) == 0;)
+      help += " " + folded.substr(19);
+    EXPECT_EQ(help, expected) << spelled;
   }
   std::istringstream lines(usage);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;

@@ -67,7 +67,7 @@ class NmeTest : public ::testing::Test {
   NmeRun Run(const std::vector<std::string>& arguments) {
     std::vector<std::string_view> views(arguments.begin(), arguments.end());
     StringOut out, err;
-    nme::Io io{watched, signals, out, err, dir.Path().string(), input};
+    nme::Io io{watched, signals, out, err, dir.Path().string(), input, editors};
     NmeRun run;
     run.status = nme::Main(views, io);
     run.out = out.Text();
@@ -78,7 +78,8 @@ class NmeTest : public ::testing::Test {
   std::string Bytes(std::string_view name) const { return dir.Read(name); }
 
   TempDir dir;
-  int input = -1;  // standard input of the runs: none unless a test gives one
+  int input = -1;                           // standard input of the runs: none unless a test gives one
+  platform::EditorHost* editors = nullptr;  // and no editor
   FaultyFileSystem host;
   ScriptedSignals signals;
   WatchedHost watched{host, signals};
