@@ -122,6 +122,12 @@ void ChannelListing::Add(int channel, std::string_view record) {
 
 void ChannelListing::Finish() { Close(lines_, json_, any_); }
 
+void NameLines::Add(std::string_view record) {
+  char* p = PutName(lines_.Begin(), record, lines_.Table());
+  *p++ = '\n';
+  lines_.End(p);
+}
+
 void PairListing::Add(int channel, std::string_view record1, std::string_view record2) {
   char* p = lines_.Begin();
   if (!json_) {

@@ -46,6 +46,16 @@ class ChannelListing {
   bool any_ = false;
 };
 
+// Names alone, a line each: get's answer.
+class NameLines {
+ public:
+  explicit NameLines(TextOut& out) : lines_(out) {}
+  void Add(std::string_view record);
+
+ private:
+  LineBuffer lines_;
+};
+
 // Channels of two files: "N<TAB>name 1<TAB>name 2" lines, or a JSON array of {channel, name1, name2,
 // bytes1, bytes2} where the bytes of a channel beyond a file's end (an empty record) are null.
 class PairListing {

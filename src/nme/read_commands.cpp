@@ -53,7 +53,8 @@ int RunGet(Io& io, const Request& request) {
                   (file.Highest() < 0 ? std::string(": it holds no record")
                                       : ": its last is channel " + std::to_string(file.Highest()))};
   }
-  for (const int each : request.channels) io.out << ShownName(file.Name(each)) << '\n';
+  NameLines lines(io.out);
+  for (const int each : request.channels) lines.Add(file.Record(each));
   return kSuccess;
 }
 

@@ -27,14 +27,6 @@ const GlyphTable& Glyphs() {
   return table;
 }
 
-std::string ShownName(std::string_view cp437) {
-  std::string out;
-  out.reserve(cp437.size() * 3);
-  const GlyphTable& glyphs = Glyphs();
-  for (const char c : cp437) out += glyphs.Of(static_cast<unsigned char>(c));
-  return out;
-}
-
 std::string ShownHostText(std::string_view bytes) { return text::Escaped(bytes, true); }
 
 std::optional<std::u32string> DecodeUtf8(std::string_view bytes) {
