@@ -84,7 +84,7 @@ declare -gA _nme_command_options=(
   [clear]="-n --dry-run --backup --backup=force"
   [copy]="--differing -n --dry-run --backup --backup=force"
   [apply]="-n --dry-run --backup --backup=force"
-  [edit]=""
+  [edit]="-n --dry-run --backup --backup=force"
 )
 _nme_general_options="-h --help --version"
 

@@ -9,6 +9,7 @@
 //
 // Input: which of four images each file holds (a byte each), the number of arguments, then each argument
 // as a length byte and its bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -21,13 +22,16 @@
 #include "fuzz_input.h"
 #include "memory_host.h"
 #include "nme/arguments.h"
+#include "nme/command_table.h"
 #include "nme/nme.h"
+#include "support/string_out.h"
 
 namespace {
 
 using tolvex::fuzzing::FuzzInput;
 using tolvex::fuzzing::MemoryHost;
 using tolvex::fuzzing::Require;
+using tolvex::testing::StringOut;
 namespace channels = tolvex::channels;
 namespace nme = tolvex::nme;
 
@@ -110,27 +114,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto parsed = nme::ParseArguments(views);
   bool writes = false;
-  if (const auto* request = std::get_if<nme::Request>(&parsed)) {
+  if (const auto* request = std::get_if<nme::Request>(&parsed); request && request->command) {
+    const nme::Command& command = *request->command;
     for (const int channel : request->channels) {
-      Require(channel >= (request->command == nme::Command::Get ? 0 : 1), "a channel below the range");
+      Require(channel >= (command.name == "get" ? 0 : 1), "a channel below the range");
       Require(channel <= channels::kLastChannel, "a channel above the range");
     }
     for (std::size_t i = 1; i < request->channels.size(); ++i)
       Require(request->channels[i - 1] < request->channels[i], "channels out of order or twice");
-    if (request->command == nme::Command::Set)
-      Require(!channels::NameFaultOf(request->name), "a set name the rule refuses");
-    if (request->command == nme::Command::Find) Require(!request->text.empty(), "an empty find text");
-    writes = (request->command == nme::Command::Set || request->command == nme::Command::Clear ||
-              request->command == nme::Command::Copy) &&
-             !request->dryRun;
+    if (command.name == "set") Require(!channels::NameFaultOf(request->name), "a set name the rule refuses");
+    if (command.name == "find") Require(!request->text.empty(), "an empty find text");
+    const bool target = std::any_of(command.operands.begin(), command.operands.end(),
+                                    [](const nme::Operand& o) { return o.kind == nme::OperandKind::Target; });
+    writes = target && !request->Has(nme::kDryRun);
   }
 
   MemoryHost host;
   host.Put("A.NME", one);
   host.Put("B.NME", two);
   NoSignals signals;
-  nme::StringOut out, err;
-  nme::Io io{host, signals, out, err, MemoryHost::kDirectory};
+  StringOut out, err;
+  nme::Io io{host, signals, out, err, MemoryHost::kDirectory, -1};  // no standard input
   const int status = nme::Main(views, io);
   Require(status >= 0 && status <= 2, "an exit status other than 0, 1 and 2");
   RequireClean(out.Text(), "a control byte in the output");

@@ -22,6 +22,12 @@ constexpr std::size_t kScanBytes = 5958 * kRecordBytes;
 }  // namespace
 
 ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use) : given_(given), shown_(ShownHostText(given)) {
+  if (given == "-") {
+    shown_ = "standard input";
+    if (use == FileUse::Write) throw Failure{shown_ + ": cannot be written"};
+    ReadStream(io, io.input);
+    return;
+  }
   const platform::DosName name = platform::SplitDosName(text::UpperCase(given));
   if (name.components.empty()) throw Failure{shown_ + ": is not a file name"};
   const platform::ResolvedName resolved = platform::ResolveDosName(io.files, io.currentDirectory, name);
@@ -31,7 +37,7 @@ ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use) : given_(g
   // Looked at before it is opened, so that a device or a FIFO under the name is never opened at all.
   const auto check = [&](const platform::HostStat& st) {
     if (st.directory) throw Failure{shown_ + ": is a directory, not a channel file"};
-    if (!st.regular) throw Failure{shown_ + ": is not a regular file"};
+    if (!st.regular && !(st.fifo && !writing)) throw Failure{shown_ + ": is not a regular file"};
     if (writing && !st.anyWriteBit) throw Failure{shown_ + ": cannot be written: it is read-only"};
   };
   const int looked = Retried([&] { return io.files.PathStat(path_, stat_); });
@@ -51,7 +57,8 @@ ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use) : given_(g
   if (const int stated = io.files.FileStat(fd, stat_); stated < 0)
     throw Failure{shown_ + ": cannot be read: " + HostErrorText(-stated)};
   check(stat_);
-  Read(io);
+  if (stat_.fifo) ReadStream(io, fd);
+  else Read(io);
 }
 
 void ChannelFile::Read(Io& io) {
@@ -83,6 +90,43 @@ void ChannelFile::Read(Io& io) {
     if (whole == 0) break;
     for (std::size_t r = 0; r < whole; r += kRecordBytes)
       if (chunk[r] != '\0') namedBeyond_ = static_cast<std::int64_t>((at + r) / kRecordBytes);
+    at += whole;
+  }
+}
+
+void ChannelFile::ReadStream(Io& io, int fd) {
+  const auto readSome = [&](char* into, std::size_t count) {
+    const ssize_t n = Retried([&] { return io.files.Read(fd, into, count); });
+    if (n < 0) throw Failure{shown_ + ": cannot be read: " + HostErrorText(static_cast<int>(-n))};
+    return static_cast<std::size_t>(n);
+  };
+  records_.resize(static_cast<std::size_t>(kShownBytes));
+  std::size_t got = 0;
+  while (got < records_.size()) {
+    const std::size_t n = readSome(records_.data() + got, records_.size() - got);
+    if (n == 0) break;
+    got += n;
+  }
+  records_.resize(got / kRecordBytes * kRecordBytes);
+  highest_ = static_cast<int>(records_.size() / kRecordBytes) - 1;
+  stat_.size = got;
+  if (got < kShownBytes) return;
+
+  // Beyond channel 6144, a record at a time however the pieces come.
+  std::vector<char> chunk(kScanBytes);
+  std::size_t carried = 0;         // the bytes of a record begun in the piece before
+  std::uint64_t at = kShownBytes;  // where chunk[0] stands in the stream
+  for (;;) {
+    const std::size_t n = readSome(chunk.data() + carried, chunk.size() - carried);
+    if (n == 0) break;
+    stat_.size += n;
+    const std::size_t have = carried + n;
+    const std::size_t whole = have / kRecordBytes * kRecordBytes;
+    for (std::size_t r = 0; r < whole; r += kRecordBytes)
+      if (chunk[r] != '\0') namedBeyond_ = static_cast<std::int64_t>((at + r) / kRecordBytes);
+    std::copy(chunk.begin() + static_cast<std::ptrdiff_t>(whole), chunk.begin() + static_cast<std::ptrdiff_t>(have),
+              chunk.begin());
+    carried = have - whole;
     at += whole;
   }
 }

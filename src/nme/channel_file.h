@@ -2,6 +2,8 @@
 // One channel file as nme reads it: the name resolved as the editor resolves it (upper-cased, then matched
 // per directory, exact first), the file opened and checked, and its records up to channel 6144 read with one
 // read. What lies beyond that channel is only looked through for named records, so that a note can say so.
+// "-" is standard input; it, and a pipe under a name (/dev/stdin, /dev/fd/N), is read as it comes, to its
+// end, and never seeked.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +40,7 @@ class ChannelFile {
 
  private:
   void Read(Io& io);
+  void ReadStream(Io& io, int fd);
 
   std::string given_;
   std::string shown_;

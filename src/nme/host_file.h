@@ -35,7 +35,6 @@ class HostFile {
   HostFile& operator=(const HostFile&) = delete;
 
   int Fd() const { return fd_; }
-  bool IsOpen() const { return fd_ >= 0; }
   // 0 or -errno. An interrupted close has closed all the same, so it is not repeated.
   int Close() {
     if (fd_ < 0) return 0;

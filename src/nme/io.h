@@ -1,9 +1,11 @@
 #pragma once
 // What every command of nme works with: the host it runs on, the signals that would end it, its two
-// output streams and where relative names start; and the exit statuses it ends with.
+// output streams, where relative names start, standard input and the editor; and the exit statuses it
+// ends with.
 #include <string>
 
 #include "nme/text_out.h"
+#include "platform/host/editor_host.h"
 #include "platform/host/held_signals.h"
 #include "platform/host/host_files.h"
 
@@ -14,7 +16,9 @@ struct Io {
   platform::TerminationSignals& signals;
   TextOut& out;
   TextOut& err;
-  std::string currentDirectory;  // where relative names start
+  std::string currentDirectory;             // where relative names start
+  int input = 0;                            // the descriptor of standard input, read where a file is named "-"
+  platform::EditorHost* editors = nullptr;  // where `edit` runs the operator's editor; none: it cannot
 };
 
 // Exit statuses, as cmp and diff have them; a signal held while writing ends the run with 128 + its number.

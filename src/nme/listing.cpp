@@ -1,65 +1,158 @@
 #include "nme/listing.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "channels/channel_record.h"
-#include "nme/json_text.h"
-#include "nme/shown_text.h"
 
 namespace tolvex::nme {
 namespace {
 
-std::string JsonBytes(std::string_view record) {
-  if (record.empty()) return "null";
-  std::string quoted(1, '"');
-  quoted.append(HexBytes(record)).push_back('"');
-  return quoted;
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// Each piece is written at `p` and gives the end of what it wrote; the pointer stays local, so that the
+// compiler need not fear that a byte written lands on it.
+char* Put(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
 }
 
-void Open(std::string& text, bool& any) {
-  text += any ? ",\n" : "[\n";
+// A number of up to four digits, a channel's; longer ones by the slow way.
+char* PutNumber(char* p, int number) {
+  if (number < 0 || number > 9999) {
+    const std::string digits = std::to_string(number);
+    return Put(p, digits);
+  }
+  const auto n = static_cast<unsigned>(number);
+  const int length = n >= 1000 ? 4 : n >= 100 ? 3 : n >= 10 ? 2 : 1;
+  char* end = p + length;
+  char* d = end;
+  unsigned value = n;
+  do {
+    *--d = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (d != p);
+  return end;
+}
+
+// The name's glyphs (bytes 0 to 9, up to the first zero): each glyph's whole slot copied, the end moved on by
+// its length.
+char* PutName(char* p, std::string_view record, const GlyphTable& glyphs) {
+  const std::size_t field = std::min<std::size_t>(record.size(), channels::kNameBytes);
+  for (std::size_t i = 0; i < field; ++i) {
+    const auto byte = static_cast<unsigned char>(record[i]);
+    if (byte == 0) break;
+    std::memcpy(p, glyphs.bytes[byte].data(), 4);
+    p += glyphs.length[byte];
+  }
+  return p;
+}
+
+// The name as a JSON string: glyphs, the quote and the backslash escaped.
+char* PutJsonName(char* p, std::string_view record, const GlyphTable& glyphs) {
+  *p++ = '"';
+  const std::size_t field = std::min<std::size_t>(record.size(), channels::kNameBytes);
+  for (std::size_t i = 0; i < field; ++i) {
+    const auto byte = static_cast<unsigned char>(record[i]);
+    if (byte == 0) break;
+    if (byte == '"' || byte == '\\') *p++ = '\\';
+    std::memcpy(p, glyphs.bytes[byte].data(), 4);
+    p += glyphs.length[byte];
+  }
+  *p++ = '"';
+  return p;
+}
+
+// The record's bytes in hexadecimal, or null for no record.
+char* PutJsonBytes(char* p, std::string_view record) {
+  if (record.empty()) return Put(p, "null");
+  *p++ = '"';
+  for (const char c : record) {
+    const auto byte = static_cast<unsigned char>(c);
+    *p++ = kHexDigits[byte >> 4];
+    *p++ = kHexDigits[byte & 15];
+  }
+  *p++ = '"';
+  return p;
+}
+
+char* PutOpening(char* p, bool& any) {
+  p = Put(p, any ? ",\n{\"channel\": " : "[\n{\"channel\": ");
   any = true;
+  return p;
 }
 
-std::string Close(std::string& text, bool any) {
-  text += any ? "\n]\n" : "[]\n";
-  return std::move(text);
+void Close(LineBuffer& lines, bool json, bool any) {
+  if (json) lines.End(Put(lines.Begin(), any ? "\n]\n" : "[]\n"));
+  lines.Send();
 }
 
 }  // namespace
 
-void ChannelListing::Add(const ChannelFile& file, int channel) {
-  const std::string_view record = file.Record(channel);
-  const std::string name = channels::RecordName(record);
-  if (!json_) {
-    text_ += std::to_string(channel);
-    text_ += '\t';
-    text_ += ShownName(name);
-    text_ += '\n';
-    return;
-  }
-  Open(text_, any_);
-  text_ += "{\"channel\": " + std::to_string(channel) + ", \"name\": " + JsonName(name) +
-           ", \"bytes\": " + JsonBytes(record) + "}";
+char* LineBuffer::Begin() {
+  if (bytes_.size() - used_ < kLineBytes) Send();
+  return bytes_.data() + used_;
 }
 
-std::string ChannelListing::Finish() { return json_ ? Close(text_, any_) : std::move(text_); }
+void LineBuffer::Send() {
+  if (used_ == 0) return;
+  out_.Write(std::string_view(bytes_.data(), used_));
+  used_ = 0;
+}
+
+void ChannelListing::Add(int channel, std::string_view record) {
+  char* p = lines_.Begin();
+  if (!json_) {
+    p = PutNumber(p, channel);
+    *p++ = '\t';
+    p = PutName(p, record, lines_.Table());
+    *p++ = '\n';
+  } else {
+    p = PutOpening(p, any_);
+    p = PutNumber(p, channel);
+    p = Put(p, ", \"name\": ");
+    p = PutJsonName(p, record, lines_.Table());
+    p = Put(p, ", \"bytes\": ");
+    p = PutJsonBytes(p, record);
+    *p++ = '}';
+  }
+  lines_.End(p);
+}
+
+void ChannelListing::Finish() { Close(lines_, json_, any_); }
+
+void NameLines::Add(std::string_view record) {
+  char* p = PutName(lines_.Begin(), record, lines_.Table());
+  *p++ = '\n';
+  lines_.End(p);
+}
 
 void PairListing::Add(int channel, std::string_view record1, std::string_view record2) {
-  const std::string name1 = channels::RecordName(record1), name2 = channels::RecordName(record2);
+  char* p = lines_.Begin();
   if (!json_) {
-    text_ += std::to_string(channel);
-    text_ += '\t';
-    text_ += ShownName(name1);
-    text_ += '\t';
-    text_ += ShownName(name2);
-    text_ += '\n';
-    return;
+    p = PutNumber(p, channel);
+    *p++ = '\t';
+    p = PutName(p, record1, lines_.Table());
+    *p++ = '\t';
+    p = PutName(p, record2, lines_.Table());
+    *p++ = '\n';
+  } else {
+    p = PutOpening(p, any_);
+    p = PutNumber(p, channel);
+    p = Put(p, ", \"name1\": ");
+    p = PutJsonName(p, record1, lines_.Table());
+    p = Put(p, ", \"name2\": ");
+    p = PutJsonName(p, record2, lines_.Table());
+    p = Put(p, ", \"bytes1\": ");
+    p = PutJsonBytes(p, record1);
+    p = Put(p, ", \"bytes2\": ");
+    p = PutJsonBytes(p, record2);
+    *p++ = '}';
   }
-  Open(text_, any_);
-  text_ += "{\"channel\": " + std::to_string(channel) + ", \"name1\": " + JsonName(name1) +
-           ", \"name2\": " + JsonName(name2) + ", \"bytes1\": " + JsonBytes(record1) +
-           ", \"bytes2\": " + JsonBytes(record2) + "}";
+  lines_.End(p);
 }
 
-std::string PairListing::Finish() { return json_ ? Close(text_, any_) : std::move(text_); }
+void PairListing::Finish() { Close(lines_, json_, any_); }
 
 }  // namespace tolvex::nme

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "nme/nme.h"
+#include "platform/host/editor_host.h"
 #include "platform/host/held_signals.h"
 #include "platform/host/host_files.h"
 
@@ -14,10 +15,13 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   platform::PosixFileSystem files;
   tolvex::nme::HostOut out(files, 1), err(files, 2);  // standard output and standard error
-  tolvex::nme::Io io{files, signals, out, err, files.CurrentDirectory()};
+  platform::PosixEditorHost editors;
+  tolvex::nme::Io io{files, signals, out, err, files.CurrentDirectory(), 0, &editors};
   const int status = tolvex::nme::Main(arguments, io);
-  // A signal held while writing ends the process once the file is whole and everything is said, so that a
-  // shell loop stops on it as on any other program that a signal ends.
-  if (const int signal = signals.Arrived(); signal != 0) platform::EndBySignal(signal);
+  // A signal held while writing, or one that ended `edit`, ends the process once the file is whole (or
+  // untouched) and everything is said, so that a shell loop stops on it as on any other program.
+  int signal = signals.Arrived();
+  if (signal == 0) signal = editors.Told();
+  if (signal != 0) platform::EndBySignal(signal);
   return status;
 }

@@ -1,6 +1,5 @@
 #include "nme/name_search.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -28,14 +27,25 @@ constexpr std::array<std::uint8_t, 256> MakeFold() {
 }
 constexpr std::array<std::uint8_t, 256> kFold = MakeFold();
 
-bool SameFolded(char a, char b) { return kFold[static_cast<std::uint8_t>(a)] == kFold[static_cast<std::uint8_t>(b)]; }
+std::uint8_t Folded(char c) { return kFold[static_cast<std::uint8_t>(c)]; }
 
 }  // namespace
 
-bool NameHolds(std::string_view name, std::string_view text) {
-  return std::search(name.begin(), name.end(), text.begin(), text.end(), SameFolded) != name.end() || text.empty();
+NameSearch::NameSearch(std::string_view text, bool exact) : text_(text), exact_(exact) {
+  if (!exact_)
+    for (char& c : text_) c = static_cast<char>(Folded(c));
 }
 
-bool NameIs(std::string_view name, std::string_view text) { return name == text; }
+bool NameSearch::Answers(std::string_view name) const {
+  if (exact_) return name == text_;
+  if (text_.size() > name.size()) return false;
+  const std::size_t last = name.size() - text_.size();
+  for (std::size_t at = 0; at <= last; ++at) {
+    std::size_t i = 0;
+    while (i < text_.size() && Folded(name[at + i]) == static_cast<std::uint8_t>(text_[i])) ++i;
+    if (i == text_.size()) return true;
+  }
+  return false;
+}
 
 }  // namespace tolvex::nme

@@ -5,27 +5,17 @@
 #include <variant>
 
 #include "nme/arguments.h"
+#include "nme/command_table.h"
 #include "nme/failure.h"
-#include "nme/read_commands.h"
 #include "nme/usage.h"
-#include "nme/write_commands.h"
 
 namespace tolvex::nme {
 namespace {
 
 int Run(Io& io, const Request& request) {
-  switch (request.command) {
-    case Command::Help: io.out << UsageText(); return kSuccess;
-    case Command::Version: io.out << VersionText(); return kSuccess;
-    case Command::List: return RunList(io, request);
-    case Command::Diff: return RunDiff(io, request);
-    case Command::Get: return RunGet(io, request);
-    case Command::Find: return RunFind(io, request);
-    case Command::Set:
-    case Command::Clear: return RunSetOrClear(io, request);
-    case Command::Copy: return RunCopy(io, request);
-  }
-  return kTrouble;
+  if (request.command) return request.command->handler(io, request);
+  io.out << (request.Has(kVersion) ? VersionText() : UsageText());
+  return kSuccess;
 }
 
 }  // namespace
@@ -49,8 +39,8 @@ int Main(std::span<const std::string_view> arguments, Io& io) {
     io.err << "nme: out of memory\n";
     status = kTrouble;
   }
-  if (!io.out.Flush()) {
-    io.err << "nme: the output cannot be written\n";
+  if (const int error = io.out.Flush(); error != 0) {
+    io.err << "nme: the output cannot be written: " << HostErrorText(error) << '\n';
     status = kTrouble;
   }
   io.err.Flush();

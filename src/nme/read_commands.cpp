@@ -1,5 +1,6 @@
 #include "nme/read_commands.h"
 
+#include "channels/channel_record.h"
 #include "nme/channel_diff.h"
 #include "nme/channel_file.h"
 #include "nme/failure.h"
@@ -18,10 +19,13 @@ void Note(Io& io, const ChannelFile& file) {
 
 int RunList(Io& io, const Request& request) {
   const ChannelFile file(io, request.files[0], FileUse::Read);
-  ChannelListing listing(request.json);
-  for (int channel = request.all ? 0 : 1; channel <= file.Highest(); ++channel)
-    if (request.all || !file.Name(channel).empty()) listing.Add(file, channel);
-  io.out << listing.Finish();
+  ChannelListing listing(io.out, request.Has(kJson));
+  const bool all = request.Has(kAll);
+  for (int channel = all ? 0 : 1; channel <= file.Highest(); ++channel) {
+    const std::string_view record = file.Record(channel);
+    if (all || record[0] != '\0') listing.Add(channel, record);
+  }
+  listing.Finish();
   Note(io, file);
   return kSuccess;
 }
@@ -30,10 +34,10 @@ int RunDiff(Io& io, const Request& request) {
   const ChannelFile one(io, request.files[0], FileUse::Read);
   const ChannelFile two(io, request.files[1], FileUse::Read);
   const std::vector<int> differing = DifferingChannels(one, two);
-  if (!request.quiet) {
-    PairListing listing(request.json);
+  if (!request.Has(kQuiet)) {
+    PairListing listing(io.out, request.Has(kJson));
     for (const int channel : differing) listing.Add(channel, one.Record(channel), two.Record(channel));
-    io.out << listing.Finish();
+    listing.Finish();
   }
   Note(io, one);
   Note(io, two);
@@ -42,30 +46,33 @@ int RunDiff(Io& io, const Request& request) {
 
 int RunGet(Io& io, const Request& request) {
   const ChannelFile file(io, request.files[0], FileUse::Read);
-  const int channel = request.channels.front();
+  // The last channel asked for is the highest: all of them are there, or nothing is printed.
+  const int channel = request.channels.back();
   if (channel > file.Highest()) {
     throw Failure{file.Shown() + ": has no channel " + std::to_string(channel) +
                   (file.Highest() < 0 ? std::string(": it holds no record")
                                       : ": its last is channel " + std::to_string(file.Highest()))};
   }
-  io.out << ShownName(file.Name(channel)) << '\n';
+  NameLines lines(io.out);
+  for (const int each : request.channels) lines.Add(file.Record(each));
   return kSuccess;
 }
 
 int RunFind(Io& io, const Request& request) {
   const ChannelFile file(io, request.files[0], FileUse::Read);
-  ChannelListing listing(request.json);
+  ChannelListing listing(io.out, request.Has(kJson));
+  const NameSearch search(request.text, request.Has(kExact));
   bool found = false;
   for (int channel = 1; channel <= file.Highest(); ++channel) {
-    const std::string name = file.Name(channel);
+    const std::string_view record = file.Record(channel);
+    const std::string_view name = record.substr(0, channels::NameLength(record));
     if (name.empty()) continue;
-    if (request.exact ? NameIs(name, request.text) : NameHolds(name, request.text)) {
-      listing.Add(file, channel);
+    if (search.Answers(name)) {
+      listing.Add(channel, record);
       found = true;
     }
   }
-  // The JSON answer is an array even when it is empty; the lines are simply none.
-  if (found || request.json) io.out << listing.Finish();
+  listing.Finish();
   Note(io, file);
   return found ? kSuccess : kNegative;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The commands that only read: list, diff, get and find. Each gives the exit status; trouble is thrown as
 // Failure.
-#include "nme/arguments.h"
 #include "nme/io.h"
+#include "nme/request.h"
 
 namespace tolvex::nme {
 

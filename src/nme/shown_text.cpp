@@ -9,27 +9,22 @@
 namespace tolvex::nme {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789abcdef";
-
-void AppendEscape(std::string& out, std::uint8_t byte) {
-  out += "\\x";
-  out += kHexDigits[byte >> 4];
-  out += kHexDigits[byte & 15];
+GlyphTable MakeGlyphs() {
+  GlyphTable table;
+  for (int code = 0; code < 256; ++code) {
+    const std::string utf8 = text::Utf8(text::Cp437ToUnicode(static_cast<std::uint8_t>(code)));
+    const auto at = static_cast<std::size_t>(code);
+    utf8.copy(table.bytes[at].data(), table.bytes[at].size());
+    table.length[at] = static_cast<unsigned char>(utf8.size());
+  }
+  return table;
 }
 
 }  // namespace
 
-std::string ShownName(std::string_view cp437) {
-  std::string out;
-  out.reserve(cp437.size() * 2);
-  for (const char c : cp437) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte == '\\') out += "\\\\";
-    else if (byte < 0x20 || byte == 0x7F) AppendEscape(out, byte);
-    else if (byte < 0x80) out += c;
-    else out += text::Utf8(text::Cp437ToUnicode(byte));
-  }
-  return out;
+const GlyphTable& Glyphs() {
+  static const GlyphTable table = MakeGlyphs();
+  return table;
 }
 
 std::string ShownHostText(std::string_view bytes) { return text::Escaped(bytes, true); }

@@ -1,15 +1,24 @@
 #pragma once
 // Text from outside (names from channel files, file names, arguments) made fit for a terminal: nothing is
-// printed that a terminal would take as a control, and every escape can be told from the text around it.
+// printed that a terminal would take as a control.
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tolvex::nme {
 
-// A name from a channel file (code page 437 bytes) in UTF-8; the control bytes 1 to 31 and 127 as \xNN,
-// the backslash as \\ so that an escape always means one.
-std::string ShownName(std::string_view cp437);
+// The UTF-8 of every byte's code page 437 glyph, as the editor's screen shows it: the control codes as the
+// symbols the PC draws for them (1 as ☺, 13 as ♪, 27 as ←), 127 as ⌂, 255 as a no-break space. Each in a
+// slot of 4 bytes, so that a listing copies a slot whole and moves on by its length. Every name nme shows is
+// these glyphs, and they are what `set`, `apply` and `edit` take back.
+struct GlyphTable {
+  std::array<std::array<char, 4>, 256> bytes{};
+  std::array<unsigned char, 256> length{};
+
+  std::string_view Of(unsigned char byte) const { return std::string_view(bytes[byte].data(), length[byte]); }
+};
+const GlyphTable& Glyphs();
 // A file name or an argument: UTF-8 as it is, control characters (C0, DEL, C1), the marks that reorder
 // text and bytes that are no UTF-8 escaped (\e, \xNN), as the editor shows outside text.
 std::string ShownHostText(std::string_view bytes);

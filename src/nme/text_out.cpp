@@ -1,28 +1,39 @@
 #include "nme/text_out.h"
 
+#include <cstring>
+
 #include "nme/host_file.h"
 
 namespace tolvex::nme {
-namespace {
-
-constexpr std::size_t kPieceBytes = 64 * 1024;
-
-}  // namespace
 
 void HostOut::Write(std::string_view text) {
-  kept_ += text;
-  if (kept_.size() >= kPieceBytes) Flush();
+  // A piece as large as the buffer goes as it is, unless there is text before it to keep the order of.
+  if (text.size() >= piece_.size() / 2 && kept_ == 0) {
+    Send(text);
+    return;
+  }
+  while (!text.empty()) {
+    if (kept_ == piece_.size()) Flush();
+    const std::size_t take = std::min(text.size(), piece_.size() - kept_);
+    std::memcpy(piece_.data() + kept_, text.data(), take);
+    kept_ += take;
+    text.remove_prefix(take);
+  }
 }
 
-bool HostOut::Flush() {
-  std::size_t done = 0;
-  while (done < kept_.size() && !failed_) {
-    const ssize_t n = Retried([&] { return host_.Write(fd_, kept_.data() + done, kept_.size() - done); });
-    if (n <= 0) failed_ = true;
-    else done += static_cast<std::size_t>(n);
+int HostOut::Flush() {
+  Send(std::string_view(piece_.data(), kept_));
+  kept_ = 0;
+  return error_;
+}
+
+void HostOut::Send(std::string_view text) {
+  while (!text.empty() && error_ == 0) {
+    const ssize_t n = Retried([&] { return host_.Write(fd_, text.data(), text.size()); });
+    if (n < 0) error_ = static_cast<int>(-n);
+    else if (n == 0) error_ = ENOSPC;
+    else text.remove_prefix(static_cast<std::size_t>(n));
   }
-  kept_.clear();
-  return !failed_;
 }
 
 }  // namespace tolvex::nme

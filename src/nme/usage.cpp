@@ -1,38 +1,84 @@
 #include "nme/usage.h"
 
+#include <algorithm>
+
+#include "nme/command_table.h"
+
 #ifndef TOLVEX_VERSION
 #error "the build names the project's version"
 #endif
 
 namespace tolvex::nme {
+namespace {
+
+// Where the help of a command (on the line under it) and of an option (beside it) starts.
+constexpr std::size_t kCommandHelpColumn = 6;
+constexpr std::size_t kOptionHelpColumn = 19;
+
+constexpr std::size_t kWidth = 80;
+
+// "  LEFT  help", the help from `column` on and folded at blanks to stay within the width.
+void AddLine(std::string& text, const std::string& left, std::string_view help, std::size_t column) {
+  std::string line = "  " + left;
+  if (line.size() + 2 > column || column == kCommandHelpColumn) {
+    text += line + "\n";
+    line.clear();
+  }
+  while (!help.empty()) {
+    line.resize(column, ' ');
+    std::size_t take = help.size();
+    if (column + take >= kWidth) {
+      const std::size_t blank = help.rfind(' ', kWidth - column - 1);
+      take = blank == std::string_view::npos ? help.size() : blank;
+    }
+    text += line;
+    text += help.substr(0, take);
+    text += '\n';
+    help.remove_prefix(std::min(help.size(), take + 1));
+    line.clear();
+  }
+}
+
+// The commands that take an option, as the start of its help: "diff: ".
+std::string TakenBy(Option option) {
+  std::string names;
+  for (const Command& command : Commands()) {
+    if ((command.options & option) == 0) continue;
+    names += names.empty() ? "" : ", ";
+    names += command.name;
+  }
+  return names.empty() ? names : names + ": ";
+}
+
+std::string MakeUsage() {
+  std::string text =
+      "usage: nme COMMAND ARGUMENTS [OPTIONS]\n"
+      "The CHANNELS.NME files of TOLVEX from the shell, by the editor's rules.\n"
+      "\n";
+  for (const Command& command : Commands()) AddLine(text, SynopsisOf(command), command.help, kCommandHelpColumn);
+  text += '\n';
+  for (const OptionRow& option : Options()) {
+    std::string spelled;
+    if (option.letter != 0) spelled = std::string{'-', option.letter} + ", ";
+    spelled += option.spelling;
+    if (!option.value.empty()) spelled += "=" + std::string(option.value);
+    AddLine(text, spelled, TakenBy(option.option) + std::string(option.help), kOptionHelpColumn);
+  }
+  text +=
+      "\n"
+      "N: a channel, a range (1-100) or a list of both (3,7,12-15); channels are 1 to\n"
+      "6,144. NAME: 1 to 10 characters of code page 437, typed in UTF-8, no blanks.\n"
+      "A file to read may be - for standard input.\n"
+      "Exit status: 0 done (diff: the same, find: found); 1 diff: they differ, find:\n"
+      "none; 2 trouble; 128 + N ended by signal N.\n";
+  return text;
+}
+
+}  // namespace
 
 std::string_view UsageText() {
-  return "usage: nme COMMAND ARGUMENTS [OPTIONS]\n"
-         "The CHANNELS.NME files of TOLVEX from the shell, read and written by the editor's rules.\n"
-         "\n"
-         "  nme list FILE [--all] [--json]      the named channels: number, a tab, the name\n"
-         "  nme diff FILE1 FILE2 [--json | -q]  the channels whose names differ: number, name 1, name 2\n"
-         "  nme get FILE N                      the name of channel N (an empty line when unassigned)\n"
-         "  nme find FILE TEXT [--exact] [--json]\n"
-         "                                      the channels whose names hold TEXT, in any case\n"
-         "  nme set FILE N NAME                 gives channel N the name NAME\n"
-         "  nme clear FILE N                    leaves channel N unassigned\n"
-         "  nme copy FROM TO N...               copies the names of channels N... from FROM into TO\n"
-         "  nme copy FROM TO --differing        copies every name that diff shows\n"
-         "\n"
-         "  --all            list: also the unassigned channels and channel 0\n"
-         "  --json           a JSON array instead of lines\n"
-         "  -q, --quiet      diff: print nothing, only the exit status\n"
-         "  --exact          find: the whole name, upper and lower case as typed\n"
-         "  -n, --dry-run    set, clear, copy: show what would be written, write nothing\n"
-         "  --backup         set, clear, copy: copy the file to FILE.BAK first (never over one)\n"
-         "  --backup=force   the same, replacing an old FILE.BAK\n"
-         "  --               what follows is no option (a NAME that starts with -)\n"
-         "  -h, --help       this text\n"
-         "  --version        the version\n"
-         "\n"
-         "Channels are 1 to 6,144. NAME: 1 to 10 characters of code page 437, no blanks, typed in UTF-8.\n"
-         "Exit status: 0 done (diff: the same, find: found), 1 diff: they differ, find: none, 2 trouble.\n";
+  static const std::string usage = MakeUsage();
+  return usage;
 }
 
 std::string_view VersionText() { return "nme " TOLVEX_VERSION "\n"; }

@@ -6,9 +6,12 @@
 #include "nme/backup.h"
 #include "nme/channel_diff.h"
 #include "nme/channel_file.h"
+#include "nme/channel_list.h"
+#include "nme/failure.h"
 #include "nme/listing.h"
 #include "nme/record_writer.h"
 #include "nme/signal_hold.h"
+#include "nme/text_file.h"
 
 namespace tolvex::nme {
 namespace {
@@ -35,11 +38,13 @@ void NoteEndPiece(Io& io, const ChannelFile& file, const std::vector<RecordChang
          << " bytes after its last record become part of channel " << (file.Highest() + 1) << "\n";
 }
 
-int Apply(Io& io, const Request& request, ChannelFile& file, const std::vector<RecordChange>& changes) {
-  if (request.dryRun) {
-    PairListing listing(false);
+}  // namespace
+
+int WriteChanges(Io& io, const Request& request, ChannelFile& file, const std::vector<RecordChange>& changes) {
+  if (request.Has(kDryRun)) {
+    PairListing listing(io.out, false);
     for (const RecordChange& change : changes) listing.Add(change.channel, file.Record(change.channel), change.record);
-    io.out << listing.Finish();
+    listing.Finish();
     return kSuccess;
   }
   if (changes.empty()) return kSuccess;
@@ -52,24 +57,40 @@ int Apply(Io& io, const Request& request, ChannelFile& file, const std::vector<R
   return signal == 0 ? kSuccess : 128 + signal;
 }
 
-FileUse UseOf(const Request& request) { return request.dryRun ? FileUse::Read : FileUse::Write; }
+FileUse UseOf(const Request& request) { return request.Has(kDryRun) ? FileUse::Read : FileUse::Write; }
 
-}  // namespace
-
-int RunSetOrClear(Io& io, const Request& request) {
+int RunSet(Io& io, const Request& request) {
   ChannelFile file(io, request.files[0], UseOf(request));
   std::vector<RecordChange> changes;
   AddChange(changes, file, request.channels.front(), channels::RecordOf(request.name));
-  return Apply(io, request, file, changes);
+  return WriteChanges(io, request, file, changes);
+}
+
+int RunClear(Io& io, const Request& request) {
+  ChannelFile file(io, request.files[0], UseOf(request));
+  std::vector<RecordChange> changes;
+  for (const int channel : request.channels) AddChange(changes, file, channel, channels::RecordOf(""));
+  return WriteChanges(io, request, file, changes);
 }
 
 int RunCopy(Io& io, const Request& request) {
   const ChannelFile from(io, request.files[0], FileUse::Read);
   ChannelFile to(io, request.files[1], UseOf(request));
-  const std::vector<int> channelsToCopy = request.differing ? DifferingChannels(from, to) : request.channels;
+  const std::vector<int> channelsToCopy = request.Has(kDiffering) ? DifferingChannels(from, to) : request.channels;
   std::vector<RecordChange> changes;
   for (const int channel : channelsToCopy) AddChange(changes, to, channel, channels::RecordOf(from.Name(channel)));
-  return Apply(io, request, to, changes);
+  return WriteChanges(io, request, to, changes);
+}
+
+int RunApply(Io& io, const Request& request) {
+  const std::string where = ShownFileName(request.files[1]) + ": ";
+  const std::string text = ReadTextFile(io, request.files[1], ShownFileName(request.files[1]));
+  auto listed = ReadChannelList(text, where);
+  if (auto* refused = std::get_if<Refused>(&listed)) throw Failure{refused->message + "; nothing was written"};
+  ChannelFile file(io, request.files[0], UseOf(request));
+  auto changes = ChangesForList(file, std::get<std::vector<ListedChannel>>(listed), false, where);
+  if (auto* refused = std::get_if<Refused>(&changes)) throw Failure{refused->message + "; nothing was written"};
+  return WriteChanges(io, request, file, std::get<std::vector<RecordChange>>(changes));
 }
 
 }  // namespace tolvex::nme

@@ -1,12 +1,25 @@
 #pragma once
-// The commands that write: set, clear and copy. Each works out the records that change (a channel that
-// already holds the very 11 bytes is left alone), then shows them (--dry-run) or writes them.
-#include "nme/arguments.h"
+// The commands that write: set, clear, copy and apply. Each works out the records that change (a channel
+// that already holds the very 11 bytes, or for apply the very name, is left alone), then shows them
+// (--dry-run) or writes them.
+#include <vector>
+
+#include "nme/channel_file.h"
 #include "nme/io.h"
+#include "nme/record_writer.h"
+#include "nme/request.h"
 
 namespace tolvex::nme {
 
-int RunSetOrClear(Io& io, const Request& request);
+int RunSet(Io& io, const Request& request);
+int RunClear(Io& io, const Request& request);
 int RunCopy(Io& io, const Request& request);
+int RunApply(Io& io, const Request& request);
+
+// The one way the writing commands write: the changes shown (--dry-run) or written with the signals held,
+// after the backup if asked for; the exit status.
+int WriteChanges(Io& io, const Request& request, ChannelFile& file, const std::vector<RecordChange>& changes);
+// How a writing command opens its file: to be read only on a dry run.
+FileUse UseOf(const Request& request);
 
 }  // namespace tolvex::nme

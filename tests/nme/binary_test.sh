@@ -35,6 +35,23 @@ check "diff: lines" "$(printf '2\tNEWS\tNews\n3\t\tLATE')" "$(cat out)"
 check "diff: the trouble" "nme: missing.nme: does not exist" "$(cat err)"
 "$nme" find channels.nme sport; check "find: status when none" 1 $?
 
+# Standard input: "-", /dev/stdin and a pipe under a name, read whole as they come.
+check "stdin: a pipe as -" "$(printf '1\tGENERAL\n2\tNEWS')" "$(cat channels.nme | "$nme" list -)"
+check "stdin: a pipe as /dev/stdin" "$(printf '1\tGENERAL\n2\tNEWS')" "$(cat channels.nme | "$nme" list /dev/stdin)"
+check "stdin: a file as /dev/stdin" "$(printf '1\tGENERAL\n2\tNEWS')" "$("$nme" list /dev/stdin <channels.nme)"
+check "stdin: process substitution" "$(printf '2\tNEWS\tNews\n3\t\tLATE')" "$("$nme" diff <(cat channels.nme) other.nme)"
+cat channels.nme | "$nme" diff -q - channels.nme; check "stdin: diff against itself" 0 $?
+cat channels.nme | "$nme" set - 1 X 2>err; check "stdin: never written: status" 2 $?
+check "stdin: never written" 'nme: set: "-" stands for standard input, which cannot be written; name the file to write' "$(cat err)"
+# The list applied back writes nothing: not even the time stamp moves.
+stamp="$(stat -c %y channels.nme)"
+"$nme" list channels.nme | "$nme" apply channels.nme; check "list | apply: status" 0 $?
+check "list | apply: the file untouched" "$stamp" "$(stat -c %y channels.nme)"
+printf '2\tJAZZ\n' | "$nme" apply channels.nme --dry-run >out; check "apply --dry-run" "$(printf '2\tNEWS\tJAZZ')" "$(cat out)"
+# A standard output that takes nothing is trouble, with its reason.
+"$nme" list channels.nme >/dev/full 2>err; check "full output: status" 2 $?
+check "full output: the reason" "nme: the output cannot be written: the disk is full" "$(cat err)"
+
 "$nme" set channels.nme 2 Zürich; check "set: status" 0 $?
 check "set: the name back" "Zürich" "$("$nme" get channels.nme 2)"
 check "set: the record" "5a 81 72 69 63 68 00 00 00 00 00" "$(od -An -tx1 -j22 -N11 channels.nme | xargs)"

@@ -16,8 +16,11 @@ TEST_F(NmeTest, UsageAndVersion) {
   EXPECT_EQ(run.status, 2);  // no arguments is misuse, answered with the usage
   EXPECT_EQ(run.out, usage);
   EXPECT_EQ(run.err, "");
-  for (const std::vector<std::string>& help :
-       {std::vector<std::string>{"-h"}, {"--help"}, {"list", "--help"}, {"set", "X", "--help", "--bogus"}}) {
+  for (const std::vector<std::string>& help : {std::vector<std::string>{"-h"},
+                                               {"--help"},
+                                               {"list", "--help"},
+                                               {"set", "X", "--help", "--bogus"},
+                                               {"diff", "-qh"}}) {
     run = Run(help);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, usage);
@@ -50,6 +53,29 @@ TEST_F(NmeTest, MisuseIsOneLineAndStatusTwo) {
       {{"list", ""}, "list: an empty file name (see nme --help)"},
       {{"list", "--", "--all"}, "--all: does not exist"},  // after --, an operand
       {{"fr\x1b]0;x\x07"}, "\"fr\\e]0;x\\x07\" is not a command of nme (see nme --help)"},
+      // Short options bundled are each an option of their own.
+      {{"diff", "X", "Y", "-qn"}, "diff takes no -n (see nme --help)"},
+      {{"diff", "X", "Y", "-qz"}, "\"-z\" (in \"-qz\") is not an option of nme (see nme --help)"},
+      // A minus sign and digits: a channel below the range where channels are taken, no option.
+      {{"get", "X", "-1"}, "X: channel -1 is out of range: channels are 1 to 6,144"},
+      {{"copy", "X", "Y", "-12"}, "Y: channel -12 is out of range: channels are 1 to 6,144"},
+      {{"-1", "get"}, "\"-1\" is not an option of nme (see nme --help)"},
+      // Ranges and lists of channels.
+      {{"clear", "X", "1-7000"}, "X: channel 7000 is out of range: channels are 1 to 6,144"},
+      {{"clear", "X", "0-3"}, "X: channel 0 is out of range: channels are 1 to 6,144"},
+      {{"clear", "X", "5-3"}, "X: the range \"5-3\" runs backwards: its first channel comes first"},
+      {{"clear", "X", "12-"}, "X: \"12-\" is not a channel number: channels are 1 to 6,144"},
+      {{"clear", "X", "1-2-3"}, "X: \"1-2-3\" is not a channel number: channels are 1 to 6,144"},
+      {{"clear", "X", "3,,5"}, "X: \"\" is not a channel number: channels are 1 to 6,144"},
+      {{"clear", "X", "3,"}, "X: \"\" is not a channel number: channels are 1 to 6,144"},
+      {{"get", "X", "7,x"}, "X: \"x\" is not a channel number: channels are 1 to 6,144"},
+      {{"set", "X", "1-3", "A"}, "X: set takes one channel N, not \"1-3\""},
+      {{"set", "X", "2,4", "A"}, "X: set takes one channel N, not \"2,4\""},
+      // Standard input is read, once, and never written.
+      {{"set", "-", "1", "A"}, "set: \"-\" stands for standard input, which cannot be written; name the file to write"},
+      {{"copy", "X", "-", "1"},
+       "copy: \"-\" stands for standard input, which cannot be written; name the file to write"},
+      {{"diff", "-", "-"}, "diff: \"-\" stands for standard input, which can be read once only"},
   };
   for (const auto& c : cases) {
     const NmeRun run = Run(c.arguments);
@@ -61,12 +87,12 @@ TEST_F(NmeTest, MisuseIsOneLineAndStatusTwo) {
 
 TEST_F(NmeTest, AnOutputThatCannotBeWrittenIsTrouble) {
   Put("CHANNELS.NME", ChannelFile(3, {"", "NEWS"}));
-  nme::StringOut out, err;
-  out.failing = true;
+  StringOut out, err;
+  out.error = ENOSPC;
   nme::Io io{watched, signals, out, err, dir.Path().string()};
   const std::vector<std::string_view> arguments = {"list", "CHANNELS.NME"};
   EXPECT_EQ(nme::Main(arguments, io), 2);
-  EXPECT_EQ(err.Text(), "nme: the output cannot be written\n");
+  EXPECT_EQ(err.Text(), "nme: the output cannot be written: the disk is full\n");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "nme/nme.h"
 #include "platform/host/forwarding_files.h"
 #include "support/faulty_file_system.h"
+#include "support/string_out.h"
 #include "support/temp_dir.h"
 
 namespace tolvex::testing {
@@ -65,8 +66,8 @@ class NmeTest : public ::testing::Test {
  protected:
   NmeRun Run(const std::vector<std::string>& arguments) {
     std::vector<std::string_view> views(arguments.begin(), arguments.end());
-    nme::StringOut out, err;
-    nme::Io io{watched, signals, out, err, dir.Path().string()};
+    StringOut out, err;
+    nme::Io io{watched, signals, out, err, dir.Path().string(), input, editors};
     NmeRun run;
     run.status = nme::Main(views, io);
     run.out = out.Text();
@@ -77,6 +78,8 @@ class NmeTest : public ::testing::Test {
   std::string Bytes(std::string_view name) const { return dir.Read(name); }
 
   TempDir dir;
+  int input = -1;                           // standard input of the runs: none unless a test gives one
+  platform::EditorHost* editors = nullptr;  // and no editor
   FaultyFileSystem host;
   ScriptedSignals signals;
   WatchedHost watched{host, signals};

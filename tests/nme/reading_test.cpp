@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "nme_fixture.h"
+#include "support/pipe_feed.h"
 
 namespace tolvex::testing {
 namespace {
@@ -25,12 +26,13 @@ TEST_F(NmeTest, ListShowsTheNamedChannelsOfWhatTheFileHolds) {
       {Record("") + Record("TENCHARSXY") + "TENCHARSXYZ", "1\tTENCHARSXY\n2\tTENCHARSXY\n"},
       {Record("") + std::string("AB\0JUNK\0\0\0\0", 11), "1\tAB\n"},
       {Record("") + Record("Z\x81rich") + Record("\xC9\xCD\xBB"), "1\tZ\u00FCrich\n2\t\u2554\u2550\u2557\n"},
-      // Control bytes never reach the terminal as they are; the backslash is doubled so escapes stay plain.
+      // Control bytes never reach the terminal as they are: each byte shows as the PC's glyph for it, as on the
+      // editor's screen; the backslash is itself.
       {Record("") +
            Record("A\x07"
                   "B\x1b[2J") +
-           Record("\x7f\\"),
-       "1\tA\\x07B\\x1b[2J\n2\t\\x7f\\\\\n"},
+           Record("\x7f\\\x01\x0d\x11\xff"),
+       "1\tA\u2022B\u2190[2J\n2\t\u2302\\\u263A\u266A\u25C4\u00A0\n"},
   };
   for (const auto& c : cases) {
     Put("CHANNELS.NME", c.bytes);
@@ -53,7 +55,7 @@ TEST_F(NmeTest, ListAsJson) {
   EXPECT_EQ(Run({"list", "--json", "CHANNELS.NME"}).out,
             "[\n"
             "{\"channel\": 1, \"name\": \"\\\"Z\u00FCrich\\\"\", \"bytes\": \"225a817269636822000000\"},\n"
-            "{\"channel\": 2, \"name\": \"A\\u0001\", \"bytes\": \"4101005a00000000000000\"}\n"
+            "{\"channel\": 2, \"name\": \"A\u263A\", \"bytes\": \"4101005a00000000000000\"}\n"
             "]\n");
   Put("EMPTY.NME", "");
   EXPECT_EQ(Run({"list", "--json", "EMPTY.NME"}).out, "[]\n");
@@ -159,6 +161,13 @@ TEST_F(NmeTest, GetGivesOneChannelsName) {
     EXPECT_EQ(run.err.empty(), c.status == 0) << c.channel;
   }
   EXPECT_EQ(Run({"get", "CHANNELS.NME", "3"}).err, "nme: CHANNELS.NME: has no channel 3: its last is channel 2\n");
+  // Several channels: a name a line, in ascending order, once each; all there, or none printed.
+  EXPECT_EQ(Run({"get", "CHANNELS.NME", "0-2"}).out, "ZERO\nNEWS\n\n");
+  EXPECT_EQ(Run({"get", "CHANNELS.NME", "2,1,1-1"}).out, "NEWS\n\n");
+  const NmeRun beyond = Run({"get", "CHANNELS.NME", "1-3"});
+  EXPECT_EQ(beyond.status, 2);
+  EXPECT_EQ(beyond.out, "");
+  EXPECT_EQ(beyond.err, "nme: CHANNELS.NME: has no channel 3: its last is channel 2\n");
 }
 
 TEST_F(NmeTest, FindLooksForTextInAnyCase) {
@@ -182,6 +191,57 @@ TEST_F(NmeTest, FindLooksForTextInAnyCase) {
     EXPECT_EQ(run.status, c.status) << c.arguments.back();
     EXPECT_EQ(run.out, c.out) << c.arguments.back();
   }
+}
+
+TEST_F(NmeTest, StandardInputIsReadAsItComesAndNeverSeeked) {
+  // Through a real pipe, in pieces that cut records: a seek or a positioned read would fail on it.
+  std::string big = Record("") + Record("FIRST");
+  big.resize(6144 * 11, '\0');
+  big += Record("LAST") + Record("") + Record("BEYOND") + "ABCD";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string bytes;
+    std::size_t piece;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {{"list", "-"}, kThirtySeven, 5, 0, "1\tNEWS\n", ""},
+      {{"list", "--all", "--", "-"}, kThirtySeven, 11, 0, "0\tZERO\n1\tNEWS\n2\t\n", ""},
+      {{"list", "-"},
+       big,
+       4093,
+       0,
+       "1\tFIRST\n6144\tLAST\n",
+       "nme: standard input: holds named channels beyond 6,144 (the last is channel 6146), which the editor "
+       "cannot load; they are not shown\n"},
+      {{"get", "-", "6144"}, big, 1, 0, "LAST\n", ""},
+      {{"diff", "ONE.NME", "-"}, Record("ZERO") + Record("News"), 3, 1, "1\tNEWS\tNews\n", ""},
+      {{"find", "-", "new"}, kThirtySeven, 64 * 1024, 0, "1\tNEWS\n", ""},
+      {{"copy", "-", "TWO.NME", "1", "--dry-run"}, Record("") + Record("JAZZ"), 2, 0, "1\tNEWS\tJAZZ\n", ""},
+      {{"list", "-"}, "", 1, 0, "", ""},
+  };
+  for (const auto& c : cases) {
+    Put("ONE.NME", kThirtySeven);
+    Put("TWO.NME", kThirtySeven);
+    PipeFeed feed(c.bytes, c.piece);
+    input = feed.Fd();
+    const NmeRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments[0];
+    EXPECT_EQ(run.out, c.out) << c.arguments[0];
+    EXPECT_EQ(run.err, c.err) << c.arguments[0];
+  }
+}
+
+TEST_F(NmeTest, APipeUnderANameIsReadAsStandardInputIs) {
+  PipeFeed feed(kThirtySeven, 7);
+  const std::string name = "/dev/fd/" + std::to_string(feed.Fd());
+  const NmeRun run = Run({"list", name});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "1\tNEWS\n");
+  // but never written
+  PipeFeed other(kThirtySeven, 7);
+  EXPECT_EQ(Run({"clear", "/dev/fd/" + std::to_string(other.Fd()), "1"}).err,
+            "nme: /dev/fd/" + std::to_string(other.Fd()) + ": is not a regular file\n");
 }
 
 TEST_F(NmeTest, FileNamesAreResolvedAsTheEditorResolvesThem) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,53 @@ TEST_F(NmeTest, SetAndClearWriteExactlyOneRecordAndNothingElse) {
   }
   EXPECT_GE(host.Calls(HostCall::Sync), 6);
   EXPECT_EQ(std::count(watched.heldAtWrite.begin(), watched.heldAtWrite.end(), false), 0);
+}
+
+// Every byte a name can hold, ten to a name: 1 to 255 but the blank, which names never get.
+std::vector<std::string> EveryNameByte() {
+  std::vector<std::string> names(1);
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte == ' ') continue;
+    if (names.back().size() == 10) names.emplace_back();
+    names.back() += static_cast<char>(byte);
+  }
+  names.insert(names.begin(), "");  // channel 0
+  return names;
+}
+
+TEST_F(NmeTest, EveryNameShownComesBackAsTheSameBytes) {
+  const std::vector<std::string> names = EveryNameByte();
+  Put("ALL.NME", ChannelFile(names.size(), names));
+  const NmeRun listed = Run({"list", "ALL.NME"});
+  ASSERT_EQ(listed.status, 0);
+  Put("NEW.NME", ChannelFile(names.size()));
+  std::istringstream lines(listed.out);
+  std::size_t count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    const std::string channel = line.substr(0, line.find('\t')), shown = line.substr(line.find('\t') + 1);
+    EXPECT_EQ(Run({"get", "ALL.NME", channel}).out, shown + "\n");
+    const NmeRun set = Run({"set", "NEW.NME", channel, "--", shown});
+    EXPECT_EQ(set.status, 0) << set.err;
+  }
+  EXPECT_EQ(count, names.size() - 1);
+  EXPECT_EQ(Bytes("NEW.NME"), Bytes("ALL.NME"));
+}
+
+TEST_F(NmeTest, RangesAndListsTakeEveryChannelInThem) {
+  Put("CHANNELS.NME", FortyRecords());
+  NmeRun run = Run({"clear", "CHANNELS.NME", "1,3-4,12-12", "--dry-run"});
+  EXPECT_EQ(run.out, "1\tGENERAL\t\n3\tNEWS\t\n12\tMUSIC\t\n");  // channel 4 is unassigned already
+  EXPECT_EQ(Run({"clear", "CHANNELS.NME", "1,3-4,12-12"}).status, 0);
+  EXPECT_EQ(host.Calls(HostCall::Write), 3);
+  const std::string cleared =
+      WithRecord(WithRecord(WithRecord(FortyRecords(), 1, Record("")), 3, Record("")), 12, Record(""));
+  EXPECT_EQ(Bytes("CHANNELS.NME"), cleared);
+
+  Put("FROM.NME", ChannelFile(40, {"", "A", "B", "C", "D", "", "", "", "", "", "", "", "L"}));
+  EXPECT_EQ(Run({"copy", "FROM.NME", "CHANNELS.NME", "2-3", "12,1-2"}).status, 0);
+  EXPECT_EQ(Bytes("CHANNELS.NME"),
+            WithRecord(WithRecord(WithRecord(WithRecord(cleared, 1, Record("A")), 2, Record("B")), 3, Record("C")), 12,
+                       Record("L")));
 }
 
 TEST_F(NmeTest, ARecordBeyondTheEndLeavesUnassignedChannelsBetween) {

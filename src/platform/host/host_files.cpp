@@ -20,6 +20,7 @@ int Failed() { return -errno; }
 void Fill(const struct stat& st, HostStat& out) {
   out.regular = S_ISREG(st.st_mode);
   out.directory = S_ISDIR(st.st_mode);
+  out.fifo = S_ISFIFO(st.st_mode);
   out.anyWriteBit = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
   out.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   out.modified = static_cast<std::int64_t>(st.st_mtime);
@@ -52,7 +53,7 @@ int PosixFileSystem::Open(const std::string& path, HostAccess access) {
   const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return Failed();
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || (S_ISFIFO(st.st_mode) && access == HostAccess::Read))) {
     const int status = fcntl(fd, F_GETFL);
     if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   }

@@ -20,6 +20,7 @@ struct HostTime {
 struct HostStat {
   bool regular = false;
   bool directory = false;    // neither: a FIFO, a device, a socket
+  bool fifo = false;         // a named pipe, or a pipe as /dev/stdin names it
   bool anyWriteBit = false;  // any of the write permission bits
   std::uint64_t size = 0;
   std::int64_t modified = 0;  // seconds since the epoch
@@ -46,7 +47,8 @@ inline constexpr int kLockWaitMilliseconds = 10'000;
 class HostFileSystem {
  public:
   virtual ~HostFileSystem() = default;
-  // Opens an existing file without creating, truncating or blocking on it; fd or -errno.
+  // Opens an existing file without creating, truncating or blocking on it; fd or -errno. The reads of a
+  // regular file, and of a FIFO opened to be read, then wait for their bytes as usual.
   virtual int Open(const std::string& path, HostAccess access) = 0;
   virtual int Close(int fd) = 0;
   virtual ssize_t Read(int fd, void* buffer, std::size_t count) = 0;

@@ -1,0 +1,98 @@
+#include "nme/channel_list.h"
+
+#include <algorithm>
+#include <map>
+
+#include "channels/channel_record.h"
+#include "nme/shown_text.h"
+#include "text/cp437.h"
+
+namespace tolvex::nme {
+namespace {
+
+constexpr std::string_view kForm = " (lines are N, a tab and the name, as nme list prints them)";
+
+Refused Refuse(std::string message) { return Refused{std::move(message)}; }
+
+std::string LineWhere(const std::string& where, int line) { return where + "line " + std::to_string(line) + ": "; }
+
+// The name of a line in code page 437: each character the glyph of one byte.
+std::variant<std::string, Refused> GlyphName(const std::string& where, int channel, std::string_view typed) {
+  const std::string at = where + "channel " + std::to_string(channel) + ": ";
+  const auto characters = DecodeUtf8(typed);
+  if (!characters) return Refuse(at + "the name " + Quoted(typed) + " is not UTF-8");
+  std::string name;
+  for (const char32_t c : *characters) {
+    const auto code = text::UnicodeToCp437(c);
+    // A blank is taken here and judged with the file: a name the file holds already may have one.
+    if (!code || *code == 0)
+      return Refuse(at + "the character " + CharacterNamed(c) + " of the name " + Quoted(typed) +
+                    " is not in code page 437");
+    name += static_cast<char>(*code);
+  }
+  if (name.size() > static_cast<std::size_t>(channels::kNameBytes))
+    return Refuse(at + "the name " + Quoted(typed) + " is longer than 10 characters");
+  return name;
+}
+
+}  // namespace
+
+std::variant<std::vector<ListedChannel>, Refused> ReadChannelList(std::string_view text, const std::string& where) {
+  std::vector<ListedChannel> listed;
+  std::map<int, int> lineOf;  // channel: the line that named it
+  int number = 0;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) continue;
+    const std::string at = LineWhere(where, number);
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos)
+      return Refuse(at + Quoted(line) + " has no tab after its channel" + std::string(kForm));
+    auto channel = ChannelNumber(at, line.substr(0, tab), 0);
+    if (auto* refused = std::get_if<Refused>(&channel)) return std::move(*refused);
+    ListedChannel entry{number, std::get<int>(channel), {}, std::string(line.substr(tab + 1))};
+    if (const auto [first, fresh] = lineOf.emplace(entry.channel, number); !fresh)
+      return Refuse(at + "channel " + std::to_string(entry.channel) + " is on line " + std::to_string(first->second) +
+                    " already");
+    auto name = GlyphName(at, entry.channel, entry.typed);
+    if (auto* refused = std::get_if<Refused>(&name)) return std::move(*refused);
+    entry.name = std::move(std::get<std::string>(name));
+    listed.push_back(std::move(entry));
+  }
+  return listed;
+}
+
+std::variant<std::vector<RecordChange>, Refused> ChangesForList(const ChannelFile& file,
+                                                                const std::vector<ListedChannel>& listed,
+                                                                bool clearUnlisted, const std::string& where) {
+  std::map<int, std::string> records;  // channel: its new record
+  for (const ListedChannel& entry : listed) {
+    if (file.Name(entry.channel) == entry.name) continue;
+    const std::string at = LineWhere(where, entry.line);
+    if (entry.channel == 0)
+      return Refuse(at + "channel 0 is out of range: " + std::string(kChannelRange) + " (it is never written)");
+    if (!entry.name.empty()) {
+      auto refused = NewName(at + "channel " + std::to_string(entry.channel) + ": ", entry.typed);
+      if (auto* why = std::get_if<Refused>(&refused)) return std::move(*why);
+    }
+    records[entry.channel] = channels::RecordOf(entry.name);
+  }
+  if (clearUnlisted) {
+    std::vector<bool> named(static_cast<std::size_t>(std::max(file.Highest(), 0) + 1));
+    for (const ListedChannel& entry : listed)
+      if (entry.channel <= file.Highest()) named[static_cast<std::size_t>(entry.channel)] = true;
+    for (int channel = 1; channel <= file.Highest(); ++channel)
+      if (!named[static_cast<std::size_t>(channel)] && !file.Name(channel).empty())
+        records[channel] = channels::RecordOf("");
+  }
+  std::vector<RecordChange> changes;
+  changes.reserve(records.size());
+  for (auto& [channel, record] : records) changes.push_back({channel, std::move(record)});
+  return changes;
+}
+
+}  // namespace tolvex::nme

@@ -1,0 +1,130 @@
+#include "nme/command_table.h"
+
+#include "nme/edit_command.h"
+#include "nme/read_commands.h"
+#include "nme/write_commands.h"
+
+namespace tolvex::nme {
+namespace {
+
+using enum OperandKind;
+
+constexpr std::string_view kSeeHelp = " (see nme --help)";
+
+std::optional<std::string> CheckCopy(const Request& request) {
+  const bool differing = request.Has(kDiffering);
+  if (request.channels.empty() && !differing)
+    return "copy takes the channels to copy, or --differing" + std::string(kSeeHelp);
+  if (!request.channels.empty() && differing) return "copy takes either channels or --differing, not both";
+  return std::nullopt;
+}
+
+constexpr std::array kCommandRows = {
+    Command{"list", {{{File, "FILE"}}}, kAll | kJson, 0, RunList, "the named channels: number, a tab, the name"},
+    Command{"diff",
+            {{{File, "FILE1"}, {File, "FILE2"}}},
+            kJson | kQuiet,
+            kJson | kQuiet,
+            RunDiff,
+            "the channels whose names differ: number, name 1, name 2"},
+    Command{"get",
+            {{{File, "FILE"}, {AnyChannels, "N"}}},
+            0,
+            0,
+            RunGet,
+            "the name of channel N (an empty line when unassigned)"},
+    Command{"find",
+            {{{File, "FILE"}, {Text, "TEXT"}}},
+            kExact | kJson,
+            0,
+            RunFind,
+            "the channels whose names hold TEXT, in any case"},
+    Command{"set",
+            {{{Target, "FILE"}, {Channel, "N"}, {Name, "NAME"}}},
+            kDryRun | kBackup,
+            0,
+            RunSet,
+            "gives channel N the name NAME"},
+    Command{
+        "clear", {{{Target, "FILE"}, {Channels, "N"}}}, kDryRun | kBackup, 0, RunClear, "leaves channel N unassigned"},
+    Command{"copy",
+            {{{File, "FROM"}, {Target, "TO"}, {MoreChannels, "N..."}}},
+            kDiffering | kDryRun | kBackup,
+            0,
+            RunCopy,
+            "copies the names of channels N from FROM into TO; --differing: every name that diff shows",
+            CheckCopy},
+    Command{"apply",
+            {{{Target, "FILE"}, {List, "LIST"}}},
+            kDryRun | kBackup,
+            0,
+            RunApply,
+            "makes the channels of FILE what the lines of LIST (or standard input) say, in list's form: "
+            "N, a tab, the name; N and a tab for none. Only the names that change are written"},
+    Command{"edit",
+            {{{Target, "FILE"}}},
+            kDryRun | kBackup,
+            0,
+            RunEdit,
+            "opens the list of FILE in $VISUAL, else $EDITOR, else vi, and writes what changed once the editor "
+            "ends with status 0; a line taken out clears its channel"},
+};
+
+constexpr std::array kOptionRows = {
+    OptionRow{kAll, 0, "--all", "", "also the unassigned channels and channel 0"},
+    OptionRow{kJson, 0, "--json", "", "a JSON array instead of lines"},
+    OptionRow{kQuiet, 'q', "--quiet", "", "print nothing, only the exit status"},
+    OptionRow{kExact, 0, "--exact", "", "the whole name, upper and lower case as typed"},
+    OptionRow{kDiffering, 0, "--differing", "", "every channel whose names differ, instead of N"},
+    OptionRow{kDryRun, 'n', "--dry-run", "", "show what would be written, write nothing"},
+    OptionRow{kBackup, 0, "--backup", "", "copy the file to FILE.BAK first (never over one)"},
+    OptionRow{kBackup, 0, "--backup", "force", "the same, replacing an old FILE.BAK"},
+    OptionRow{kEndOfOptions, 0, "--", "", "what follows is no option (a NAME that starts with -)"},
+    OptionRow{kHelp, 'h', "--help", "", "this text"},
+    OptionRow{kVersion, 0, "--version", "", "the version"},
+};
+
+}  // namespace
+
+std::span<const Command> Commands() { return kCommandRows; }
+std::span<const OptionRow> Options() { return kOptionRows; }
+
+std::string_view SpellingOf(Option option) {
+  for (const OptionRow& row : kOptionRows)
+    if (row.option == option) return row.spelling;
+  return "";
+}
+
+std::string SynopsisOf(const Command& command) {
+  std::string line = "nme " + std::string(command.name);
+  for (const Operand& operand : command.operands) {
+    if (operand.kind == None) break;
+    line += ' ';
+    line += operand.kind == MoreChannels || operand.kind == List ? "[" + std::string(operand.word) + "]"
+                                                                 : std::string(operand.word);
+  }
+  unsigned shown = 0;
+  for (const OptionRow& row : kOptionRows) {
+    if ((command.options & row.option) == 0 || (shown & row.option) != 0) continue;
+    if ((command.exclusive & row.option) != 0) {
+      // The options of which one at most is taken, as one choice.
+      std::string choice;
+      for (const OptionRow& other : kOptionRows) {
+        if ((command.exclusive & other.option) == 0 || (shown & other.option) != 0) continue;
+        choice += choice.empty() ? "" : " | ";
+        choice += other.spelling;
+        shown |= other.option;
+      }
+      line += " [" + choice + "]";
+      continue;
+    }
+    std::string spelled(row.spelling);
+    for (const OptionRow& other : kOptionRows)
+      if (other.option == row.option && !other.value.empty()) spelled += "[=" + std::string(other.value) + "]";
+    line += " [" + spelled + "]";
+    shown |= row.option;
+  }
+  return line;
+}
+
+}  // namespace tolvex::nme

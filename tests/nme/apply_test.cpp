@@ -1,0 +1,150 @@
+// nme apply: the lines of a list in list's form make the file hold them, writing only the names that
+// change; a list with a bad line writes nothing and names the line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "nme_fixture.h"
+#include "support/pipe_feed.h"
+
+namespace tolvex::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Names of every kind a file may hold: glyphs of control codes, a blank (which no new name may have), bytes
+// after the name's zero, ten bytes without a zero, a name in channel 0 and one beyond 6144.
+std::string OddFile() {
+  std::string bytes = Record("ZERO") + Record("A\x01\x0d\x1b\x7f\xff") + Record("MY NEWS") +
+                      std::string("AB\0JUNK\0\0\0\0", 11) + "TENCHARSXYZ" + Record("\\\"") + Record("") +
+                      Record("\xC9\xCD\xBB");
+  bytes.resize(6144 * 11, '\0');
+  return bytes + Record("LAST") + Record("BEYOND") + "ABC";
+}
+
+TEST_F(NmeTest, WhatListShowsAppliesAsNoChange) {
+  const std::string odd = OddFile();
+  for (const std::vector<std::string>& listing :
+       {std::vector<std::string>{"list", "ODD.NME"}, {"list", "--all", "ODD.NME"}}) {
+    Put("ODD.NME", odd);
+    const NmeRun listed = Run(listing);
+    ASSERT_EQ(listed.status, 0);
+    PipeFeed feed(listed.out, 1000);
+    input = feed.Fd();
+    const NmeRun applied = Run({"apply", "ODD.NME"});
+    EXPECT_EQ(applied.status, 0) << applied.err;
+    EXPECT_EQ(applied.out, "");
+    EXPECT_EQ(Bytes("ODD.NME"), odd);
+    // From a file as well.
+    Put("LIST.TXT", listed.out);
+    EXPECT_EQ(Run({"apply", "ODD.NME", "LIST.TXT"}).status, 0);
+    EXPECT_EQ(Bytes("ODD.NME"), odd);
+  }
+  EXPECT_EQ(host.Calls(HostCall::Write), 0);
+}
+
+TEST_F(NmeTest, EveryGlyphListedAppliesBackAsItsByte) {
+  std::vector<std::string> names(1);
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte == ' ') continue;
+    if (names.back().size() == 10) names.emplace_back();
+    names.back() += static_cast<char>(byte);
+  }
+  names.insert(names.begin(), "");
+  Put("ALL.NME", ChannelFile(names.size(), names));
+  Put("LIST.TXT", Run({"list", "ALL.NME"}).out);
+  Put("NEW.NME", ChannelFile(names.size()));
+  EXPECT_EQ(Run({"apply", "NEW.NME", "LIST.TXT"}).status, 0);
+  EXPECT_EQ(Bytes("NEW.NME"), Bytes("ALL.NME"));
+}
+
+TEST_F(NmeTest, ApplyWritesTheNamesThatChangeAndLeavesTheRest) {
+  const std::string before = ChannelFile(6, {"ZERO", "GENERAL", "NEWS", "MUSIC", "", "LATE"});
+  Put("CHANNELS.NME", before);
+  const std::string list =
+      "1\tGENERAL\n"      // as it is
+      "3\tJAZZ\r\n"       // renamed, from an editor that ends lines in CR LF
+      "\n"                // passed over
+      "2\t\n"             // cleared
+      "4\t\n"             // unassigned already
+      "9\tNINE\n"         // beyond the end: the file grows
+      "7\t\u263A\u2665";  // glyphs, on a last line without its end
+  Put("LIST.TXT", list);
+  const NmeRun dry = Run({"apply", "--dry-run", "CHANNELS.NME", "LIST.TXT"});
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_EQ(dry.out, "2\tNEWS\t\n3\tMUSIC\tJAZZ\n7\t\t\u263A\u2665\n9\t\tNINE\n");
+  EXPECT_EQ(Bytes("CHANNELS.NME"), before);
+
+  const NmeRun run = Run({"apply", "--backup", "CHANNELS.NME", "LIST.TXT"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out + run.err, "");
+  EXPECT_EQ(Bytes("CHANNELS.NME"),
+            ChannelFile(10, {"ZERO", "GENERAL", "", "JAZZ", "", "LATE", "", "\x01\x03", "", "NINE"}));
+  EXPECT_EQ(host.Calls(HostCall::Write) - 1, 4);  // the backup's one write, then a write a changed record
+  EXPECT_EQ(Bytes("CHANNELS.NME.BAK"), before);
+}
+
+TEST_F(NmeTest, ABadLineWritesNothingAndIsNamedByItsNumber) {
+  const struct {
+    std::string list;
+    std::string err;
+  } cases[] = {
+      {"1\tGENERAL\nx\tNEWS\n", "line 2: \"x\" is not a channel number: channels are 1 to 6,144"},
+      {"7000\tA\n", "line 1: channel 7000 is out of range: channels are 1 to 6,144"},
+      {"-3\tA\n", "line 1: channel -3 is out of range: channels are 1 to 6,144"},
+      {"\n\n12 NEWS\n",
+       "line 3: \"12 NEWS\" has no tab after its channel (lines are N, a tab and the name, as nme list prints them)"},
+      {"3\tJAZZ\n12\tNE WS\n", "line 2: channel 12: the name \"NE WS\" has a blank; channel names have none"},
+      {"12\tELEVENCHARS\n", "line 1: channel 12: the name \"ELEVENCHARS\" is longer than 10 characters"},
+      {"12\t\u20ACURO\n",
+       "line 1: channel 12: the character \"\u20AC\" (U+20AC) of the name \"\u20ACURO\" is not in code page 437"},
+      {"12\tA\tB\n", "line 1: channel 12: the character U+0009 of the name \"A\\x09B\" is not in code page 437"},
+      {"12\t\xff\n", "line 1: channel 12: the name \"\\xff\" is not UTF-8"},
+      {"3\tJAZZ\n5\tX\n003\tROCK\n", "line 3: channel 3 is on line 1 already"},
+      {"0\tOTHER\n", "line 1: channel 0 is out of range: channels are 1 to 6,144 (it is never written)"},
+  };
+  const std::string before = ChannelFile(6, {"ZERO", "GENERAL", "NEWS", "MUSIC"});
+  for (const auto& c : cases) {
+    Put("CHANNELS.NME", before);
+    Put("LIST.TXT", c.list);
+    const NmeRun run = Run({"apply", "CHANNELS.NME", "LIST.TXT"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "nme: LIST.TXT: " + c.err + "; nothing was written\n");
+    EXPECT_EQ(Bytes("CHANNELS.NME"), before);
+  }
+  EXPECT_EQ(host.Calls(HostCall::Write), 0);
+  // Channel 0 as the file has it is no change, and so no fault.
+  Put("LIST.TXT", "0\tZERO\n");
+  EXPECT_EQ(Run({"apply", "CHANNELS.NME", "LIST.TXT"}).status, 0);
+}
+
+TEST_F(NmeTest, AListThatCannotBeReadIsTroubleInPlainWords) {
+  Put("CHANNELS.NME", ChannelFile(3, {"", "A"}));
+  fs::create_directories(dir.Path() / "DIR");
+  Put("HUGE.TXT", std::string(2 * 1024 * 1024, '\n'));
+  const struct {
+    std::string list;
+    std::string err;
+  } cases[] = {
+      {"MISSING.TXT", "MISSING.TXT: does not exist"},
+      {"DIR", "DIR: is a directory, not a list of channels"},
+      {"HUGE.TXT", "HUGE.TXT: is longer than any list of channels (over 1 MiB)"},
+  };
+  for (const auto& c : cases) {
+    const NmeRun run = Run({"apply", "CHANNELS.NME", c.list});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "nme: " + c.err + "\n");
+  }
+  // The list names the shell's file as it is; a list from standard input is named so.
+  PipeFeed feed("1\tNE WS\n", 3);
+  input = feed.Fd();
+  EXPECT_EQ(Run({"apply", "CHANNELS.NME", "-"}).err,
+            "nme: standard input: line 1: channel 1: the name \"NE WS\" has a blank; channel names have none; "
+            "nothing was written\n");
+}
+
+}  // namespace
+}  // namespace tolvex::testing

@@ -1,0 +1,233 @@
+// nme edit with a real editor: shell scripts that edit the list with sed, run through the real shell the
+// way crontab -e and visudo run theirs; the operator's answers scripted. What changed is written, and on
+// every other way out nothing is, and the private copy is gone.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "nme_fixture.h"
+#include "platform/host/editor_host.h"
+
+namespace tolvex::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The real host for the editor, but the environment and the operator's answers are the test's.
+class ScriptedEditors final : public platform::PosixEditorHost {
+ public:
+  std::map<std::string, std::string> variables;
+  std::vector<std::string> replies;  // answered in turn; the end of input after them
+  std::size_t asked = 0;
+
+  std::optional<std::string> Variable(const std::string& name) override {
+    const auto found = variables.find(name);
+    if (found == variables.end()) return std::nullopt;
+    return found->second;
+  }
+  platform::Reply ReadReply() override {
+    if (asked >= replies.size()) {
+      ++asked;
+      return {};
+    }
+    return {platform::Reply::Kind::Line, replies[asked++], 0};
+  }
+};
+
+class EditTest : public NmeTest {
+ protected:
+  EditTest() {
+    editors = &scripted;
+    scripted.variables["TMPDIR"] = (dir.Path() / "tmp").string();
+    fs::create_directories(dir.Path() / "tmp");
+  }
+  // An editor: a shell script of these lines, run with the list's name as $1, in the test's directory.
+  std::string Editor(const std::string& name, const std::string& lines) {
+    const std::string path = Put(name, "#!/bin/sh\ncd '" + dir.Path().string() + "' || exit 99\n" + lines + "\n");
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+  }
+  void UseEditor(const std::string& path) { scripted.variables["VISUAL"] = path; }
+  // What the temporary directory holds once a run is over.
+  std::vector<std::string> LeftBehind() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path() / "tmp")) names.push_back(entry.path().string());
+    return names;
+  }
+
+  ScriptedEditors scripted;
+};
+
+const std::string kFile = ChannelFile(40, {"ZERO", "GENERAL", "", "NEWS", "", "", "", "", "", "", "", "", "MUSIC"});
+
+TEST_F(EditTest, WhatChangedInTheEditorIsWritten) {
+  Put("CHANNELS.NME", kFile);
+  UseEditor(Editor("ED.SH",
+                   "stat -c %a \"$1\" > MODE\n"
+                   "cp \"$1\" BEFORE\n"
+                   "sed -i -e 's/^3\tNEWS$/3\tJAZZ/' -e '/^12\t/d' \"$1\"\n"
+                   "printf '20\\t\\342\\231\\253NEW\\n' >> \"$1\""));
+  const NmeRun run = Run({"edit", "CHANNELS.NME"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out + run.err, "");
+  EXPECT_EQ(Bytes("BEFORE"), "1\tGENERAL\n3\tNEWS\n12\tMUSIC\n");  // the list as list shows it
+  EXPECT_EQ(Bytes("MODE"), "600\n");
+  std::string expected = kFile;
+  expected.replace(3 * 11, 11, Record("JAZZ"));
+  expected.replace(12 * 11, 11, Record(""));  // a line taken out clears its channel
+  expected.replace(20 * 11, 11, Record("\x0ENEW"));
+  EXPECT_EQ(Bytes("CHANNELS.NME"), expected);
+  EXPECT_EQ(host.Calls(HostCall::Write) - 1, 3);  // after the list's one write, one a changed record
+  EXPECT_TRUE(LeftBehind().empty());
+}
+
+TEST_F(EditTest, EveryOtherEndWritesNothingAndLeavesNothingBehind) {
+  const struct {
+    std::string script;
+    int status;
+    std::string err;  // after "nme: "
+  } cases[] = {
+      {"true", 0, "CHANNELS.NME: no changes; nothing was written"},
+      {"sort -r -o \"$1\" \"$1\"", 0, "CHANNELS.NME: no changes; nothing was written"},  // the same lines
+      {": > \"$1\"", 0, "CHANNELS.NME: the list is empty; nothing was written"},
+      {"printf '\\n\\n' > \"$1\"", 0, "CHANNELS.NME: the list is empty; nothing was written"},
+      {"sed -i 's/NEWS/JAZZ/' \"$1\"; exit 3", 2,
+       "the editor \"EDITOR\" ended with status 3; nothing was written to CHANNELS.NME"},
+      {"sed -i 's/NEWS/JAZZ/' \"$1\"; kill -KILL $$", 2,
+       "the editor \"EDITOR\" was ended by signal 9; nothing was written to CHANNELS.NME"},
+      {"sed -i 's/NEWS/JAZZ/' \"$1\"; kill -INT $$", 128 + SIGINT, ""},  // ended from the terminal: so is nme
+      {"rm \"$1\"", 2, "the edited list: does not exist"},
+  };
+  for (const auto& c : cases) {
+    Put("CHANNELS.NME", kFile);
+    const std::string editor = Editor("ED.SH", c.script);
+    UseEditor(editor);
+    const NmeRun run = Run({"edit", "CHANNELS.NME"});
+    EXPECT_EQ(run.status, c.status) << c.script;
+    std::string err = c.err;
+    if (const auto at = err.find("EDITOR"); at != std::string::npos) err.replace(at, 6, editor);
+    EXPECT_EQ(run.err, err.empty() ? "" : "nme: " + err + "\n") << c.script;
+    EXPECT_EQ(Bytes("CHANNELS.NME"), kFile) << c.script;
+    EXPECT_TRUE(LeftBehind().empty()) << c.script;
+  }
+  EXPECT_EQ(scripted.asked, 0u);
+}
+
+TEST_F(EditTest, TheEditorIsVisualElseEditor) {
+  Put("CHANNELS.NME", kFile);
+  const std::string visual = Editor("VISUAL.SH", "sed -i 's/NEWS/VISUAL/' \"$1\"");
+  const std::string editor = Editor("EDITOR.SH", "sed -i 's/NEWS/EDITOR/' \"$1\"");
+  scripted.variables["EDITOR"] = editor;
+  scripted.variables["VISUAL"] = " ";  // blank: not set
+  EXPECT_EQ(Run({"edit", "CHANNELS.NME"}).status, 0);
+  EXPECT_EQ(Run({"get", "CHANNELS.NME", "3"}).out, "EDITOR\n");
+  scripted.variables["VISUAL"] = "sh " + visual;  // a command of words, which the shell takes apart
+  Put("CHANNELS.NME", kFile);
+  EXPECT_EQ(Run({"edit", "CHANNELS.NME"}).status, 0);
+  EXPECT_EQ(Run({"get", "CHANNELS.NME", "3"}).out, "VISUAL\n");
+}
+
+TEST_F(EditTest, ABadListAsksWhetherToEditAgainOrQuit) {
+  // The first run of the editor adds a bad line; a second one mends it.
+  const std::string editor = Editor("ED.SH",
+                                    "if [ -e RUN ]; then sed -i 's/^x\tBAD$/5\tGOOD/' \"$1\"\n"
+                                    "else touch RUN; sed -i 's/NEWS/JAZZ/' \"$1\"; printf 'x\\tBAD\\n' >> \"$1\"; fi");
+  const std::string bad = "nme: the edited list: line 4: \"x\" is not a channel number: channels are 1 to 6,144\n";
+  const std::string question = "nme: edit the list again (e) or quit without writing (q)? [e] ";
+  const struct {
+    std::vector<std::string> replies;
+    int status;
+    std::string err;
+    bool written;
+  } cases[] = {
+      {{"e"}, 0, bad + question, true},
+      {{""}, 0, bad + question, true},  // edit again is the default
+      {{"what", " E "}, 0, bad + question + question, true},
+      {{"q"}, 2, bad + question + "nme: CHANNELS.NME: nothing was written\n", false},
+      {{}, 2, bad + question + "\nnme: CHANNELS.NME: nothing was written\n", false},  // no one to answer
+  };
+  for (const auto& c : cases) {
+    Put("CHANNELS.NME", kFile);
+    fs::remove(dir.Path() / "RUN");
+    UseEditor(editor);
+    scripted.replies = c.replies;
+    scripted.asked = 0;
+    const NmeRun run = Run({"edit", "CHANNELS.NME"});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    std::string expected = kFile;
+    if (c.written) expected.replace(3 * 11, 11, Record("JAZZ")), expected.replace(5 * 11, 11, Record("GOOD"));
+    EXPECT_EQ(Bytes("CHANNELS.NME"), expected);
+    EXPECT_TRUE(LeftBehind().empty());
+  }
+  // A new name that the rules refuse is a bad list too; one the file holds already is not.
+  Put("CHANNELS.NME", ChannelFile(3, {"", "MY NEWS"}));
+  UseEditor(Editor("ED.SH", "printf '1\\tMY NEWS\\n2\\tNE WS\\n' > \"$1\""));
+  scripted.replies = {"q"};
+  scripted.asked = 0;
+  const NmeRun run = Run({"edit", "CHANNELS.NME"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+            "nme: the edited list: line 2: channel 2: the name \"NE WS\" has a blank; channel names have none");
+}
+
+TEST_F(EditTest, AFileChangedWhileTheEditorWasOpenIsNotWritten) {
+  Put("CHANNELS.NME", kFile);
+  // Another program names channel 1 anew while the editor is open.
+  UseEditor(Editor("ED.SH",
+                   "sed -i 's/NEWS/JAZZ/' \"$1\"\n"
+                   "printf 'OTHER' | dd of=CHANNELS.NME bs=1 seek=11 conv=notrunc 2>/dev/null"));
+  const NmeRun run = Run({"edit", "CHANNELS.NME"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "nme: CHANNELS.NME: was changed by another program while the editor was open; nothing was written\n");
+  std::string theirs = kFile;
+  theirs.replace(11, 5, "OTHER");
+  EXPECT_EQ(Bytes("CHANNELS.NME"), theirs);
+  EXPECT_TRUE(LeftBehind().empty());
+}
+
+TEST_F(EditTest, TheListsNameReachesTheEditorWholeAndNeverTheShell) {
+  const fs::path odd = dir.Path() / "a b'c\"$(touch PWNED);`touch PWNED2`";
+  fs::create_directories(odd);
+  scripted.variables["TMPDIR"] = odd.string();
+  Put("CHANNELS.NME", kFile);
+  UseEditor(Editor("ED.SH", "printf '%s' \"$1\" > NAME"));
+  EXPECT_EQ(Run({"edit", "CHANNELS.NME"}).status, 0);
+  const std::string name = Bytes("NAME");
+  EXPECT_EQ(fs::path(name).parent_path(), odd);
+  EXPECT_EQ(fs::path(name).filename().string().rfind("nme-edit.", 0), 0u);
+  EXPECT_FALSE(fs::exists(dir.Path() / "PWNED"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "PWNED2"));
+  EXPECT_TRUE(fs::is_empty(odd));
+}
+
+TEST_F(EditTest, AFileThatCannotBeWrittenIsToldBeforeTheEditorOpens) {
+  const std::string path = Put("CHANNELS.NME", kFile);
+  fs::permissions(path, fs::perms::owner_read);
+  UseEditor(Editor("ED.SH", "touch OPENED"));
+  const NmeRun run = Run({"edit", "CHANNELS.NME"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "nme: CHANNELS.NME: cannot be written: it is read-only\n");
+  EXPECT_FALSE(fs::exists(dir.Path() / "OPENED"));
+  // A dry run reads it, and shows what the edit would write.
+  UseEditor(Editor("ED.SH", "sed -i 's/NEWS/JAZZ/' \"$1\""));
+  const NmeRun dry = Run({"edit", "--dry-run", "CHANNELS.NME"});
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_EQ(dry.out, "3\tNEWS\tJAZZ\n");
+  EXPECT_EQ(Bytes("CHANNELS.NME"), kFile);
+  // No temporary directory to make the copy in: nothing to edit, said so.
+  scripted.variables["TMPDIR"] = (dir.Path() / "MISSING").string();
+  EXPECT_EQ(Run({"edit", "--dry-run", "CHANNELS.NME"}).err,
+            "nme: the list to edit cannot be made in the temporary directory: it does not exist; nothing was "
+            "written\n");
+}
+
+}  // namespace
+}  // namespace tolvex::testing
