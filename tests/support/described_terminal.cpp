@@ -1,25 +1,12 @@
 #include "support/described_terminal.h"
 
+#include "support/terminal_model.h"
+
 #include <algorithm>
 #include <cstdio>
 
 namespace tolvex::testing {
 namespace {
-
-std::string Shown(std::string_view bytes) {
-  std::string text;
-  for (const char byte : bytes) {
-    const auto c = static_cast<unsigned char>(byte);
-    if (c < 32 || c >= 127) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      text += hex;
-    } else {
-      text += static_cast<char>(c);
-    }
-  }
-  return text;
-}
 
 std::size_t Utf8Length(unsigned char lead) {
   if (lead >= 0xF0) return 4;

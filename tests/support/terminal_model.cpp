@@ -23,6 +23,8 @@ std::vector<int> Parameters(std::string_view text) {
 
 int Or(int n, int otherwise) { return n < 0 ? otherwise : n; }
 
+}  // namespace
+
 std::string Shown(std::string_view bytes) {
   std::string text;
   for (const char byte : bytes) {
@@ -37,8 +39,6 @@ std::string Shown(std::string_view bytes) {
   }
   return text;
 }
-
-}  // namespace
 
 TerminalModel::TerminalModel(Options options)
     : options_(options), cells_(static_cast<std::size_t>(options.rows * options.columns)) {}

@@ -12,6 +12,9 @@
 
 namespace tolvex::testing {
 
+// Bytes as a fault names them: printable ASCII as it is, anything else as \xNN.
+std::string Shown(std::string_view bytes);
+
 class TerminalModel {
  public:
   struct Options {
