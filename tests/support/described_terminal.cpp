@@ -3,7 +3,6 @@
 #include "support/terminal_model.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace tolvex::testing {
 namespace {
