@@ -19,6 +19,17 @@ std::int16_t ClampChannel(std::int64_t record) {
 constexpr std::int16_t kDiskFull = 256 + 39;
 // DOS error 2 "file not found": the name no longer leads to the file that is open.
 constexpr std::int16_t kFileNotFound = 256 + 2;
+// DOS error 32 "sharing violation": another program changed records the update was to write.
+constexpr std::int16_t kSharingViolation = 256 + 32;
+// The most records one read brings back: a transfer moves at most 65,535 bytes.
+constexpr std::int32_t kRecordsPerRead = 0xFFFF / kRecordBytes;
+
+// The 11 bytes of an entry's half, as the update writes them.
+std::string HalfOf(std::string_view entry, int file) {
+  std::string half(entry.substr(std::min<std::size_t>(entry.size(), file == 1 ? 0 : kRecordBytes), kRecordBytes));
+  half.resize(kRecordBytes, '\0');
+  return half;
+}
 
 using Stage = TableOperation::Stage;
 
@@ -89,10 +100,12 @@ void ChannelTable::LoadChannelFile(int file) {
     if (count < kRecordBytes) {
       CurrentElement_ = ClampChannel(r - 1);
       if (CurrentElement_ > HighestChannel_) HighestChannel_ = CurrentElement_;
+      wholeRecords_[file == 1 ? 0 : 1] = r;
       return;
     }
     // The name goes into the entry's half with zeros after it, straight from the record.
     const std::size_t length = NameLength({record.data(), record.size()});
+    KeepOddRecord(file, r, record.data(), length);
     if (length > 0) {
       CurrentElement_ = ClampChannel(r);
       GetEntry();
@@ -107,6 +120,13 @@ void ChannelTable::LoadChannelFile(int file) {
       PutEntry();
     }
   }
+}
+
+void ChannelTable::KeepOddRecord(int file, std::int64_t record, const char* bytes, std::size_t nameLength) {
+  static constexpr char kZeros[kRecordBytes] = {};
+  if (std::memcmp(bytes + nameLength, kZeros, kRecordBytes - nameLength) == 0) return;
+  if (record > run_.TableCapacity) return;  // never written back
+  oddRecords_[file == 1 ? 0 : 1].emplace(static_cast<std::int32_t>(record), std::string(bytes, kRecordBytes));
 }
 
 void ChannelTable::PositionAtRecord(int file, std::int32_t record) {
@@ -148,6 +168,8 @@ std::string ChannelTable::Entry(std::int16_t channel) {
 
 void ChannelTable::SetEntry(std::int16_t channel, std::string entry) {
   operation_ = {Stage::Editing, FileReaching(channel), channel};
+  // The entry as loaded, before the first change: what the files held when they were read.
+  if (!loadedEntries_.contains(channel)) loadedEntries_.emplace(channel, StoredEntry(channel));
   CurrentElement_ = channel;
   WorkEntry_ = std::move(entry);
   PutEntry();
@@ -162,7 +184,10 @@ std::string ChannelTable::StoredEntry(std::int16_t channel) {
 
 void ChannelTable::UpdateChannelFiles() {
   if (run_.TableCapacity < 1) return;
-  CheckFilesStillNamed();
+  const ToWrite toWrite = {ChannelsToWrite(1), ChannelsToWrite(2)};
+  LockFilesToWrite(toWrite);
+  CheckFilesStillNamed(toWrite, Stage::Checking);
+  CheckNoOtherWriter(toWrite);
   const auto last = static_cast<std::size_t>(run_.TableCapacity);
   const run::ChangeFlagTable& changed = run_.ChangeFlags;
   for (std::size_t j = changed.NextSet(1); j <= last && j < changed.size(); j = changed.NextSet(j + 1)) {
@@ -174,21 +199,97 @@ void ChannelTable::UpdateChannelFiles() {
     if (flags & 1) WriteRecord(1, record, std::string_view(WorkEntry_).substr(0, kRecordBytes));
     if (flags & 2) WriteRecord(2, record, std::string_view(WorkEntry_).substr(kRecordBytes, kRecordBytes));
   }
+  // Before anything says the files were updated.
+  CheckFilesStillNamed(toWrite, Stage::Rechecking);
 }
 
-void ChannelTable::CheckFilesStillNamed() {
-  // Both files before any record, so that a replaced file 2 does not leave file 1 half updated.
-  const auto first = run_.ChangeFlags.begin() + 1;
-  const auto last = first + std::min<std::ptrdiff_t>(run_.TableCapacity, std::ssize(run_.ChangeFlags) - 1);
+std::vector<std::int32_t> ChannelTable::ChannelsToWrite(int file) const {
+  std::vector<std::int32_t> channels;
+  if (!FileOpen(file)) return channels;
+  const auto last = static_cast<std::size_t>(run_.TableCapacity);
+  const run::ChangeFlagTable& changed = run_.ChangeFlags;
+  for (std::size_t j = changed.NextSet(1); j <= last && j < changed.size(); j = changed.NextSet(j + 1))
+    if ((changed[j] & file) != 0) channels.push_back(static_cast<std::int32_t>(j));
+  return channels;
+}
+
+void ChannelTable::LockFilesToWrite(const ToWrite& toWrite) {
   for (const int file : {1, 2}) {
-    const auto changed = std::find_if(first, last, [file](std::int16_t flags) { return (flags & file) != 0; });
-    if (changed == last || !FileOpen(file) || files_.StillNamed(HandleOf(file))) continue;
-    const auto channel = static_cast<std::int16_t>(changed - run_.ChangeFlags.begin());
-    operation_ = {Stage::Checking, file, channel};
-    CurrentElement_ = channel;  // the channel about to be written to it
+    const std::vector<std::int32_t>& channels = toWrite[static_cast<std::size_t>(file - 1)];
+    if (channels.empty()) continue;
+    operation_ = {Stage::Locking, file, channels.front()};
+    files_.LockFile(HandleOf(file), run_.ECode);
+    if (run_.ECode != 0) {
+      CurrentElement_ = static_cast<std::int16_t>(channels.front());  // the first channel to be written to it
+      exits_.ECodeErrorExit();
+    }
+  }
+}
+
+void ChannelTable::CheckFilesStillNamed(const ToWrite& toWrite, Stage stage) {
+  // Both files before any record, so that a replaced file 2 does not leave file 1 half updated.
+  for (const int file : {1, 2}) {
+    const std::vector<std::int32_t>& channels = toWrite[static_cast<std::size_t>(file - 1)];
+    if (channels.empty() || files_.StillNamed(HandleOf(file))) continue;
+    const std::int32_t channel = stage == Stage::Checking ? channels.front() : channels.back();
+    operation_ = {stage, file, channel};
+    CurrentElement_ = static_cast<std::int16_t>(channel);
     run_.ECode = kFileNotFound;
     exits_.ECodeErrorExit();
   }
+}
+
+std::optional<std::string> ChannelTable::LoadedRecord(int file, std::int32_t channel) {
+  const int f = file == 1 ? 0 : 1;
+  if (channel >= wholeRecords_[f]) return std::nullopt;
+  if (const auto odd = oddRecords_[f].find(channel); odd != oddRecords_[f].end()) return odd->second;
+  const auto loaded = loadedEntries_.find(static_cast<std::int16_t>(channel));
+  return HalfOf(loaded != loadedEntries_.end() ? loaded->second : StoredEntry(static_cast<std::int16_t>(channel)),
+                file);
+}
+
+void ChannelTable::CheckNoOtherWriter(const ToWrite& toWrite) {
+  changedByAnother_.clear();
+  std::string bytes;
+  for (const int file : {1, 2}) {
+    const std::vector<std::int32_t>& channels = toWrite[static_cast<std::size_t>(file - 1)];
+    // One read for each run of neighbouring channels; the file is locked, so what it shows stays true.
+    for (std::size_t first = 0; first < channels.size();) {
+      std::size_t end = first + 1;
+      while (end < channels.size() && channels[end] == channels[end - 1] + 1 &&
+             channels[end] - channels[first] < kRecordsPerRead)
+        ++end;
+      const std::int32_t from = channels[first];
+      operation_ = {Stage::Comparing, file, from};
+      CurrentElement_ = static_cast<std::int16_t>(from);
+      bytes.assign(static_cast<std::size_t>(end - first) * kRecordBytes, '\0');
+      auto count = static_cast<std::int16_t>(bytes.size());
+      files_.FileTransfer(HandleOf(file), TransferMode::Read, static_cast<std::int32_t>(RecordPosition(from)), bytes,
+                          count, run_.ECode);
+      if (run_.ECode > 0) exits_.ECodeErrorExit();
+      const auto got = static_cast<std::size_t>(static_cast<std::uint16_t>(count));
+      for (std::size_t k = first; k < end; ++k) {
+        const std::size_t at = (k - first) * kRecordBytes;
+        std::optional<std::string> now;
+        if (got >= at + kRecordBytes) now = bytes.substr(at, kRecordBytes);
+        const std::optional<std::string> loaded = LoadedRecord(file, channels[k]);
+        if (now == loaded) continue;
+        CurrentElement_ = static_cast<std::int16_t>(channels[k]);
+        GetEntry();
+        // It holds already what the operator wants; beyond the file's end a channel is unassigned.
+        const std::string wanted = HalfOf(WorkEntry_, file);
+        if (now == wanted || (!now && wanted.find_first_not_of('\0') == std::string::npos)) continue;
+        changedByAnother_.push_back({file, channels[k], now});
+      }
+      first = end;
+    }
+  }
+  if (changedByAnother_.empty()) return;
+  const ChangedByAnother& first = changedByAnother_.front();
+  operation_ = {Stage::Comparing, first.file, first.channel};
+  CurrentElement_ = static_cast<std::int16_t>(first.channel);
+  run_.ECode = kSharingViolation;
+  exits_.ECodeErrorExit();
 }
 
 void ChannelTable::WriteRecord(int file, std::int32_t record, std::string_view half) {

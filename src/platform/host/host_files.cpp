@@ -25,6 +25,8 @@ void Fill(const struct stat& st, HostStat& out) {
   out.device = static_cast<std::uint64_t>(st.st_dev);
   out.inode = static_cast<std::uint64_t>(st.st_ino);
   out.permissions = static_cast<unsigned>(st.st_mode & 07777);
+  out.owner = static_cast<std::uint32_t>(st.st_uid);
+  out.group = static_cast<std::uint32_t>(st.st_gid);
   out.accessedAt = {static_cast<std::int64_t>(st.st_atim.tv_sec), st.st_atim.tv_nsec};
   out.modifiedAt = {static_cast<std::int64_t>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec};
   out.changedNanoseconds = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
@@ -125,6 +127,14 @@ int PosixFileSystem::Create(const std::string& path, unsigned permissions) {
   const int fd =
       open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(permissions));
   return fd >= 0 ? fd : Failed();
+}
+
+int PosixFileSystem::SetOwner(int fd, std::uint32_t owner, std::uint32_t group) {
+  return fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0 : Failed();
+}
+
+int PosixFileSystem::SetPermissions(int fd, unsigned permissions) {
+  return fchmod(fd, static_cast<mode_t>(permissions)) == 0 ? 0 : Failed();
 }
 
 int PosixFileSystem::SetTimes(int fd, const HostTime& accessed, const HostTime& modified) {

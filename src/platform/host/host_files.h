@@ -26,8 +26,9 @@ struct HostStat {
   // Which file this is: two names designate one file exactly when both numbers agree.
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  unsigned permissions = 0;         // the permission bits, as chmod takes them
-  HostTime accessedAt, modifiedAt;  // last access and last modification, to the nanosecond
+  unsigned permissions = 0;            // the permission bits, as chmod takes them
+  std::uint32_t owner = 0, group = 0;  // the user and group that own it
+  HostTime accessedAt, modifiedAt;     // last access and last modification, to the nanosecond
   // The last change of the file's entry or of what it holds (ctime), in nanoseconds since the epoch: a
   // directory's moves with every name made, taken away or renamed in it.
   std::int64_t changedNanoseconds = 0;
@@ -56,7 +57,9 @@ class HostFileSystem {
   virtual ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) = 0;
   // Cuts the file to `length` bytes (or extends it with zero bytes).
   virtual int Truncate(int fd, off_t length) = 0;
-  virtual off_t Seek(int fd, off_t offset, int whence) = 0;  // SEEK_SET, SEEK_END
+  // SEEK_SET, SEEK_END; SEEK_DATA and SEEK_HOLE find where the data of a sparse file lies (-ENXIO beyond
+  // the last data, -EINVAL where the host cannot tell).
+  virtual off_t Seek(int fd, off_t offset, int whence) = 0;
   virtual int Sync(int fd) = 0;
   // Makes sure the disk has room for `count` bytes at `offset` without changing the file's size, so a write
   // there cannot stop half-way for want of space (a full disk refuses it whole). Hosts that cannot tell
@@ -65,6 +68,11 @@ class HostFileSystem {
   // Makes a new file under `path` for writing with these permission bits; refuses (-EEXIST) when the name is
   // taken, by anything, a link included. fd or -errno.
   virtual int Create(const std::string& /*path*/, unsigned /*permissions*/) { return -ENOSYS; }
+  // Gives the open file this owner and group; kKeepOwner leaves one of them as it is.
+  static constexpr std::uint32_t kKeepOwner = static_cast<std::uint32_t>(-1);
+  virtual int SetOwner(int /*fd*/, std::uint32_t /*owner*/, std::uint32_t /*group*/) { return -ENOSYS; }
+  // Gives the open file these permission bits (as chmod takes them, set-id and sticky bits included).
+  virtual int SetPermissions(int /*fd*/, unsigned /*permissions*/) { return -ENOSYS; }
   // Gives the open file these access and modification times.
   virtual int SetTimes(int /*fd*/, const HostTime& /*accessed*/, const HostTime& /*modified*/) { return -ENOSYS; }
   // Takes the name away (the file itself goes when nothing else holds it).
@@ -100,6 +108,8 @@ class PosixFileSystem final : public HostFileSystem {
   int Sync(int fd) override;
   int Reserve(int fd, off_t offset, std::size_t count) override;
   int Create(const std::string& path, unsigned permissions) override;
+  int SetOwner(int fd, std::uint32_t owner, std::uint32_t group) override;
+  int SetPermissions(int fd, unsigned permissions) override;
   int SetTimes(int fd, const HostTime& accessed, const HostTime& modified) override;
   int Remove(const std::string& path) override;
   int Lock(int fd, int waitMilliseconds) override;
