@@ -35,7 +35,13 @@ void NoteEndPiece(Io& io, const ChannelFile& file, const std::vector<RecordChang
          << " bytes after its last record become part of channel " << (file.Highest() + 1) << "\n";
 }
 
+// A dry run checks what the real run checks (the file opened for writing and locked, the name, the backup's
+// name) and fails as it would; it only writes nothing.
 int Apply(Io& io, const Request& request, ChannelFile& file, const std::vector<RecordChange>& changes) {
+  if (!changes.empty()) {
+    CheckStillTheFile(io, file);
+    if (request.backup != Backup::None) CheckBackupName(io, file, request.backup == Backup::Replace);
+  }
   if (request.dryRun) {
     PairListing listing(false);
     for (const RecordChange& change : changes) listing.Add(change.channel, file.Record(change.channel), change.record);
@@ -43,21 +49,21 @@ int Apply(Io& io, const Request& request, ChannelFile& file, const std::vector<R
     return kSuccess;
   }
   if (changes.empty()) return kSuccess;
-  CheckStillTheFile(io, file);
   SignalHold hold(io.signals);
-  if (request.backup != Backup::None) MakeBackup(io, file, request.backup == Backup::Replace);
+  if (request.backup != Backup::None && !MakeBackup(io, file, request.backup == Backup::Replace)) {
+    const int signal = hold.Release();  // it stopped the backup, before anything was written
+    return signal == 0 ? kTrouble : 128 + signal;
+  }
   WriteRecords(io, file, changes);
   const int signal = hold.Release();
   NoteEndPiece(io, file, changes);
   return signal == 0 ? kSuccess : 128 + signal;
 }
 
-FileUse UseOf(const Request& request) { return request.dryRun ? FileUse::Read : FileUse::Write; }
-
 }  // namespace
 
 int RunSetOrClear(Io& io, const Request& request) {
-  ChannelFile file(io, request.files[0], UseOf(request));
+  ChannelFile file(io, request.files[0], FileUse::Write);
   std::vector<RecordChange> changes;
   AddChange(changes, file, request.channels.front(), channels::RecordOf(request.name));
   return Apply(io, request, file, changes);
@@ -65,7 +71,7 @@ int RunSetOrClear(Io& io, const Request& request) {
 
 int RunCopy(Io& io, const Request& request) {
   const ChannelFile from(io, request.files[0], FileUse::Read);
-  ChannelFile to(io, request.files[1], UseOf(request));
+  ChannelFile to(io, request.files[1], FileUse::Write);
   const std::vector<int> channelsToCopy = request.differing ? DifferingChannels(from, to) : request.channels;
   std::vector<RecordChange> changes;
   for (const int channel : channelsToCopy) AddChange(changes, to, channel, channels::RecordOf(from.Name(channel)));

@@ -4,10 +4,7 @@
 // stops the update before anything is written to either file. After the last write it checks again that
 // each name still leads to the file written. Each ends on the ECode line and says after the run, in plain
 // words, what happened. A file that was not written is not flushed.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -16,6 +13,7 @@
 
 #include "platform/host/forwarding_files.h"
 #include "support/faulty_file_system.h"
+#include "support/lock_holder.h"
 #include "support/run_fixture.h"
 
 namespace tolvex::testing {
@@ -224,19 +222,15 @@ class ImpatientHost final : public platform::ForwardingFileSystem {
   platform::PosixFileSystem real_;
 };
 
-// The lock is the host's flock: here another open file of this process holds it, which excludes the run as
-// another program's would.
+// The lock is the host's flock, held here by another process.
 TEST_F(OtherWritersTest, AFileAnotherProgramKeepsLockedIsNotWritten) {
   for (const bool compare : {false, true}) {
     SCOPED_TRACE(compare ? "file 2 locked" : "file 1 locked");
-    const std::string& locked = compare ? two_ : one_;
-    const int holder = open(locked.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    const LockHolder holder(compare ? two_ : one_);
+    ASSERT_TRUE(holder.Holds());
     ImpatientHost host;
     const std::vector<Edit> edits = compare ? std::vector<Edit>{{1, 2, ""}, {2, 3, ""}} : std::vector<Edit>{{1, 2, ""}};
     EXPECT_EQ(RunFiles(host, edits, compare ? std::optional(two_) : std::nullopt), 0);
-    close(holder);
     EXPECT_NE(ECodeLine().find(compare ? "ECode error: 289, Element: 3" : "ECode error: 289, Element: 2"),
               std::string::npos)
         << ECodeLine();
@@ -250,8 +244,7 @@ TEST_F(OtherWritersTest, AFileAnotherProgramKeepsLockedIsNotWritten) {
   }
 }
 
-// One file named twice, or by a link, is locked once: flock's two open files of one process would shut each
-// other out for the whole wait.
+// One file named twice, or by a link, is locked once, and written as one file.
 TEST_F(OtherWritersTest, OneFileNamedTwiceIsLockedOnce) {
   fs::create_hard_link(one_, dir_.Path() / "link.nme");
   for (const std::string& second : {one_, (dir_.Path() / "link.nme").string()}) {

@@ -48,6 +48,8 @@ class FaultyFileSystem final : public platform::HostFileSystem {
   ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) override;
   int Truncate(int fd, off_t length) override;
   off_t Seek(int fd, off_t offset, int whence) override;
+  off_t NextData(int fd, off_t offset) override { return inner_.NextData(fd, offset); }
+  off_t NextHole(int fd, off_t offset) override { return inner_.NextHole(fd, offset); }
   int Sync(int fd) override;
   int Reserve(int fd, off_t offset, std::size_t count) override;
   int Create(const std::string& path, unsigned permissions) override;

@@ -19,6 +19,7 @@
 
 #include "platform/host/dos_names.h"
 #include "support/faulty_file_system.h"
+#include "support/lock_holder.h"
 #include "support/temp_dir.h"
 
 namespace tolvex::platform {
@@ -409,23 +410,22 @@ TEST_F(DosFilesTest, LocksOnceAndFlushesOnlyWhatWasWritten) {
   ASSERT_EQ(files.Lock(one, 0), kOk);
   ASSERT_EQ(files.Lock(two, 0), kOk);
   EXPECT_EQ(host.Calls(HostCall::Lock), 1);
-  const int other = open(path.c_str(), O_RDONLY | O_CLOEXEC);  // another open file: another program
-  ASSERT_GE(other, 0);
-  EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), -1);
   EXPECT_EQ(files.Close(one), kOk);
   EXPECT_EQ(files.Close(two), kOk);
   EXPECT_EQ(host.Calls(HostCall::Sync), 0) << "neither was written";
-  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << "closing let go";
 
   const std::uint16_t three = OpenOk("f");
-  EXPECT_EQ(files.Lock(three, 0), Dos(dos_error::LockViolation));
+  {
+    const LockHolder other(path);  // another program
+    ASSERT_TRUE(other.Holds()) << "closing let go";
+    EXPECT_EQ(files.Lock(three, 0), Dos(dos_error::LockViolation));
+  }
   host.Fail(HostCall::Lock, host.Calls(HostCall::Lock) + 1, ENOLCK);
   EXPECT_EQ(files.Lock(three, 0), kOk);
   std::uint16_t moved = 0;
   ASSERT_EQ(files.Write(three, Bytes("y"), moved), kOk);
   EXPECT_EQ(files.Close(three), kOk);
   EXPECT_EQ(host.Calls(HostCall::Sync), 1);
-  close(other);
 }
 
 struct FaultCase {

@@ -49,6 +49,14 @@ int HeldSignals::Release() {
   return arrived;
 }
 
+int HeldSignals::Arrived() {
+  sigset_t pending;
+  if (!held_ || sigpending(&pending) != 0) return 0;
+  for (const int number : kHeld)
+    if (sigismember(&pending, number) == 1 && sigismember(&previousMask_, number) != 1) return number;
+  return 0;
+}
+
 void IgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace tolvex::platform

@@ -14,6 +14,9 @@ class TerminationSignals {
   // Lets them act again. The one that arrived while they were held (0 when none) is taken off the queue and
   // handed back instead of acting, so the caller decides when the program ends for it.
   virtual int Release() = 0;
+  // Whether one arrived while they were held: its number (0 when none), left waiting for Release. Lets a
+  // long piece of work that can still be given up (a backup) stop early.
+  virtual int Arrived() { return 0; }
 };
 
 // The real thing, with the process's signal mask.
@@ -26,6 +29,7 @@ class HeldSignals final : public TerminationSignals {
 
   void Hold() override;
   int Release() override;
+  int Arrived() override;
 
  private:
   bool held_ = false;

@@ -43,6 +43,27 @@ struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 
+// Whether the lock is held for us by whoever started us: `flock FILE command` holds it on an open file that
+// the command inherits, and taking the lock through that descriptor succeeds where one's own open of the
+// file must wait for it.
+bool LockedThroughInherited(int fd) {
+  struct stat mine {};
+  if (fstat(fd, &mine) != 0) return false;
+  const std::unique_ptr<DIR, DirCloser> dir(opendir("/proc/self/fd"));
+  if (!dir) return false;
+  while (const dirent* entry = readdir(dir.get())) {
+    char* end = nullptr;
+    const long other = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0' || other == fd) continue;
+    struct stat st {};
+    if (fstat(static_cast<int>(other), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != mine.st_dev ||
+        st.st_ino != mine.st_ino)
+      continue;
+    if (flock(static_cast<int>(other), LOCK_EX | LOCK_NB) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int PosixFileSystem::Open(const std::string& path, HostAccess access) {
@@ -89,12 +110,23 @@ off_t PosixFileSystem::Seek(int fd, off_t offset, int whence) {
   return position >= 0 ? position : Failed();
 }
 
+off_t PosixFileSystem::NextData(int fd, off_t offset) {
+  const off_t position = lseek(fd, offset, SEEK_DATA);
+  return position >= 0 ? position : Failed();
+}
+
+off_t PosixFileSystem::NextHole(int fd, off_t offset) {
+  const off_t position = lseek(fd, offset, SEEK_HOLE);
+  return position >= 0 ? position : Failed();
+}
+
 int PosixFileSystem::Lock(int fd, int waitMilliseconds) {
   // Tried again every 20 ms rather than blocked on, so that the wait has an end without a timer signal.
   constexpr int kStepMilliseconds = 20;
   for (int waited = 0;; waited += kStepMilliseconds) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
     if (errno != EWOULDBLOCK && errno != EINTR) return Failed();
+    if (waited == 0 && errno == EWOULDBLOCK && LockedThroughInherited(fd)) return 0;
     if (waited >= waitMilliseconds) return -EWOULDBLOCK;
     const timespec step{0, kStepMilliseconds * 1'000'000L};
     nanosleep(&step, nullptr);
