@@ -21,8 +21,6 @@ constexpr std::int16_t kDiskFull = 256 + 39;
 constexpr std::int16_t kFileNotFound = 256 + 2;
 // DOS error 32 "sharing violation": another program changed records the update was to write.
 constexpr std::int16_t kSharingViolation = 256 + 32;
-// The most records one read brings back: a transfer moves at most 65,535 bytes.
-constexpr std::int32_t kRecordsPerRead = 0xFFFF / kRecordBytes;
 
 // The 11 bytes of an entry's half, as the update writes them.
 std::string HalfOf(std::string_view entry, int file) {
@@ -253,23 +251,19 @@ void ChannelTable::CheckNoOtherWriter(const ToWrite& toWrite) {
   std::string bytes;
   for (const int file : {1, 2}) {
     const std::vector<std::int32_t>& channels = toWrite[static_cast<std::size_t>(file - 1)];
-    // One read for each run of neighbouring channels; the file is locked, so what it shows stays true.
-    for (std::size_t first = 0; first < channels.size();) {
-      std::size_t end = first + 1;
-      while (end < channels.size() && channels[end] == channels[end - 1] + 1 &&
-             channels[end] - channels[first] < kRecordsPerRead)
-        ++end;
-      const std::int32_t from = channels[first];
+    // One read for each stretch of nearby records; the file is locked, so what it shows stays true.
+    for (const ReadBackStretch& stretch : ReadBackStretches(channels)) {
+      const std::int32_t from = channels[stretch.first];
       operation_ = {Stage::Comparing, file, from};
       CurrentElement_ = static_cast<std::int16_t>(from);
-      bytes.assign(static_cast<std::size_t>(end - first) * kRecordBytes, '\0');
+      bytes.assign(ReadBackBytes(channels, stretch), '\0');
       auto count = static_cast<std::int16_t>(bytes.size());
       files_.FileTransfer(HandleOf(file), TransferMode::Read, static_cast<std::int32_t>(RecordPosition(from)), bytes,
                           count, run_.ECode);
       if (run_.ECode > 0) exits_.ECodeErrorExit();
       const auto got = static_cast<std::size_t>(static_cast<std::uint16_t>(count));
-      for (std::size_t k = first; k < end; ++k) {
-        const std::size_t at = (k - first) * kRecordBytes;
+      for (std::size_t k = stretch.first; k < stretch.end; ++k) {
+        const auto at = static_cast<std::size_t>(channels[k] - from) * kRecordBytes;
         std::optional<std::string> now;
         if (got >= at + kRecordBytes) now = bytes.substr(at, kRecordBytes);
         const std::optional<std::string> loaded = LoadedRecord(file, channels[k]);
@@ -281,7 +275,6 @@ void ChannelTable::CheckNoOtherWriter(const ToWrite& toWrite) {
         if (now == wanted || (!now && wanted.find_first_not_of('\0') == std::string::npos)) continue;
         changedByAnother_.push_back({file, channels[k], now});
       }
-      first = end;
     }
   }
   if (changedByAnother_.empty()) return;

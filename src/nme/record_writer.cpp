@@ -18,15 +18,16 @@ bool DiskCannotTakeIt(int error) { return error == ENOSPC || error == EDQUOT || 
 bool AllZero(std::string_view record) { return record.find_first_not_of('\0') == std::string_view::npos; }
 
 // What stands in the file now where each change goes: its bytes as far as the file reaches (fewer than 11 at
-// the piece at its end, none beyond it), read once for each run of neighbouring channels.
+// the piece at its end, none beyond it), read once for each stretch of nearby records.
 std::vector<std::string> ReadBack(Io& io, const ChannelFile& file, std::span<const RecordChange> changes) {
+  std::vector<std::int32_t> channels;
+  for (const RecordChange& change : changes) channels.push_back(change.channel);
   std::vector<std::string> now(changes.size());
   std::string bytes;
-  for (std::size_t first = 0; first < changes.size();) {
-    std::size_t end = first + 1;
-    while (end < changes.size() && changes[end].channel == changes[end - 1].channel + 1) ++end;
-    const auto at = static_cast<std::uint64_t>(channels::RecordPosition(changes[first].channel));
-    bytes.assign((end - first) * kRecordBytes, '\0');
+  for (const channels::ReadBackStretch& stretch : channels::ReadBackStretches(channels)) {
+    const std::int32_t from = channels[stretch.first];
+    const auto at = static_cast<std::uint64_t>(channels::RecordPosition(from));
+    bytes.assign(channels::ReadBackBytes(channels, stretch), '\0');
     std::size_t got = 0;
     while (got < bytes.size()) {
       const ssize_t n = Retried([&] {
@@ -38,11 +39,10 @@ std::vector<std::string> ReadBack(Io& io, const ChannelFile& file, std::span<con
       if (n == 0) break;
       got += static_cast<std::size_t>(n);
     }
-    for (std::size_t k = first; k < end; ++k) {
-      const std::size_t from = (k - first) * kRecordBytes;
-      if (from < got) now[k] = bytes.substr(from, std::min<std::size_t>(kRecordBytes, got - from));
+    for (std::size_t k = stretch.first; k < stretch.end; ++k) {
+      const auto offset = static_cast<std::size_t>(channels[k] - from) * kRecordBytes;
+      if (offset < got) now[k] = bytes.substr(offset, std::min<std::size_t>(kRecordBytes, got - offset));
     }
-    first = end;
   }
   return now;
 }

@@ -2,7 +2,7 @@
 // Writing records into a channel file by the editor's rules, made safe against what the host can do and
 // against other writers:
 // - only with the file's lock held and after checking that the name still designates the file that was read;
-// - only after reading back the records about to be written, one read for each run of neighbouring ones: a
+// - only after reading back the records about to be written, one read for each stretch of nearby ones: a
 //   record that another program changed since nme read it, and that does not hold already what nme is to
 //   write, stops the run before anything is written;
 // - each record as its 11 bytes in one positioned write, in ascending order, with the room for it reserved

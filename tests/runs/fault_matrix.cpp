@@ -36,14 +36,15 @@ constexpr std::size_t kRecord = 11;
 
 // File 1: 40 records and 4 bytes that are no record; file 2: 30 records and 3 such bytes, shorter than
 // file 1, so that a copy into channel 35 makes it grow.
+constexpr int kRecordsOne = 40, kRecordsTwo = 30;
 std::string FileOne() {
-  std::vector<std::string> names(40);
+  std::vector<std::string> names(kRecordsOne);
   for (const auto& [channel, name] : std::map<int, std::string>{
            {1, "GENERAL"}, {2, "SYSOPS"}, {3, "NEWS"}, {4, "ECHOS"}, {35, "FILE1CH35"}, {39, "OLD39"}})
     names[static_cast<std::size_t>(channel)] = name;
-  return ChannelFile(40, names) + "\x01\x02\x03\x04";
+  return ChannelFile(kRecordsOne, names) + "\x01\x02\x03\x04";
 }
-std::string FileTwo() { return ChannelFile(30, {"", "GENERAL", "TALK", "NEWS2"}) + "\xFA\xFB\xFC"; }
+std::string FileTwo() { return ChannelFile(kRecordsTwo, {"", "GENERAL", "TALK", "NEWS2"}) + "\xFA\xFB\xFC"; }
 
 const char* KindName(HostCall kind) {
   switch (kind) {
@@ -109,7 +110,7 @@ const Scenario kScenarios[kScenarioCount] = {
     {"single_save",
      false,
      true,
-     {1, 1, 5, 3, 1, 1, 3, 1},
+     {1, 1, 3, 3, 1, 1, 3, 1},
      {{1, 2, Record("")}, {1, 4, Record("FRESH")}, {1, 39, Record("LAST")}}},
     {"single_abort", false, false, {1, 1, 2, 0, 0, 1, 0, 0}, {}},
     {"compare_save",
@@ -121,7 +122,7 @@ const Scenario kScenarios[kScenarioCount] = {
     {"single_save_unreserved",
      false,
      true,
-     {1, 1, 5, 3, 1, 1, 3, 1},
+     {1, 1, 3, 3, 1, 1, 3, 1},
      {{1, 2, Record("")}, {1, 4, Record("FRESH")}, {1, 39, Record("LAST")}},
      false},
     {"compare_save_unreserved",
@@ -163,20 +164,24 @@ std::vector<std::pair<int, std::vector<int>>> ChannelsByFile(const Scenario& sce
   return files;
 }
 
-// The update locks each file it writes (its first channel is the element of a failure), then reads back,
-// before any write, each run of neighbouring records it is about to write, file 1's first: the reads after
-// the load's are those, one each, and what a write replaces is known from them. The first channel of each.
-std::vector<int> LockedFirstChannels(const Scenario& scenario) {
+// The update locks each file it writes, then reads back, before any write, what it is about to write, one
+// read for each stretch of nearby records: every scenario's channels lie within 16 KB of each other, so one
+// read for each file, file 1's first, and one more where the stretch reaches the file's end, which finds the
+// end. The reads after the load's are those, and what a write replaces is known from them. A failure of a
+// lock or a read back names the first channel to be written to that file.
+std::vector<int> FirstChannelOfEachFile(const Scenario& scenario) {
   std::vector<int> firsts;
   for (const auto& [file, channels] : ChannelsByFile(scenario)) firsts.push_back(channels.front());
   return firsts;
 }
-std::vector<int> ReadBackRuns(const Scenario& scenario) {
-  std::vector<int> runs;
-  for (const auto& [file, channels] : ChannelsByFile(scenario))
-    for (std::size_t i = 0; i < channels.size(); ++i)
-      if (i == 0 || channels[i] != channels[i - 1] + 1) runs.push_back(channels[i]);
-  return runs;
+std::vector<int> ReadBackChannels(const Scenario& scenario) {
+  std::vector<int> reads;
+  for (const auto& [file, channels] : ChannelsByFile(scenario)) {
+    const int records = file == 1 ? kRecordsOne : kRecordsTwo;
+    reads.push_back(channels.front());
+    if (channels.back() >= records) reads.push_back(channels.front());
+  }
+  return reads;
 }
 
 struct Outcome {
@@ -360,8 +365,8 @@ TEST_P(CleanRunTest, IsAsTheTableSays) {
   }
   ASSERT_EQ(clean.calls.at(HostCall::Write), static_cast<int>(scenario.writes.size()));
   ASSERT_EQ(clean.calls.at(HostCall::Read),
-            LoadCalls(scenario, HostCall::Read) + static_cast<int>(ReadBackRuns(scenario).size()));
-  ASSERT_EQ(clean.calls.at(HostCall::Lock), static_cast<int>(LockedFirstChannels(scenario).size()));
+            LoadCalls(scenario, HostCall::Read) + static_cast<int>(ReadBackChannels(scenario).size()));
+  ASSERT_EQ(clean.calls.at(HostCall::Lock), static_cast<int>(FirstChannelOfEachFile(scenario).size()));
 }
 
 // One fault in one run: it ends as the rules say and loses nothing.
@@ -408,10 +413,10 @@ static void CheckFault(const FaultCase& fault, const TempDir& dir) {
   const auto failing = static_cast<std::size_t>(nth - 1);
   if (writing)  // the channel being written
     line += control::NumberText(writes[failing].channel);
-  if (readingBack)  // the first channel of the run read back
-    line += control::NumberText(ReadBackRuns(scenario)[static_cast<std::size_t>(nth - loadReads - 1)]);
+  if (readingBack)  // the first channel to be written to the file read back
+    line += control::NumberText(ReadBackChannels(scenario)[static_cast<std::size_t>(nth - loadReads - 1)]);
   if (kind == HostCall::Lock)  // the first channel to be written to the file
-    line += control::NumberText(LockedFirstChannels(scenario)[failing]);
+    line += control::NumberText(FirstChannelOfEachFile(scenario)[failing]);
   EXPECT_NE(out.ecodeRow.find(line), std::string::npos) << "row 22 holds: " << out.ecodeRow;
   EXPECT_EQ(out.closingRow.find("Files have been updated."), std::string::npos);
 

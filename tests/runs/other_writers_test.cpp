@@ -322,24 +322,33 @@ TEST_F(OtherWritersTest, ANameThatLeadsToAnotherDeviceIsAnotherFile) {
   EXPECT_EQ(dir_.Read("one.nme"), One());
 }
 
-// Only a file that was written is flushed, and the update reads back once per run of neighbouring records: the
-// comparison with what was loaded and the repair of a failed write both use that one read.
-TEST_F(OtherWritersTest, TheUpdateFlushesOnlyWhatItWroteAndReadsOncePerRun) {
+// Only a file that was written is flushed, and the update reads back once for each stretch of nearby records:
+// the comparison with what was loaded and the repair of a failed write both use that one read.
+TEST_F(OtherWritersTest, TheUpdateFlushesOnlyWhatItWroteAndReadsOncePerStretch) {
   struct Case {
     const char* name;
     std::vector<platform::Keystroke> keys;  // after loading
     int syncs;
     int readsAfterLocking;
+    std::string one = One();
   };
   const Case cases[] = {
       {"ESC", {keys::Delete, keys::Escape}, 0, 0},
       {"no changes", {keys::F10}, 0, 0},
       {"the answer N", {keys::Delete, keys::F10, KeystrokeForCharacter('N')}, 0, 0},
-      // Channels 1, 2, 3 and 10 of file 1: two runs.
-      {"file 1 only", KeysOf({{1, 1, ""}, {1, 2, ""}, {1, 3, ""}, {1, 10, ""}}), 1, 2},
+      // Channels 1, 2, 3 and 10 of file 1: one stretch.
+      {"file 1 only", KeysOf({{1, 1, ""}, {1, 2, ""}, {1, 3, ""}, {1, 10, ""}}), 1, 1},
+      // Channels 1 and 1,600 (the last) of file 1, 17.6 KB apart, and 2 of file 2: three.
+      {"far apart",
+       {keys::Delete, keys::End, keys::Insert, KeystrokeForCharacter('F'), keys::Enter, keys::Tab, keys::Home,
+        keys::Down, keys::Delete, keys::F10, KeystrokeForCharacter('Y')},
+       2,
+       3,
+       ChannelFile(1601, {"", "GENERAL"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    dir_.Write("one.nme", c.one);
     FaultyFileSystem host;
     Make({.host = &host});
     PressAfterLoading(c.keys);
