@@ -27,9 +27,14 @@ waits_for_the_lock() {
   local holder=$!
   until [ -e held ]; do sleep 0.02; done
   e2e_keys Y
-  # TOLVEX tries the lock again and again, sleeping between tries, and has written nothing.
-  local waited=0
-  until [ "$(cat "/proc/$E2E_PID/wchan" 2>/dev/null)" == hrtimer_nanosleep ]; do
+  # TOLVEX tries the lock again and again, sleeping between tries, and has written nothing. (Where the
+  # kernel does not tell what a process waits in, a moment stands in for it.)
+  local waited=0 wchan
+  until wchan="$(cat "/proc/$E2E_PID/wchan" 2>/dev/null)"; [ "$wchan" == hrtimer_nanosleep ]; do
+    if [ -z "$wchan" ] || [ "$wchan" == 0 ]; then
+      sleep 1
+      break
+    fi
     sleep 0.02
     waited=$((waited + 1))
     [ "$waited" -ge 250 ] && e2e_fail "TOLVEX never waited for the lock"
