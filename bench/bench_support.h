@@ -46,7 +46,7 @@ class CountingFileSystem final : public platform::ForwardingFileSystem {
  public:
   CountingFileSystem() : ForwardingFileSystem(real_) {}
   struct Counts {
-    std::uint64_t reads = 0, readBytes = 0, writes = 0, writtenBytes = 0, seeks = 0, reserves = 0;
+    std::uint64_t reads = 0, readBytes = 0, writes = 0, writtenBytes = 0, seeks = 0, reserves = 0, syncs = 0, locks = 0;
   };
   Counts counts;
   // The current directory it reports, when not empty (the host's own otherwise).
@@ -60,6 +60,14 @@ class CountingFileSystem final : public platform::ForwardingFileSystem {
   int Reserve(int fd, off_t offset, std::size_t count) override {
     ++counts.reserves;
     return ForwardingFileSystem::Reserve(fd, offset, count);
+  }
+  int Sync(int fd) override {
+    ++counts.syncs;
+    return ForwardingFileSystem::Sync(fd);
+  }
+  int Lock(int fd, int waitMilliseconds) override {
+    ++counts.locks;
+    return ForwardingFileSystem::Lock(fd, waitMilliseconds);
   }
   std::string CurrentDirectory() override {
     return currentDirectory.empty() ? ForwardingFileSystem::CurrentDirectory() : currentDirectory;

@@ -90,45 +90,112 @@ std::vector<int> ChangedChannels(int count) {
   return channels;
 }
 
-// UpdateChannelFiles with `count` channels changed in both files, against the same pwrite calls.
+// A save as the run makes it: UpdateChannelFiles with `count` channels changed in both files (the lock, the
+// checks of the names, the read back of each run of neighbouring records, the writes), and the closes that
+// flush both files; against its floor, the same pwrite calls and an fsync of each file, on files just read as
+// the save's were. Each iteration loads a fresh table first, untimed, and times both, in turn the one first
+// and the other; the files keep the records the saves write, so every save writes what the files hold and
+// finds no other writer's change. The writes alone are timed too: the save's, from the lock to the last
+// write, against the floor's pwrite calls.
 void SaveChanged(benchmark::State& state, const std::string& one, const std::string& two, int count) {
-  TableRig rig(one, two);
-  rig.LoadBoth();
   const std::vector<int> changed = ChangedChannels(count);
-  for (const int j : changed) rig.run.ChangeFlags.Mark(static_cast<std::size_t>(j), 3);
   const std::string image1 = ChannelFileImage(1), image2 = ChannelFileImage(2);
   const Fd floor1(one, O_RDWR), floor2(two, O_RDWR);
+  std::vector<char> whole(static_cast<std::size_t>(kRecords) * channels::kRecordBytes);
 
-  double floorSeconds = 0;
+  double saveSeconds = 0, floorSeconds = 0, saveWriteSeconds = 0, floorWriteSeconds = 0;
   CountingFileSystem::Counts total;
-  for (auto _ : state) {
-    const CountingFileSystem::Counts before = rig.host.counts;
-    auto started = Clock::now();
-    rig.table.UpdateChannelFiles();
-    state.SetIterationTime(SecondsSince(started));
-    const CountingFileSystem::Counts& after = rig.host.counts;
+  const auto save = [&](TableRig* rig) {
+    const CountingFileSystem::Counts before = rig->host.counts;
+    const auto started = Clock::now();
+    rig->table.UpdateChannelFiles();
+    saveWriteSeconds += SecondsSince(started);
+    rig->table.CloseChannelFile(1);
+    rig->table.CloseChannelFile(2);
+    const double seconds = SecondsSince(started);
+    const CountingFileSystem::Counts& after = rig->host.counts;
     if (after.writtenBytes - before.writtenBytes != changed.size() * 2 * channels::kRecordBytes)
       state.SkipWithError("a save wrote other than 11 bytes per changed half");
+    total.reads += after.reads - before.reads;
     total.writes += after.writes - before.writes;
     total.writtenBytes += after.writtenBytes - before.writtenBytes;
     total.seeks += after.seeks - before.seeks;
     total.reserves += after.reserves - before.reserves;
-
-    started = Clock::now();
+    total.syncs += after.syncs - before.syncs;
+    total.locks += after.locks - before.locks;
+    return seconds;
+  };
+  const auto floor = [&] {
+    const auto started = Clock::now();
     for (const int j : changed) {
       const auto at = static_cast<std::size_t>(j) * channels::kRecordBytes;
       benchmark::DoNotOptimize(pwrite(floor1.get(), image1.data() + at, channels::kRecordBytes, off_t(at)));
       benchmark::DoNotOptimize(pwrite(floor2.get(), image2.data() + at, channels::kRecordBytes, off_t(at)));
     }
-    floorSeconds += SecondsSince(started);
+    floorWriteSeconds += SecondsSince(started);
+    benchmark::DoNotOptimize(fsync(floor1.get()));
+    benchmark::DoNotOptimize(fsync(floor2.get()));
+    return SecondsSince(started);
+  };
+  bool saveFirst = true;
+  for (auto _ : state) {
+    // Both files read just before, as the save's were by its load.
+    auto rig = std::make_unique<TableRig>(one, two);
+    rig->LoadBoth();
+    for (const int j : changed) rig->run.ChangeFlags.Mark(static_cast<std::size_t>(j), 3);
+    benchmark::DoNotOptimize(pread(floor1.get(), whole.data(), whole.size(), 0));
+    benchmark::DoNotOptimize(pread(floor2.get(), whole.data(), whole.size(), 0));
+    double seconds = 0;
+    if (saveFirst) {
+      seconds = save(rig.get());
+      floorSeconds += floor();
+    } else {
+      floorSeconds += floor();
+      seconds = save(rig.get());
+    }
+    saveFirst = !saveFirst;
+    saveSeconds += seconds;
+    state.SetIterationTime(seconds);
   }
   const auto n = static_cast<double>(state.iterations());
   const double halves = n * static_cast<double>(changed.size()) * 2;
   state.counters["floor_us"] = floorSeconds / n * 1e6;
+  state.counters["save_over_floor"] = floorSeconds > 0 ? saveSeconds / floorSeconds : 0;
+  state.counters["writes_us"] = saveWriteSeconds / n * 1e6;
+  state.counters["floor_writes_us"] = floorWriteSeconds / n * 1e6;
   state.counters["bytes_per_half"] = static_cast<double>(total.writtenBytes) / halves;
   state.counters["writes_per_half"] = static_cast<double>(total.writes) / halves;
   state.counters["seeks_per_half"] = static_cast<double>(total.seeks) / halves;
   state.counters["reserves_per_half"] = static_cast<double>(total.reserves) / halves;
+  // The read back of what is about to be written: one for each stretch of nearby records, in each file.
+  state.counters["reads"] = static_cast<double>(total.reads) / n;
+  state.counters["syncs"] = static_cast<double>(total.syncs) / n;
+  state.counters["locks"] = static_cast<double>(total.locks) / n;
+}
+
+// Leaving without a change (ESC or "no changes"): closing both files, which were only read, against closing
+// two descriptors; nothing is flushed.
+void CloseUnchanged(benchmark::State& state, const std::string& one, const std::string& two) {
+  double floorSeconds = 0;
+  std::uint64_t syncs = 0;
+  for (auto _ : state) {
+    auto rig = std::make_unique<TableRig>(one, two);
+    rig->LoadBoth();
+    const auto before = rig->host.counts.syncs;
+    auto started = Clock::now();
+    rig->table.CloseChannelFile(1);
+    rig->table.CloseChannelFile(2);
+    state.SetIterationTime(SecondsSince(started));
+    syncs += rig->host.counts.syncs - before;
+    const int a = open(one.c_str(), O_RDWR | O_CLOEXEC), b = open(two.c_str(), O_RDWR | O_CLOEXEC);
+    started = Clock::now();
+    close(a);
+    close(b);
+    floorSeconds += SecondsSince(started);
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["floor_us"] = floorSeconds / n * 1e6;
+  state.counters["syncs"] = static_cast<double>(syncs) / n;
 }
 
 // Saving one channel (both halves) as a run ends: UpdateChannelFiles and the closes that flush both files,
@@ -175,6 +242,9 @@ void RegisterFileBenchmarks(const std::string& one, const std::string& two) {
     benchmark::RegisterBenchmark(("save/changed_" + std::to_string(count)).c_str(), SaveChanged, one, two, count)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("save/unchanged_close", CloseUnchanged, one, two)
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace tolvex::bench

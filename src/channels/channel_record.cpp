@@ -14,6 +14,25 @@ std::string RecordOf(std::string_view name) {
   return record;
 }
 
+std::vector<ReadBackStretch> ReadBackStretches(std::span<const std::int32_t> channels) {
+  constexpr std::int32_t kGapRecords = 16 * 1024 / kRecordBytes;
+  constexpr std::int32_t kRecordsPerRead = 0xFFFF / kRecordBytes;
+  std::vector<ReadBackStretch> stretches;
+  for (std::size_t first = 0; first < channels.size();) {
+    std::size_t end = first + 1;
+    while (end < channels.size() && channels[end] > channels[end - 1] &&
+           channels[end] - channels[end - 1] <= kGapRecords && channels[end] - channels[first] < kRecordsPerRead)
+      ++end;
+    stretches.push_back({first, end});
+    first = end;
+  }
+  return stretches;
+}
+
+std::size_t ReadBackBytes(std::span<const std::int32_t> channels, const ReadBackStretch& stretch) {
+  return static_cast<std::size_t>(channels[stretch.end - 1] - channels[stretch.first] + 1) * kRecordBytes;
+}
+
 std::optional<NameFault> NameFaultOf(std::string_view name) {
   if (name.empty()) return NameFault::Empty;
   if (name.find('\0') != std::string_view::npos) return NameFault::ZeroByte;

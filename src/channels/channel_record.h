@@ -6,8 +6,10 @@
 // Byte 10 is the end byte, written as zero. Nothing is converted: names are code page 437 bytes.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tolvex::channels {
 
@@ -30,6 +32,17 @@ constexpr std::size_t NameLength(std::string_view record) {
 std::string RecordName(std::string_view record);
 // The record of a name: its first 10 bytes, then zero bytes to 11.
 std::string RecordOf(std::string_view name);
+
+// The stretches of records that a writer reads back in one read each, before it writes records at these
+// channels (ascending): neighbouring channels, and channels whose records lie less than 16 KB apart (reading
+// the records between costs less than another read), as far as one transfer of 65,535 bytes reaches. Each
+// stretch is a range [first, end) of indices into `channels`.
+struct ReadBackStretch {
+  std::size_t first = 0, end = 0;
+};
+std::vector<ReadBackStretch> ReadBackStretches(std::span<const std::int32_t> channels);
+// The bytes a stretch's read takes, from the record of its first channel to that of its last.
+std::size_t ReadBackBytes(std::span<const std::int32_t> channels, const ReadBackStretch& stretch);
 
 // The rule for a name that is written: 1 to 10 code page 437 characters, none of them the blank
 // (character 32) or a zero byte, which would end the name early. Every other character is taken as it is.

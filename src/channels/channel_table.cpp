@@ -20,6 +20,21 @@ std::int16_t ClampChannel(std::int64_t record) {
 constexpr std::int16_t kDiskFull = DosErrorCode(platform::dos_error::DiskFull);
 // "File not found": the name no longer leads to the file that is open.
 constexpr std::int16_t kFileNotFound = DosErrorCode(platform::dos_error::FileNotFound);
+// "Sharing violation": another program changed records the update was to write.
+constexpr std::int16_t kSharingViolation = DosErrorCode(platform::dos_error::SharingViolation);
+
+// The 11 bytes of an entry's half, as the update writes them.
+std::string HalfOf(std::string_view entry, int file) {
+  std::string half(entry.substr(std::min<std::size_t>(entry.size(), file == 1 ? 0 : kRecordBytes), kRecordBytes));
+  half.resize(kRecordBytes, '\0');
+  return half;
+}
+
+// Whether bytes from..to of a record are all zero bytes.
+bool ZeroFrom(const char* record, std::size_t from) {
+  static constexpr char kZeros[kRecordBytes] = {};
+  return std::memcmp(record + from, kZeros, kRecordBytes - from) == 0;
+}
 
 using Stage = TableOperation::Stage;
 
@@ -123,9 +138,11 @@ void ChannelTable::LoadChannelFile(int file) {
     if (count < kRecordBytes) {
       state_.CurrentElement = ClampChannel(r - 1);
       if (state_.CurrentElement > state_.HighestChannel) state_.HighestChannel = state_.CurrentElement;
+      wholeRecords_[file == 1 ? 0 : 1] = r;
       return;
     }
-    if (record[0] != '\0') TakeRecord(r, half, record);
+    if (record[0] != '\0') TakeRecord(file, r, half, record);
+    else if (!ZeroFrom(record.data(), 1)) KeepOddRecord(file, r, record.data());
     ++r;
     // The whole records that the file layer holds already are taken as those transfers would give them,
     // without a transfer each; a run of zero bytes (unassigned records, a hole of the file) is passed over
@@ -135,11 +152,12 @@ void ChannelTable::LoadChannelFile(int file) {
     for (std::size_t at = 0; r < kUnreached && held.size() - at >= kRecordBytes;) {
       if (held[at] != '\0') {
         std::memcpy(record.data(), held.data() + at, kRecordBytes);
-        TakeRecord(r, half, record);
+        TakeRecord(file, r, half, record);
         ++r;
         at += kRecordBytes;
         continue;
       }
+      if (!ZeroFrom(held.data() + at, 1)) KeepOddRecord(file, r, held.data() + at);
       if (held.size() - at >= 2 * kRecordBytes && held[at + kRecordBytes] != '\0') {
         ++r;  // unassigned, and the next record has a name
         at += kRecordBytes;
@@ -157,9 +175,12 @@ void ChannelTable::LoadChannelFile(int file) {
   }
 }
 
-void ChannelTable::TakeRecord(std::int64_t r, std::size_t half, std::array<char, kRecordBytes>& record) {
-  // The name goes into the entry's half with zeros after it, straight from the record.
+void ChannelTable::TakeRecord(int file, std::int64_t r, std::size_t half, std::array<char, kRecordBytes>& record) {
+  // The name goes into the entry's half with zeros after it, straight from the record; a record that held
+  // more than that is kept as it was, for the update's comparison.
+  const std::array<char, kRecordBytes> loaded = record;
   const std::size_t length = KeepName(record);
+  if (record != loaded) KeepOddRecord(file, r, loaded.data());
   if (length == 0) return;  // an unassigned record changes nothing
   state_.CurrentElement = ClampChannel(r);
   // An entry as long as the longest (the table's 22 characters) takes the half where it lies: what
@@ -175,6 +196,11 @@ void ChannelTable::TakeRecord(std::int64_t r, std::size_t half, std::array<char,
     state_.WorkEntry.replace(half, kRecordBytes, RecordOf({record.data(), length}));
   }
   PutEntry();
+}
+
+void ChannelTable::KeepOddRecord(int file, std::int64_t record, const char* bytes) {
+  if (record > run_.TableCapacity) return;  // never written back
+  oddRecords_[file == 1 ? 0 : 1].emplace(static_cast<std::int32_t>(record), std::string(bytes, kRecordBytes));
 }
 
 void ChannelTable::PositionAtRecord(int file, std::int32_t record) {
@@ -215,8 +241,17 @@ std::string ChannelTable::Entry(std::int16_t channel) {
   return state_.WorkEntry;
 }
 
+std::string ChannelTable::StoredEntry(std::int16_t channel) {
+  std::string entry(static_cast<std::size_t>(state_.LongestEntry), ' ');
+  std::int16_t length = 0, code = 0;
+  store_.StoreGet(length, state_.TableStore, channel, entry, code);
+  return entry;
+}
+
 void ChannelTable::SetEntry(std::int16_t channel, std::string entry) {
   operation_ = {Stage::Editing, FileReaching(channel), channel};
+  // The entry as loaded, before the first change: what the files held when they were read.
+  if (!loadedEntries_.contains(channel)) loadedEntries_.emplace(channel, StoredEntry(channel));
   state_.CurrentElement = channel;
   state_.WorkEntry = std::move(entry);
   PutEntry();
@@ -224,7 +259,10 @@ void ChannelTable::SetEntry(std::int16_t channel, std::string entry) {
 
 void ChannelTable::UpdateChannelFiles() {
   if (run_.TableCapacity < 1) return;
-  CheckFilesStillNamed();
+  const ToWrite toWrite = {ChannelsToWrite(1), ChannelsToWrite(2)};
+  LockFilesToWrite(toWrite);
+  CheckFilesStillNamed(toWrite, Stage::Checking);
+  CheckNoOtherWriter(toWrite);
   const auto last = static_cast<std::size_t>(run_.TableCapacity);
   const run::ChangeFlagTable& changed = run_.ChangeFlags;
   for (std::size_t j = changed.NextSet(1); j <= last && j < changed.size(); j = changed.NextSet(j + 1)) {
@@ -236,21 +274,92 @@ void ChannelTable::UpdateChannelFiles() {
     if (flags & 1) WriteRecord(1, record, std::string_view(state_.WorkEntry).substr(0, kRecordBytes));
     if (flags & 2) WriteRecord(2, record, std::string_view(state_.WorkEntry).substr(kRecordBytes, kRecordBytes));
   }
+  // Before anything says the files were updated.
+  CheckFilesStillNamed(toWrite, Stage::Rechecking);
 }
 
-void ChannelTable::CheckFilesStillNamed() {
-  // Both files before any record, so that a replaced file 2 does not leave file 1 half updated.
-  const auto first = run_.ChangeFlags.begin() + 1;
-  const auto last = first + std::min<std::ptrdiff_t>(run_.TableCapacity, std::ssize(run_.ChangeFlags) - 1);
+std::vector<std::int32_t> ChannelTable::ChannelsToWrite(int file) const {
+  std::vector<std::int32_t> channels;
+  if (!FileOpen(file)) return channels;
+  const auto last = static_cast<std::size_t>(run_.TableCapacity);
+  const run::ChangeFlagTable& changed = run_.ChangeFlags;
+  for (std::size_t j = changed.NextSet(1); j <= last && j < changed.size(); j = changed.NextSet(j + 1))
+    if ((changed[j] & file) != 0) channels.push_back(static_cast<std::int32_t>(j));
+  return channels;
+}
+
+void ChannelTable::LockFilesToWrite(const ToWrite& toWrite) {
   for (const int file : {1, 2}) {
-    const auto changed = std::find_if(first, last, [file](std::int16_t flags) { return (flags & file) != 0; });
-    if (changed == last || !FileOpen(file) || files_.StillNamed(HandleOf(file))) continue;
-    const auto channel = static_cast<std::int16_t>(changed - run_.ChangeFlags.begin());
-    operation_ = {Stage::Checking, file, channel};
-    state_.CurrentElement = channel;  // the channel about to be written to it
+    const std::vector<std::int32_t>& channels = toWrite[static_cast<std::size_t>(file - 1)];
+    if (channels.empty()) continue;
+    operation_ = {Stage::Locking, file, channels.front()};
+    files_.LockFile(HandleOf(file), run_.ECode);
+    if (run_.ECode != 0) {
+      state_.CurrentElement = static_cast<std::int16_t>(channels.front());  // the first channel to be written to it
+      exits_.ECodeErrorExit();
+    }
+  }
+}
+
+void ChannelTable::CheckFilesStillNamed(const ToWrite& toWrite, Stage stage) {
+  // Both files before any record, so that a replaced file 2 does not leave file 1 half updated.
+  for (const int file : {1, 2}) {
+    const std::vector<std::int32_t>& channels = toWrite[static_cast<std::size_t>(file - 1)];
+    if (channels.empty() || files_.StillNamed(HandleOf(file))) continue;
+    const std::int32_t channel = stage == Stage::Checking ? channels.front() : channels.back();
+    operation_ = {stage, file, channel};
+    state_.CurrentElement = static_cast<std::int16_t>(channel);
     run_.ECode = kFileNotFound;
     exits_.ECodeErrorExit();
   }
+}
+
+std::optional<std::string> ChannelTable::LoadedRecord(int file, std::int32_t channel) {
+  const int f = file == 1 ? 0 : 1;
+  if (channel >= wholeRecords_[f]) return std::nullopt;
+  if (const auto odd = oddRecords_[f].find(channel); odd != oddRecords_[f].end()) return odd->second;
+  const auto loaded = loadedEntries_.find(static_cast<std::int16_t>(channel));
+  return HalfOf(loaded != loadedEntries_.end() ? loaded->second : StoredEntry(static_cast<std::int16_t>(channel)),
+                file);
+}
+
+void ChannelTable::CheckNoOtherWriter(const ToWrite& toWrite) {
+  changedByAnother_.clear();
+  std::string bytes;
+  for (const int file : {1, 2}) {
+    const std::vector<std::int32_t>& channels = toWrite[static_cast<std::size_t>(file - 1)];
+    // One read for each stretch of nearby records; the file is locked, so what it shows stays true.
+    for (const ReadBackStretch& stretch : ReadBackStretches(channels)) {
+      const std::int32_t from = channels[stretch.first];
+      operation_ = {Stage::Comparing, file, from};
+      state_.CurrentElement = static_cast<std::int16_t>(from);
+      bytes.assign(ReadBackBytes(channels, stretch), '\0');
+      auto count = static_cast<std::int16_t>(bytes.size());
+      files_.FileTransfer(HandleOf(file), TransferMode::Read, static_cast<std::int32_t>(RecordPosition(from)), bytes,
+                          count, run_.ECode);
+      if (run_.ECode > 0) exits_.ECodeErrorExit();
+      const auto got = static_cast<std::size_t>(static_cast<std::uint16_t>(count));
+      for (std::size_t k = stretch.first; k < stretch.end; ++k) {
+        const auto at = static_cast<std::size_t>(channels[k] - from) * kRecordBytes;
+        std::optional<std::string> now;
+        if (got >= at + kRecordBytes) now = bytes.substr(at, kRecordBytes);
+        const std::optional<std::string> loaded = LoadedRecord(file, channels[k]);
+        if (now == loaded) continue;
+        state_.CurrentElement = static_cast<std::int16_t>(channels[k]);
+        GetEntry();
+        // It holds already what the operator wants; beyond the file's end a channel is unassigned.
+        const std::string wanted = HalfOf(state_.WorkEntry, file);
+        if (now == wanted || (!now && wanted.find_first_not_of('\0') == std::string::npos)) continue;
+        changedByAnother_.push_back({file, channels[k], now});
+      }
+    }
+  }
+  if (changedByAnother_.empty()) return;
+  const ChangedByAnother& first = changedByAnother_.front();
+  operation_ = {Stage::Comparing, first.file, first.channel};
+  state_.CurrentElement = static_cast<std::int16_t>(first.channel);
+  run_.ECode = kSharingViolation;
+  exits_.ECodeErrorExit();
 }
 
 void ChannelTable::WriteRecord(int file, std::int32_t record, std::string_view half) {

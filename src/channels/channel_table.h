@@ -2,12 +2,20 @@
 // The channel table: per channel 0 to 6144 a 22-character entry in record store 1, file 1's record then
 // file 2's (channel_record.h), loaded from the channel files and written back, only the changed records.
 //
+// Other programs may write the files meanwhile. The update takes each file's lock (the one flock(1) takes),
+// checks that each name still leads to the file open, and reads back every record about to be written: one
+// that another program changed, and that does not hold already what the operator wants, stops the update
+// before anything is written to either file. After the last write the names are checked again.
+//
 // Every failure ends the run through one of the run's exits; nothing here returns an error. The run's
 // result code (RunState::ECode) holds what the failing call reported, and CurrentElement the element
 // of the last table operation, which the fatal line shows.
 #include <array>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "channels/channel_record.h"
 #include "channels/file_services.h"
@@ -37,14 +45,24 @@ struct TableOperation {
     Filling,  // filling the table with empty entries
     Opening,
     Reading,
-    Editing,   // the editor's fetches and stores
-    Checking,  // that each name still leads to the file opened, before the update writes
+    Editing,    // the editor's fetches and stores
+    Locking,    // taking the lock of each file the update writes
+    Checking,   // that each name still leads to the file opened, before the update writes
+    Comparing,  // reading back the records about to be written: has another program changed them?
     Writing,
-    Closing,  // flushing to the disk and closing
+    Rechecking,  // that each name still leads to the file written, after the last write
+    Closing,     // flushing to the disk and closing
   };
   Stage stage = Stage::None;
   int file = 0;               // the channel file concerned, 1 or 2; 0 for none
   std::int32_t channel = -1;  // the channel concerned; -1 for none
+};
+
+// A record that another program changed in a file after it was loaded, where the update was to write.
+struct ChangedByAnother {
+  int file = 0;
+  std::int32_t channel = 0;
+  std::optional<std::string> now;  // its 11 bytes in the file now; none when the file no longer reaches it
 };
 
 class ChannelTable {
@@ -74,6 +92,9 @@ class ChannelTable {
   int RecordsWritten(int file) const { return written_[file == 1 ? 0 : 1]; }
   // Whether the two names of comparison mode opened one file.
   bool NamesOneFile() const { return namesOneFile_; }
+  // The records another program changed, when the update gave up for them (channel by channel, file 1
+  // first).
+  const std::vector<ChangedByAnother>& ChangesByAnother() const { return changedByAnother_; }
 
  private:
   std::int16_t& HandleOf(int file) { return file == 1 ? state_.FileHandle1 : state_.FileHandle2; }
@@ -83,10 +104,25 @@ class ChannelTable {
   void PutEntry();
   void PositionAtRecord(int file, std::int32_t record);
   // A record read while loading: its name, if it has one, into the entry's half.
-  void TakeRecord(std::int64_t r, std::size_t half, std::array<char, kRecordBytes>& record);
+  void TakeRecord(int file, std::int64_t r, std::size_t half, std::array<char, kRecordBytes>& record);
   void WriteRecord(int file, std::int32_t record, std::string_view half);
-  // Before anything is written: each file with changes must still be the one its name leads to.
-  void CheckFilesStillNamed();
+  // The channels whose record of a file the update writes, in ascending order; file 1's, then file 2's.
+  using ToWrite = std::array<std::vector<std::int32_t>, 2>;
+  std::vector<std::int32_t> ChannelsToWrite(int file) const;
+  // Each file with changes locked, so that programs that keep to the lock wait while it is written.
+  void LockFilesToWrite(const ToWrite& toWrite);
+  // Each file with changes must still be the one its name leads to: before anything is written (the
+  // first channel to be written is the element) and after the last write (the last one written is).
+  void CheckFilesStillNamed(const ToWrite& toWrite, TableOperation::Stage stage);
+  // Every record about to be written still holds what was loaded for it, or what is to be written; if
+  // not, another program changed it, and nothing is written to either file.
+  void CheckNoOtherWriter(const ToWrite& toWrite);
+  // The record of a file as it was loaded; none beyond the file's last whole record.
+  std::optional<std::string> LoadedRecord(int file, std::int32_t channel);
+  // A record that is not its name with zero bytes after it, kept as it was loaded.
+  void KeepOddRecord(int file, std::int64_t record, const char* bytes);
+  // The entry as the store holds it, without touching the run's state.
+  std::string StoredEntry(std::int16_t channel);
   // The file whose records reach a channel: file 2 beyond file 1's last record in comparison mode.
   int FileReaching(std::int32_t channel) const;
 
@@ -101,6 +137,13 @@ class ChannelTable {
   int written_[2] = {0, 0};
   std::int32_t lastRecordOfFile1_ = -1;  // known once file 2 is opened
   bool namesOneFile_ = false;
+  // What was loaded, for telling another program's changes from the operator's: the entries as loaded of
+  // the channels the editor stored (the others still hold theirs), the records that are more than their
+  // names, and each file's count of whole records.
+  std::map<std::int16_t, std::string> loadedEntries_;
+  std::map<std::int32_t, std::string> oddRecords_[2];
+  std::int64_t wholeRecords_[2] = {0, 0};
+  std::vector<ChangedByAnother> changedByAnother_;
 };
 
 }  // namespace tolvex::channels

@@ -80,6 +80,10 @@ class FileServices {
   // Result: 0, or the bare DOS error number.
   void CloseHandle(std::int16_t handle, std::int16_t& result);
 
+  // Takes the file's lock, the one other programs take before they write it (see DosFiles::Lock), waiting
+  // at most platform::kLockWaitMilliseconds; 289 (lock violation) when another program kept it that long.
+  void LockFile(std::int16_t handle, std::int16_t& ECode);
+
   // Whether the name a handle was opened by still leads to the file the handle holds open.
   bool StillNamed(std::int16_t handle);
   // Whether two handles hold one file open.

@@ -42,6 +42,9 @@ inline constexpr CodeWords kCodeWords[] = {
     {CodeSource::FileServices, 262, "invalid handle", "the file was not open"},
     {CodeSource::FileServices, 268, "invalid access code", "it was asked for an access that DOS does not have"},
     {CodeSource::FileServices, 274, "no more files", "no more files match the name"},
+    {CodeSource::FileServices, 288, "sharing violation",
+     "another program changed channels that were to be written, after the file was loaded"},
+    {CodeSource::FileServices, 289, "lock violation", "another program held the file's lock for too long"},
     {CodeSource::FileServices, 295, "insufficient disk space",
      "no space is left on the device, or the file may grow no larger"},
     // The record store, which holds the channel table.

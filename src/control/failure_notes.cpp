@@ -4,6 +4,9 @@
 #include <cstddef>
 
 #include "control/code_words.h"
+#include "platform/host/host_files.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace tolvex::control {
 namespace {
@@ -56,6 +59,66 @@ std::string Sentence(const std::string& what, const std::string& words, const st
   return what + ": " + words + " (" + label + "); " + consequence;
 }
 
+// A name as the screen shows it, its code page 437 characters in Unicode.
+std::string Shown(std::string_view record) {
+  std::string name;
+  for (const char c : record.substr(0, channels::NameLength(record)))
+    name += text::Utf8(text::Cp437ToUnicode(static_cast<std::uint8_t>(c)));
+  return name;
+}
+
+// What a record another program changed holds now.
+std::string HoldsNow(const channels::ChangedByAnother& change) {
+  const std::string channel = "channel " + Number(change.channel);
+  if (!change.now) return channel + " is no longer in the file";
+  if (channels::NameLength(*change.now) == 0) return channel + " is now unassigned";
+  return channel + " now holds \"" + Shown(*change.now) + "\"";
+}
+
+// The channels another program changed in one file, a few of them by name.
+std::string ChangesIn(const channels::ChannelTable& table, int file) {
+  constexpr int kShown = 8;
+  std::string list;
+  int count = 0;
+  for (const channels::ChangedByAnother& change : table.ChangesByAnother()) {
+    if (change.file != file) continue;
+    if (count++ < kShown) list += (list.empty() ? "" : ", ") + HoldsNow(change);
+  }
+  if (count > kShown) list += ", and " + Number(count - kShown) + " more";
+  return list;
+}
+
+std::string ChangedByAnotherNote(const run::RunState& run, const channels::ChannelTable& table,
+                                 const std::string& label) {
+  const std::string one = ChangesIn(table, 1), two = ChangesIn(table, 2);
+  const std::string nothing = run.CompareMode ? "nothing was written to either file" : "nothing was written";
+  std::string what;
+  if (!one.empty() && !two.empty()) {
+    what = NoteName(run, 1) + " and " + NoteName(run, 2) +
+           " were changed by another program while they were open: " + NoteName(run, 1) + "'s " + one + "; " +
+           NoteName(run, 2) + "'s " + two;
+  } else {
+    const int file = one.empty() ? 2 : 1;
+    what = NoteName(run, file) + " was changed by another program while it was open: " + (one.empty() ? two : one);
+  }
+  return what + " (" + label + "); " + nothing;
+}
+
+// After the last write, a name that leads elsewhere: the records went to the file it named before.
+std::string RecheckNote(const run::RunState& run, const channels::ChannelTable& table, int file,
+                        const std::string& label) {
+  std::string note = NoteName(run, file) +
+                     " was replaced or deleted by another program while the changes were written: they went to "
+                     "the file it named before, not to the one it names now (" +
+                     label + ")";
+  const int other = file == 1 ? 2 : 1;
+  if (run.CompareMode && table.RecordsWritten(other) > 0)
+    note += "; the changes to " + NoteName(run, other) + " were written";
+  return note;
+}
+
+std::string Seconds(int milliseconds) { return Number(milliseconds / 1000) + " seconds"; }
+
 }  // namespace
 
 std::string NoteName(const run::RunState& run, int file) {
@@ -76,9 +139,18 @@ std::string FileFailureNote(const run::RunState& run, const channels::ChannelTab
     case Stage::Opening:
       return Sentence(name + " cannot be opened for reading and writing", words, label, kNothingChanged);
     case Stage::Reading: return Sentence(name + " cannot be read", words, label, kNothingChanged);
+    case Stage::Locking:
+      if (run.ECode == 256 + 33)
+        return name + " is locked by another program, which did not let go of it within " +
+               Seconds(platform::kLockWaitMilliseconds) + " (" + label + "); " + kNothingChanged;
+      return Sentence(name + " cannot be locked for the update", words, label, kNothingChanged);
     case Stage::Checking:
       return name + " was replaced or deleted by another program while it was open, so the changes to it were " +
              "not written (" + label + "); " + kNothingChanged;
+    case Stage::Comparing:
+      if (!table.ChangesByAnother().empty()) return ChangedByAnotherNote(run, table, label);
+      return Sentence(name + " cannot be read back before the update", words, label, kNothingChanged);
+    case Stage::Rechecking: return RecheckNote(run, table, op.file, label);
     case Stage::Writing:
       return Sentence(name + " cannot be written at channel " + Number(op.channel), words, label,
                       WritingConsequence(run, table, op.file, op.channel));
@@ -106,6 +178,9 @@ std::string StoreFailureNote(const run::RunState& run, const channels::ChannelTa
     case Stage::Writing:
       return Sentence(NoteName(run, op.file) + " cannot be written at channel " + Number(op.channel), words, label,
                       WritingConsequence(run, table, op.file, op.channel));
+    case Stage::Comparing:
+      return Sentence(NoteName(run, op.file) + " cannot be written at channel " + Number(op.channel), words, label,
+                      kNothingChanged);
     default: return Sentence("the channel table cannot be set up", words, label, kNothingChanged);
   }
 }

@@ -32,8 +32,8 @@ int Program::Run(std::string_view commandTail) {
   } catch (const run::RunEnded& ended) {
     return ended.exitStatus;
   } catch (const platform::HostTermination& termination) {
-    // The terminal went away or the run was told to stop while it waited for the operator: nothing has
-    // been written (the update never waits), so the changes are dropped as with ESC.
+    // The terminal went away or the run was told to stop while it waited for the operator or for another
+    // program's lock: nothing has been written, so the changes are dropped as with ESC.
     table_.Release();
     return termination.signal == 0 ? 1 : 128 + termination.signal;
   }

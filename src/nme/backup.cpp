@@ -1,5 +1,6 @@
 #include "nme/backup.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "nme/failure.h"
@@ -10,56 +11,139 @@ namespace {
 
 constexpr std::size_t kCopyBytes = 64 * 1024;
 
+std::string BackupPath(const ChannelFile& file) { return file.Path() + ".BAK"; }
+std::string BackupShown(const ChannelFile& file) { return ShownHostText(file.Given() + ".BAK"); }
+std::string NothingWritten(const ChannelFile& file) { return "; nothing was written to " + file.Shown(); }
+
+[[noreturn]] void Taken(const ChannelFile& file) {
+  throw Failure{BackupShown(file) + ": already exists (--backup=force replaces it)" + NothingWritten(file)};
+}
+
+bool AllZero(const char* bytes, std::size_t count) {
+  return std::all_of(bytes, bytes + count, [](char b) { return b == '\0'; });
+}
+
+// A termination signal arrived while the backup was made.
+struct Stopped {};
+
+class Copier {
+ public:
+  Copier(Io& io, const ChannelFile& file, int to) : io_(io), file_(file), to_(to), buffer_(kCopyBytes) {}
+
+  // The file's data, extent by extent; its holes, and blocks of zero bytes, are left as holes.
+  void Copy() {
+    const std::uint64_t size = file_.Stat().size;
+    for (std::uint64_t at = 0; at < size;) {
+      std::uint64_t data = at, hole = size;
+      const off_t found = io_.files.NextData(file_.Fd(), static_cast<off_t>(at));
+      if (found == -ENXIO) break;  // only a hole from here to the end
+      if (found >= 0) {
+        data = static_cast<std::uint64_t>(found);
+        const off_t next = io_.files.NextHole(file_.Fd(), found);
+        if (next >= 0) hole = std::min(size, static_cast<std::uint64_t>(next));
+      }
+      if (!CopyRange(data, hole)) break;
+      at = hole;
+    }
+    // The length, with a hole at the end where the file has one.
+    if (const int cut = Retried([&] { return io_.files.Truncate(to_, static_cast<off_t>(size)); }); cut < 0)
+      Fail("the backup cannot be written", -cut);
+  }
+
+ private:
+  // False when the file ended early.
+  bool CopyRange(std::uint64_t from, std::uint64_t to) {
+    for (std::uint64_t at = from; at < to;) {
+      const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), to - at));
+      const ssize_t n =
+          Retried([&] { return io_.files.ReadAt(file_.Fd(), buffer_.data(), wanted, static_cast<off_t>(at)); });
+      if (n < 0)
+        throw Failure{file_.Shown() + ": cannot be read for its backup: " + HostErrorText(static_cast<int>(-n)) +
+                      "; nothing was written"};
+      if (n == 0) return false;
+      const auto got = static_cast<std::size_t>(n);
+      if (!AllZero(buffer_.data(), got)) WriteAll(at, got);
+      at += got;
+      if (io_.signals.Waiting() != 0) throw Stopped{};
+    }
+    return true;
+  }
+
+  void WriteAll(std::uint64_t at, std::size_t count) {
+    for (std::size_t done = 0; done < count;) {
+      const ssize_t w = Retried(
+          [&] { return io_.files.WriteAt(to_, buffer_.data() + done, count - done, static_cast<off_t>(at + done)); });
+      if (w <= 0) Fail("the backup cannot be written", w == 0 ? ENOSPC : static_cast<int>(-w));
+      done += static_cast<std::size_t>(w);
+    }
+  }
+
+  [[noreturn]] void Fail(const std::string& what, int error) {
+    throw Failure{BackupShown(file_) + ": " + what + ": " + HostErrorText(error) + NothingWritten(file_)};
+  }
+
+  Io& io_;
+  const ChannelFile& file_;
+  int to_;
+  std::vector<char> buffer_;
+};
+
+// The file's owner and group for the backup, so that those who may read the file may read its copy. Only
+// root may give a file away; anyone else keeps at least the group when it is one of theirs, and is told.
+void KeepOwner(Io& io, const ChannelFile& file, int fd) {
+  const platform::HostStat& st = file.Stat();
+  if (io.files.SetOwner(fd, st.owner, st.group) == 0) return;
+  io.files.SetOwner(fd, platform::HostFileSystem::kKeepOwner, st.group);
+  platform::HostStat made;
+  if (io.files.FileStat(fd, made) == 0 && made.owner == st.owner && made.group == st.group) return;
+  io.err << "nme: " << BackupShown(file) << ": cannot be given the owner and group of " << file.Shown()
+         << " (only root may give a file away), so it has "
+         << (made.group == st.group ? "your user as its owner" : "your user and group") << "\n";
+}
+
 }  // namespace
 
-void MakeBackup(Io& io, const ChannelFile& file, bool replace) {
-  const std::string path = file.Path() + ".BAK";
-  const std::string shown = ShownHostText(file.Given() + ".BAK");
-  const std::string nothing = "; nothing was written to " + file.Shown();
+void CheckBackupName(Io& io, const ChannelFile& file, bool replace) {
+  platform::HostStat st;
+  if (!replace && Retried([&] { return io.files.PathStat(BackupPath(file), st); }) != -ENOENT) Taken(file);
+}
+
+bool MakeBackup(Io& io, const ChannelFile& file, bool replace) {
+  const std::string path = BackupPath(file);
   const auto fail = [&](const std::string& what, int error) {
-    throw Failure{shown + ": " + what + ": " + HostErrorText(error) + nothing};
+    throw Failure{BackupShown(file) + ": " + what + ": " + HostErrorText(error) + NothingWritten(file)};
   };
 
   if (replace) {
     if (const int removed = Retried([&] { return io.files.Remove(path); }); removed < 0 && removed != -ENOENT)
       fail("the old backup cannot be replaced", -removed);
   }
-  const int fd = Retried([&] { return io.files.Create(path, file.Stat().permissions & 0777u); });
-  if (fd == -EEXIST) throw Failure{shown + ": already exists (--backup=force replaces it)" + nothing};
+  // Readable by nobody else until it has the file's owner and mode.
+  const int fd = Retried([&] { return io.files.Create(path, 0600); });
+  if (fd == -EEXIST) Taken(file);
   if (fd < 0) fail("the backup cannot be made", -fd);
   HostFile backup(io.files, fd);
   try {
-    std::vector<char> buffer(kCopyBytes);
-    std::uint64_t at = 0;
-    for (;;) {
-      const ssize_t n =
-          Retried([&] { return io.files.ReadAt(file.Fd(), buffer.data(), buffer.size(), static_cast<off_t>(at)); });
-      if (n < 0)
-        throw Failure{file.Shown() + ": cannot be read for its backup: " + HostErrorText(static_cast<int>(-n)) +
-                      "; nothing was written"};
-      if (n == 0) break;
-      std::size_t done = 0;
-      while (done < static_cast<std::size_t>(n)) {
-        const ssize_t w = Retried([&] {
-          return io.files.WriteAt(fd, buffer.data() + done, static_cast<std::size_t>(n) - done,
-                                  static_cast<off_t>(at + done));
-        });
-        if (w <= 0) fail("the backup cannot be written", w == 0 ? ENOSPC : static_cast<int>(-w));
-        done += static_cast<std::size_t>(w);
-      }
-      at += static_cast<std::uint64_t>(n);
-    }
+    KeepOwner(io, file, fd);
+    Copier(io, file, fd).Copy();
+    if (const int moded = io.files.SetPermissions(fd, file.Stat().permissions & 07777u); moded < 0)
+      fail("the backup cannot take the file's permissions", -moded);
     if (const int timed = io.files.SetTimes(fd, file.Stat().accessedAt, file.Stat().modifiedAt); timed < 0)
       fail("the backup cannot take the file's time stamps", -timed);
     if (const int synced = Retried([&] { return io.files.Sync(fd); }); synced < 0)
       fail("the backup cannot be flushed to disk", -synced);
     if (const int closed = backup.Close(); closed < 0) fail("the backup cannot be closed", -closed);
+  } catch (const Stopped&) {
+    backup.Close();
+    io.files.Remove(path);
+    return false;
   } catch (const Failure&) {
     // No half copy is left to be taken for a whole one.
     backup.Close();
     io.files.Remove(path);
     throw;
   }
+  return true;
 }
 
 }  // namespace tolvex::nme

@@ -1,13 +1,20 @@
 #pragma once
-// --backup: a copy of the channel file as it is, under its name with ".BAK" added, with its permission bits
-// and time stamps, flushed to disk before anything of the file itself is written. An existing backup is
-// replaced only when asked; a copy that fails half-way is taken away again.
+// --backup: a copy of the channel file as it is, under its name with ".BAK" added, with its owner, group,
+// permission bits and time stamps, its holes left as holes, flushed to disk before anything of the file
+// itself is written. An existing backup is replaced only when asked; a copy that fails half-way, or that a
+// termination signal stops, is taken away again.
 #include "nme/channel_file.h"
 #include "nme/io.h"
 
 namespace tolvex::nme {
 
-// Throws Failure when the backup cannot be made; then nothing has been written to the file.
-void MakeBackup(Io& io, const ChannelFile& file, bool replace);
+// Throws Failure when the backup cannot be made; then nothing has been written to the file. False when a
+// termination signal arrived while it was made (the signals are held): the partial backup is gone, and the
+// run ends for the signal with nothing written.
+bool MakeBackup(Io& io, const ChannelFile& file, bool replace);
+
+// Throws the Failure that MakeBackup meets when the backup's name is taken and may not be replaced: what a
+// dry run checks.
+void CheckBackupName(Io& io, const ChannelFile& file, bool replace);
 
 }  // namespace tolvex::nme

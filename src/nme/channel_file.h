@@ -4,6 +4,10 @@
 // read. What lies beyond that channel is only looked through for named records, so that a note can say so.
 // "-" is standard input; it, and a pipe under a name (/dev/stdin, /dev/fd/N), is read as it comes, to its
 // end, and never seeked.
+//
+// A file opened for writing is locked with the whole file's advisory lock (the one flock(1) takes, which
+// TOLVEX takes too) before it is read, and stays locked until it is closed, so that what nme decides from
+// it is still true when it writes. Another holder is waited for up to platform::kLockWaitMilliseconds.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,7 +18,10 @@
 
 namespace tolvex::nme {
 
-enum class FileUse { Read, Write };
+// Write: opened for reading and writing, locked from before the read. WriteUnlocked: the same, but not
+// locked until Lock (for a decision that spans an editor session, during which the file must stay free);
+// the writer then checks that the records it writes still hold what was read (record_writer.h).
+enum class FileUse { Read, Write, WriteUnlocked };
 
 class ChannelFile {
  public:
@@ -27,6 +34,11 @@ class ChannelFile {
   int Fd() const { return file_.Fd(); }
   HostFile& File() { return file_; }
   const platform::HostStat& Stat() const { return stat_; }
+  // Takes the file's lock unless it holds it; throws Failure when another program keeps it too long.
+  void Lock(Io& io);
+  bool Locked() const { return locked_; }
+  // Whether it was locked before it was read, so that nobody who keeps to the lock changed it since.
+  bool LockedSinceRead() const { return lockedSinceRead_; }
 
   // The highest channel that has a record, up to 6144; -1 when the file holds no whole record.
   int Highest() const { return highest_; }
@@ -50,6 +62,8 @@ class ChannelFile {
   std::string records_;  // the whole records up to channel 6144
   int highest_ = -1;
   std::optional<std::int64_t> namedBeyond_;
+  bool locked_ = false;
+  bool lockedSinceRead_ = false;
 };
 
 // The note for standard error when a file holds names the editor cannot load; empty when it holds none.

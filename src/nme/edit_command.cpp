@@ -150,7 +150,7 @@ int Edit(Io& io, const Request& request, platform::EditorHost& host, PrivateList
       io.err << "nme: " << shown << ": the list is empty; nothing was written\n";
       return kSuccess;
     } else {
-      ChannelFile now(io, request.files[0], UseOf(request));
+      ChannelFile now(io, request.files[0], FileUse::Write);
       if (FileImage::Of(now) != before)
         throw Failure{shown + ": was changed by another program while the editor was open; nothing was written"};
       auto changes = ChangesForList(now, std::get<std::vector<ListedChannel>>(listed), true, where);
@@ -181,7 +181,7 @@ int RunEdit(Io& io, const Request& request) {
   platform::EditorHost& host = *io.editors;
   // Opened as it will be written, so that a file that cannot be is told before the editor opens.
   std::optional<ChannelFile> file;
-  file.emplace(io, request.files[0], UseOf(request));
+  file.emplace(io, request.files[0], FileUse::Write);
   const FileImage before = FileImage::Of(*file);
   const std::string shown = file->Shown();
   if (const std::string note = BeyondNote(*file); !note.empty()) io.err << "nme: " << note << '\n';

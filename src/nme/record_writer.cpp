@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include <vector>
+
 #include "channels/channel_record.h"
 #include "nme/failure.h"
+#include "nme/shown_text.h"
 
 namespace tolvex::nme {
 namespace {
@@ -12,17 +15,82 @@ using channels::kRecordBytes;
 
 bool DiskCannotTakeIt(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
+bool AllZero(std::string_view record) { return record.find_first_not_of('\0') == std::string_view::npos; }
+
+// What stands in the file now where each change goes: its bytes as far as the file reaches (fewer than 11 at
+// the piece at its end, none beyond it), read once for each stretch of nearby records.
+std::vector<std::string> ReadBack(Io& io, const ChannelFile& file, std::span<const RecordChange> changes) {
+  std::vector<std::int32_t> channels;
+  for (const RecordChange& change : changes) channels.push_back(change.channel);
+  std::vector<std::string> now(changes.size());
+  std::string bytes;
+  for (const channels::ReadBackStretch& stretch : channels::ReadBackStretches(channels)) {
+    const std::int32_t from = channels[stretch.first];
+    const auto at = static_cast<std::uint64_t>(channels::RecordPosition(from));
+    bytes.assign(channels::ReadBackBytes(channels, stretch), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = Retried([&] {
+        return io.files.ReadAt(file.Fd(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(at + got));
+      });
+      if (n < 0)
+        throw Failure{file.Shown() + ": cannot be read back before it is written: " +
+                      HostErrorText(static_cast<int>(-n)) + "; nothing was written"};
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    for (std::size_t k = stretch.first; k < stretch.end; ++k) {
+      const auto offset = static_cast<std::size_t>(channels[k] - from) * kRecordBytes;
+      if (offset < got) now[k] = bytes.substr(offset, std::min<std::size_t>(kRecordBytes, got - offset));
+    }
+  }
+  return now;
+}
+
+// What a record another program changed holds now.
+std::string HoldsNow(int channel, const std::string& now) {
+  const std::string which = "channel " + std::to_string(channel);
+  if (now.size() < kRecordBytes) return which + " is no longer in the file";
+  const std::string name = channels::RecordName(now);
+  if (name.empty()) return which + " is now unassigned";
+  return which + " now holds \"" + ShownName(name) + "\"";
+}
+
+// The lock, the name, and every record to be written as nme read it or as it is to be; what stands there now.
+std::vector<std::string> Hold(Io& io, ChannelFile& file, std::span<const RecordChange> changes) {
+  file.Lock(io);
+  CheckStillTheFile(io, file);
+  std::vector<std::string> now = ReadBack(io, file, changes);
+  constexpr int kShown = 8;
+  std::string changed;
+  int count = 0;
+  for (std::size_t k = 0; k < changes.size(); ++k) {
+    const std::string_view read = file.Record(changes[k].channel);  // empty beyond the end
+    const std::string& there = now[k];
+    const bool whole = there.size() == kRecordBytes;
+    const bool asRead = whole ? there == read : read.empty();
+    const bool asWanted = whole ? there == changes[k].record : AllZero(changes[k].record);
+    if (asRead || asWanted) continue;
+    if (count++ < kShown) changed += (changed.empty() ? "" : ", ") + HoldsNow(changes[k].channel, there);
+  }
+  if (count > kShown) changed += ", and " + std::to_string(count - kShown) + " more";
+  if (count > 0)
+    throw Failure{file.Shown() + ": another program changed it after nme read it: " + changed +
+                  "; nothing was written"};
+  return now;
+}
+
 class Writer {
  public:
-  Writer(Io& io, ChannelFile& file) : io_(io), file_(file) {}
+  Writer(Io& io, ChannelFile& file, std::vector<std::string> now) : io_(io), file_(file), now_(std::move(now)) {}
 
   void Write(std::span<const RecordChange> changes) {
     platform::HostStat now;
     if (const int stated = io_.files.FileStat(file_.Fd(), now); stated < 0)
       throw Failure{file_.Shown() + ": cannot be written: " + HostErrorText(-stated) + "; nothing was written"};
     length_ = now.size;
-    for (const RecordChange& change : changes) {
-      WriteOne(change);
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+      WriteOne(changes[k], now_[k]);
       ++written_;
     }
     if (const int synced = Retried([&] { return io_.files.Sync(file_.Fd()); }); synced < 0)
@@ -33,22 +101,9 @@ class Writer {
   }
 
  private:
-  // What stood where the record goes: its bytes within the old length.
-  std::string Before(const RecordChange& change, std::uint64_t at) {
-    const std::string_view known = file_.Record(change.channel);
-    if (!known.empty() || at >= length_) return std::string(known);
-    // The piece of fewer than 11 bytes at the end, which is no record.
-    std::string piece(static_cast<std::size_t>(std::min<std::uint64_t>(kRecordBytes, length_ - at)), '\0');
-    const ssize_t n =
-        Retried([&] { return io_.files.ReadAt(file_.Fd(), piece.data(), piece.size(), static_cast<off_t>(at)); });
-    if (n < 0) Refuse(change, static_cast<int>(-n), "nothing of it was written");
-    piece.resize(static_cast<std::size_t>(n));
-    return piece;
-  }
-
-  void WriteOne(const RecordChange& change) {
+  // `before`: what stands where the record goes, as far as the file reaches.
+  void WriteOne(const RecordChange& change, const std::string& before) {
     const auto at = static_cast<std::uint64_t>(channels::RecordPosition(change.channel));
-    const std::string before = Before(change, at);
     const int reserved = Retried([&] { return io_.files.Reserve(file_.Fd(), static_cast<off_t>(at), kRecordBytes); });
     // Any other answer means the host cannot tell; the write itself will say.
     if (reserved < 0 && DiskCannotTakeIt(-reserved)) Refuse(change, -reserved, "nothing of it was written");
@@ -73,23 +128,27 @@ class Writer {
       Flush();
       Refuse(change, error, "nothing of it was written");
     }
-    const int undone = PutBack(at, before);
+    const int undone = PutBack(at, before, done);
     Flush();
     Refuse(change, error,
-           undone == 0 ? "it was put back as it was" : "it could not be put back: " + HostErrorText(-undone));
+           undone == 0 ? "it was put back as it was"
+                       : "its first " + std::to_string(done) +
+                             " bytes were written and could not be put back: " + HostErrorText(-undone));
   }
 
-  // The old bytes written back and the old length restored; 0 or -errno.
-  int PutBack(std::uint64_t at, const std::string& before) {
+  // The `written` bytes at `at` put back as they were, and the old length restored; 0 or -errno. Only what
+  // the write reached is rewritten: on a full disk more could be refused where nothing had changed.
+  int PutBack(std::uint64_t at, const std::string& before, std::size_t written) {
+    const std::size_t back = std::min(written, before.size());
     std::size_t done = 0;
-    while (done < before.size()) {
+    while (done < back) {
       const ssize_t n = Retried([&] {
-        return io_.files.WriteAt(file_.Fd(), before.data() + done, before.size() - done, static_cast<off_t>(at + done));
+        return io_.files.WriteAt(file_.Fd(), before.data() + done, back - done, static_cast<off_t>(at + done));
       });
       if (n <= 0) return n == 0 ? -ENOSPC : static_cast<int>(n);
       done += static_cast<std::size_t>(n);
     }
-    if (at + kRecordBytes > length_)
+    if (at + written > length_)
       return Retried([&] { return io_.files.Truncate(file_.Fd(), static_cast<off_t>(length_)); });
     return 0;
   }
@@ -109,6 +168,7 @@ class Writer {
 
   Io& io_;
   ChannelFile& file_;
+  std::vector<std::string> now_;
   std::uint64_t length_ = 0;
   std::size_t written_ = 0;
 };
@@ -125,9 +185,10 @@ void CheckStillTheFile(Io& io, const ChannelFile& file) {
         ": is no longer the file that was read (it was moved, removed or replaced meanwhile); nothing was written"};
 }
 
+void HoldForWriting(Io& io, ChannelFile& file, std::span<const RecordChange> changes) { Hold(io, file, changes); }
+
 void WriteRecords(Io& io, ChannelFile& file, std::span<const RecordChange> changes) {
-  CheckStillTheFile(io, file);
-  Writer(io, file).Write(changes);
+  Writer(io, file, Hold(io, file, changes)).Write(changes);
 }
 
 }  // namespace tolvex::nme

@@ -1,10 +1,14 @@
 #pragma once
-// Writing records into a channel file by the editor's rules, made safe against what the host can do:
-// - only after checking that the name still designates the file that was read;
+// Writing records into a channel file by the editor's rules, made safe against what the host can do and
+// against other writers:
+// - only with the file's lock held and after checking that the name still designates the file that was read;
+// - only after reading back the records about to be written, one read for each stretch of nearby ones: a
+//   record that another program changed since nme read it, and that does not hold already what nme is to
+//   write, stops the run before anything is written;
 // - each record as its 11 bytes in one positioned write, in ascending order, with the room for it reserved
 //   first, so that a full disk refuses a record before any byte of it is written;
-// - a write that fails, in full or in part, is undone (the old bytes written back, the old length restored),
-//   so no record is ever left torn; the records before it stay written;
+// - a write that fails part of the way is undone (the bytes it wrote put back as they were, the old length
+//   restored), so no record is ever left torn; the records before it stay written;
 // - the file flushed to disk and closed at the end.
 // The caller holds the termination signals meanwhile (signal_hold.h).
 #include <span>
@@ -19,6 +23,13 @@ struct RecordChange {
   int channel = 0;
   std::string record;  // the 11 bytes
 };
+
+// Takes the file's lock unless it holds it since the read, then checks that the name still designates the
+// file and that the records to be changed still hold what was read, or already what they are to hold.
+// Throws Failure, saying which channels another program changed and what they hold now, when not. For a
+// decision that took long (an editor session on a file opened FileUse::WriteUnlocked), call it before
+// anything else is done for the write; WriteRecords calls it too.
+void HoldForWriting(Io& io, ChannelFile& file, std::span<const RecordChange> changes);
 
 // Writes the changes and closes the file; throws Failure, naming the file and the channel, when the host
 // refuses.

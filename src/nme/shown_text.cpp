@@ -22,6 +22,13 @@ GlyphTable MakeGlyphs() {
 
 }  // namespace
 
+std::string ShownName(std::string_view cp437) {
+  const GlyphTable& glyphs = Glyphs();
+  std::string shown;
+  for (const char byte : cp437) shown += glyphs.Of(static_cast<unsigned char>(byte));
+  return shown;
+}
+
 const GlyphTable& Glyphs() {
   static const GlyphTable table = MakeGlyphs();
   return table;

@@ -19,6 +19,8 @@ struct GlyphTable {
   std::string_view Of(unsigned char byte) const { return std::string_view(bytes[byte].data(), length[byte]); }
 };
 const GlyphTable& Glyphs();
+// A name in code page 437 as those glyphs.
+std::string ShownName(std::string_view cp437);
 // A file name or an argument: UTF-8 as it is, control characters (C0, DEL, C1), the marks that reorder
 // text and bytes that are no UTF-8 escaped (\e, \xNN), as the editor shows outside text.
 std::string ShownHostText(std::string_view bytes);

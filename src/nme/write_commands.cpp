@@ -40,7 +40,13 @@ void NoteEndPiece(Io& io, const ChannelFile& file, const std::vector<RecordChang
 
 }  // namespace
 
+// A dry run checks what the real run checks (the file opened for writing and locked, the name, the backup's
+// name) and fails as it would; it only writes nothing.
 int WriteChanges(Io& io, const Request& request, ChannelFile& file, const std::vector<RecordChange>& changes) {
+  if (!changes.empty()) {
+    CheckStillTheFile(io, file);
+    if (request.backup != Backup::None) CheckBackupName(io, file, request.backup == Backup::Replace);
+  }
   if (request.Has(kDryRun)) {
     PairListing listing(io.out, false);
     for (const RecordChange& change : changes) listing.Add(change.channel, file.Record(change.channel), change.record);
@@ -48,26 +54,26 @@ int WriteChanges(Io& io, const Request& request, ChannelFile& file, const std::v
     return kSuccess;
   }
   if (changes.empty()) return kSuccess;
-  CheckStillTheFile(io, file);
   SignalHold hold(io.signals);
-  if (request.backup != Backup::None) MakeBackup(io, file, request.backup == Backup::Replace);
+  if (request.backup != Backup::None && !MakeBackup(io, file, request.backup == Backup::Replace)) {
+    const int signal = hold.Release();  // it stopped the backup, before anything was written
+    return signal == 0 ? kTrouble : 128 + signal;
+  }
   WriteRecords(io, file, changes);
   const int signal = hold.Release();
   NoteEndPiece(io, file, changes);
   return signal == 0 ? kSuccess : 128 + signal;
 }
 
-FileUse UseOf(const Request& request) { return request.Has(kDryRun) ? FileUse::Read : FileUse::Write; }
-
 int RunSet(Io& io, const Request& request) {
-  ChannelFile file(io, request.files[0], UseOf(request));
+  ChannelFile file(io, request.files[0], FileUse::Write);
   std::vector<RecordChange> changes;
   AddChange(changes, file, request.channels.front(), channels::RecordOf(request.name));
   return WriteChanges(io, request, file, changes);
 }
 
 int RunClear(Io& io, const Request& request) {
-  ChannelFile file(io, request.files[0], UseOf(request));
+  ChannelFile file(io, request.files[0], FileUse::Write);
   std::vector<RecordChange> changes;
   for (const int channel : request.channels) AddChange(changes, file, channel, channels::RecordOf(""));
   return WriteChanges(io, request, file, changes);
@@ -75,7 +81,7 @@ int RunClear(Io& io, const Request& request) {
 
 int RunCopy(Io& io, const Request& request) {
   const ChannelFile from(io, request.files[0], FileUse::Read);
-  ChannelFile to(io, request.files[1], UseOf(request));
+  ChannelFile to(io, request.files[1], FileUse::Write);
   const std::vector<int> channelsToCopy = request.Has(kDiffering) ? DifferingChannels(from, to) : request.channels;
   std::vector<RecordChange> changes;
   for (const int channel : channelsToCopy) AddChange(changes, to, channel, channels::RecordOf(from.Name(channel)));
@@ -87,7 +93,7 @@ int RunApply(Io& io, const Request& request) {
   const std::string text = ReadTextFile(io, request.files[1], ShownFileName(request.files[1]));
   auto listed = ReadChannelList(text, where);
   if (auto* refused = std::get_if<Refused>(&listed)) throw Failure{refused->message + "; nothing was written"};
-  ChannelFile file(io, request.files[0], UseOf(request));
+  ChannelFile file(io, request.files[0], FileUse::Write);
   auto changes = ChangesForList(file, std::get<std::vector<ListedChannel>>(listed), false, where);
   if (auto* refused = std::get_if<Refused>(&changes)) throw Failure{refused->message + "; nothing was written"};
   return WriteChanges(io, request, file, std::get<std::vector<RecordChange>>(changes));

@@ -19,7 +19,5 @@ int RunApply(Io& io, const Request& request);
 // The one way the writing commands write: the changes shown (--dry-run) or written with the signals held,
 // after the backup if asked for; the exit status.
 int WriteChanges(Io& io, const Request& request, ChannelFile& file, const std::vector<RecordChange>& changes);
-// How a writing command opens its file: to be read only on a dry run.
-FileUse UseOf(const Request& request);
 
 }  // namespace tolvex::nme

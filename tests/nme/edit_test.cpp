@@ -216,8 +216,13 @@ TEST_F(EditTest, AFileThatCannotBeWrittenIsToldBeforeTheEditorOpens) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "nme: CHANNELS.NME: cannot be written: it is read-only\n");
   EXPECT_FALSE(fs::exists(dir.Path() / "OPENED"));
-  // A dry run reads it, and shows what the edit would write.
+  // A dry run checks what the real run checks, and fails as it would.
   UseEditor(Editor("ED.SH", "sed -i 's/NEWS/JAZZ/' \"$1\""));
+  const NmeRun refused = Run({"edit", "--dry-run", "CHANNELS.NME"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, run.err);
+  // On a file it may write, it shows what the edit would write, and writes nothing.
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
   const NmeRun dry = Run({"edit", "--dry-run", "CHANNELS.NME"});
   EXPECT_EQ(dry.status, 0);
   EXPECT_EQ(dry.out, "3\tNEWS\tJAZZ\n");

@@ -31,6 +31,7 @@ class ScriptedSignals final : public platform::TerminationSignals {
     held = false;
     return std::exchange(arriving, 0);
   }
+  int Waiting() override { return held ? arriving : 0; }
 };
 
 // The failing host with two more things a test may want: something done right after a file is opened,
@@ -40,6 +41,7 @@ class WatchedHost final : public platform::ForwardingFileSystem {
   WatchedHost(platform::HostFileSystem& inner, const ScriptedSignals& signals)
       : ForwardingFileSystem(inner), signals_(signals) {}
   std::function<void()> afterOpen;
+  std::function<void()> afterWriteAt;  // after each positioned write
   std::vector<bool> heldAtWrite;
 
   int Open(const std::string& path, platform::HostAccess access) override {
@@ -49,7 +51,9 @@ class WatchedHost final : public platform::ForwardingFileSystem {
   }
   ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) override {
     heldAtWrite.push_back(signals_.held);
-    return ForwardingFileSystem::WriteAt(fd, buffer, count, offset);
+    const ssize_t n = ForwardingFileSystem::WriteAt(fd, buffer, count, offset);
+    if (afterWriteAt) afterWriteAt();
+    return n;
   }
 
  private:

@@ -190,8 +190,11 @@ TEST_F(NmeTest, AReadOnlyFileIsNotWritten) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "nme: CHANNELS.NME: cannot be written: it is read-only\n");
   EXPECT_EQ(Bytes("CHANNELS.NME"), FortyRecords());
-  // Showing what would be written needs no writing.
-  EXPECT_EQ(Run({"set", "--dry-run", "CHANNELS.NME", "12", "JAZZ"}).out, "12\tMUSIC\tJAZZ\n");
+  // A dry run checks what the real run checks, and fails as it would.
+  const NmeRun dry = Run({"set", "--dry-run", "CHANNELS.NME", "12", "JAZZ"});
+  EXPECT_EQ(dry.status, 2);
+  EXPECT_EQ(dry.out, "");
+  EXPECT_EQ(dry.err, "nme: CHANNELS.NME: cannot be written: it is read-only\n");
 }
 
 TEST_F(NmeTest, AFullDiskRefusesARecordBeforeAnyByteOfIt) {

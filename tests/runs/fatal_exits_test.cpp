@@ -141,6 +141,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "TWO.NME cannot be written at channel 3: the disk failed to write (an input/output error) (code 10, "
                  "write fault); the changes before channel 3 and ONE.NME's channel 3 were written; TWO.NME's channel 3 "
                  "and the changes after it were not"},
+        NoteCase{"Locking", false, [](FaultyFileSystem& f) { f.Fail(HostCall::Lock, 1, EIO); },
+                 "ONE.NME cannot be locked for the update: the system reported an unexpected failure (code 12, "
+                 "general failure); no file was changed"},
+        NoteCase{"ReadingBackFileTwo", true, [](FaultyFileSystem& f) { f.Fail(HostCall::Read, 6, EIO); },
+                 "TWO.NME cannot be read back before the update: the disk failed to read (an input/output error) "
+                 "(code 11, read fault); no file was changed"},
         NoteCase{"Flushing", false, [](FaultyFileSystem& f) { f.Fail(HostCall::Sync, 1, EIO); },
                  "ONE.NME cannot be flushed to the disk and closed: the disk failed to write (an input/output error) "
                  "(code 10, write fault); its changes were written, but the system could not confirm that they "

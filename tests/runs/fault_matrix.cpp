@@ -1,6 +1,7 @@
 // Faults injected through the host's file calls, in whole runs: for each kind of call (open, read, write,
-// seek, fsync, close) and every n that a clean run reaches, the n-th call fails with EIO, ENOSPC or
-// EACCES (once, or from then on), is interrupted (EINTR) or moves fewer bytes than asked. In single-file
+// seek, fsync, close; room reservation and the lock with faults of their own) and every n that a clean run
+// reaches, the n-th call fails with EIO, ENOSPC or EACCES (once, or from then on), is interrupted (EINTR)
+// or moves fewer bytes than asked. In single-file
 // and comparison mode, for a run that edits and saves and one that edits and aborts:
 // - an interrupted call is retried and a short count completed: the run ends exactly as the clean one;
 // - an error ends the run on the ECode error line with the code the PC reports for it, status 0;
@@ -36,14 +37,15 @@ constexpr std::size_t kRecord = 11;
 
 // File 1: 40 records and 4 bytes that are no record; file 2: 30 records and 3 such bytes, shorter than
 // file 1, so that a copy into channel 35 makes it grow.
+constexpr int kRecordsOne = 40, kRecordsTwo = 30;
 std::string FileOne() {
-  std::vector<std::string> names(40);
+  std::vector<std::string> names(kRecordsOne);
   for (const auto& [channel, name] : std::map<int, std::string>{
            {1, "GENERAL"}, {2, "SYSOPS"}, {3, "NEWS"}, {4, "ECHOS"}, {35, "FILE1CH35"}, {39, "OLD39"}})
     names[static_cast<std::size_t>(channel)] = name;
-  return ChannelFile(40, names) + "\x01\x02\x03\x04";
+  return ChannelFile(kRecordsOne, names) + "\x01\x02\x03\x04";
 }
-std::string FileTwo() { return ChannelFile(30, {"", "GENERAL", "TALK", "NEWS2"}) + "\xFA\xFB\xFC"; }
+std::string FileTwo() { return ChannelFile(kRecordsTwo, {"", "GENERAL", "TALK", "NEWS2"}) + "\xFA\xFB\xFC"; }
 
 const char* KindName(HostCall kind) {
   switch (kind) {
@@ -55,6 +57,7 @@ const char* KindName(HostCall kind) {
     case HostCall::Close: return "close";
     case HostCall::Reserve: return "reserve";
     case HostCall::Truncate: return "truncate";
+    case HostCall::Lock: return "lock";
   }
   return "?";
 }
@@ -62,6 +65,7 @@ const char* KindName(HostCall kind) {
 // The ECode that the PC reports for a host error: a refusal for access and space, a device error (the
 // critical-error handler's number) for an I/O failure.
 std::int16_t CodeFor(HostCall kind, int error) {
+  if (error == EWOULDBLOCK) return 256 + 33;  // another program kept the lock
   if (error == EACCES) return 256 + 5;
   if (error == ENOSPC) return 256 + 39;
   switch (kind) {
@@ -73,8 +77,8 @@ std::int16_t CodeFor(HostCall kind, int error) {
   }
 }
 
-constexpr HostCall kKinds[] = {HostCall::Open, HostCall::Seek,  HostCall::Read,   HostCall::Write,
-                               HostCall::Sync, HostCall::Close, HostCall::Reserve};
+constexpr HostCall kKinds[] = {HostCall::Open, HostCall::Seek,  HostCall::Read,    HostCall::Write,
+                               HostCall::Sync, HostCall::Close, HostCall::Reserve, HostCall::Lock};
 
 // One record the update writes, in the order it writes them.
 struct RecordWrite {
@@ -102,30 +106,30 @@ struct Scenario {
   bool reservesRoom = true;
 };
 
-// Calls: open, seek, read, write, fsync, close, reserve.
+// Calls: open, seek, read, write, fsync, close, reserve, lock. A file that was not written is not flushed.
 const Scenario kScenarios[kScenarioCount] = {
     {"single_save",
      false,
      true,
-     {1, 1, 5, 3, 1, 1, 3},
+     {1, 1, 3, 3, 1, 1, 3, 1},
      {{1, 2, Record("")}, {1, 4, Record("FRESH")}, {1, 39, Record("LAST")}}},
-    {"single_abort", false, false, {1, 1, 2, 0, 1, 1, 0}, {}},
+    {"single_abort", false, false, {1, 1, 2, 0, 0, 1, 0, 0}, {}},
     {"compare_save",
      true,
      true,
-     {2, 2, 8, 4, 2, 2, 4},
+     {2, 2, 7, 4, 2, 2, 4, 2},
      {{2, 2, Record("SYSOPS")}, {1, 3, Record("")}, {2, 3, Record("")}, {2, 35, Record("FILE1CH35")}}},
-    {"compare_abort", true, false, {2, 2, 4, 0, 2, 2, 0}, {}},
+    {"compare_abort", true, false, {2, 2, 4, 0, 0, 2, 0, 0}, {}},
     {"single_save_unreserved",
      false,
      true,
-     {1, 1, 5, 3, 1, 1, 3},
+     {1, 1, 3, 3, 1, 1, 3, 1},
      {{1, 2, Record("")}, {1, 4, Record("FRESH")}, {1, 39, Record("LAST")}},
      false},
     {"compare_save_unreserved",
      true,
      true,
-     {2, 2, 8, 4, 2, 2, 4},
+     {2, 2, 7, 4, 2, 2, 4, 2},
      {{2, 2, Record("SYSOPS")}, {1, 3, Record("")}, {2, 3, Record("")}, {2, 35, Record("FILE1CH35")}},
      false},
 };
@@ -148,12 +152,37 @@ void Prepare(const Scenario& scenario, FaultyFileSystem& host) {
   if (!scenario.reservesRoom) host.WithoutRoomReservation();
 }
 
-// Before a record is written, the update reads what it replaces (nothing, beyond the end), to put it back
-// should the write fail: the reads after the load's belong to the writes, one each, in order.
-std::vector<std::size_t> WritesReadingFirst(const Scenario& scenario) {
-  std::vector<std::size_t> reading(scenario.writes.size());
-  for (std::size_t i = 0; i < reading.size(); ++i) reading[i] = i;
-  return reading;
+// The files the update writes, in order, with the channels it writes to each, ascending.
+std::vector<std::pair<int, std::vector<int>>> ChannelsByFile(const Scenario& scenario) {
+  std::vector<std::pair<int, std::vector<int>>> files;
+  for (const int file : {1, 2}) {
+    std::vector<int> channels;
+    for (const RecordWrite& w : scenario.writes)
+      if (w.file == file) channels.push_back(w.channel);
+    std::sort(channels.begin(), channels.end());
+    if (!channels.empty()) files.emplace_back(file, channels);
+  }
+  return files;
+}
+
+// The update locks each file it writes, then reads back, before any write, what it is about to write, one
+// read for each stretch of nearby records: every scenario's channels lie within 16 KB of each other, so one
+// read for each file, file 1's first, and one more where the stretch reaches the file's end, which finds the
+// end. The reads after the load's are those, and what a write replaces is known from them. A failure of a
+// lock or a read back names the first channel to be written to that file.
+std::vector<int> FirstChannelOfEachFile(const Scenario& scenario) {
+  std::vector<int> firsts;
+  for (const auto& [file, channels] : ChannelsByFile(scenario)) firsts.push_back(channels.front());
+  return firsts;
+}
+std::vector<int> ReadBackChannels(const Scenario& scenario) {
+  std::vector<int> reads;
+  for (const auto& [file, channels] : ChannelsByFile(scenario)) {
+    const int records = file == 1 ? kRecordsOne : kRecordsTwo;
+    reads.push_back(channels.front());
+    if (channels.back() >= records) reads.push_back(channels.front());
+  }
+  return reads;
 }
 
 struct Outcome {
@@ -228,11 +257,13 @@ Outcome RunScenario(const Scenario& scenario, FaultyFileSystem& host, const Temp
 }
 
 std::string Label(const FaultCase& fault) {
-  const char* error = fault.error == EIO      ? "EIO"
-                      : fault.error == ENOSPC ? (fault.shortFirst ? "short_then_ENOSPC" : "ENOSPC")
-                      : fault.error == EACCES ? "EACCES"
-                      : fault.error == EINTR  ? "EINTR"
-                                              : "short";
+  const char* error = fault.error == EIO           ? "EIO"
+                      : fault.error == ENOSPC      ? (fault.shortFirst ? "short_then_ENOSPC" : "ENOSPC")
+                      : fault.error == EACCES      ? "EACCES"
+                      : fault.error == EINTR       ? "EINTR"
+                      : fault.error == EWOULDBLOCK ? "EWOULDBLOCK"
+                      : fault.error == ENOLCK      ? "ENOLCK"
+                                                   : "short";
   return std::string(kScenarios[fault.scenario].name) + "_" + KindName(fault.kind) + std::to_string(fault.nth) + "_" +
          error + (fault.persistent ? "_onward" : "");
 }
@@ -288,6 +319,12 @@ std::vector<FaultCase> FaultCases(int s) {
           cases.push_back({s, kind, nth, error, persistent, ""});
         continue;
       }
+      // Another program keeps the lock; the lock fails; the file system has no locks (which leaves the
+      // update as it was without them).
+      if (kind == HostCall::Lock) {
+        for (const int error : {EWOULDBLOCK, EIO, ENOLCK, EINTR}) cases.push_back({s, kind, nth, error, false, ""});
+        continue;
+      }
       for (const int error : {EIO, ENOSPC, EACCES}) {
         cases.push_back({s, kind, nth, error, false, ""});
         cases.push_back({s, kind, nth, error, true, ""});
@@ -330,7 +367,8 @@ TEST_P(CleanRunTest, IsAsTheTableSays) {
   }
   ASSERT_EQ(clean.calls.at(HostCall::Write), static_cast<int>(scenario.writes.size()));
   ASSERT_EQ(clean.calls.at(HostCall::Read),
-            LoadCalls(scenario, HostCall::Read) + static_cast<int>(WritesReadingFirst(scenario).size()));
+            LoadCalls(scenario, HostCall::Read) + static_cast<int>(ReadBackChannels(scenario).size()));
+  ASSERT_EQ(clean.calls.at(HostCall::Lock), static_cast<int>(FirstChannelOfEachFile(scenario).size()));
 }
 
 // One fault in one run: it ends as the rules say and loses nothing.
@@ -360,8 +398,9 @@ static void CheckFault(const FaultCase& fault, const TempDir& dir) {
   const auto prefix = WrittenPrefix(writes, out);
   ASSERT_TRUE(prefix) << "the files hold more than the records written before the failure";
 
-  const bool harmless =
-      fault.error == EINTR || fault.error == 0 || (kind == HostCall::Reserve && fault.error != ENOSPC);
+  const bool harmless = fault.error == EINTR || fault.error == 0 ||
+                        (kind == HostCall::Reserve && fault.error != ENOSPC) ||
+                        (kind == HostCall::Lock && fault.error == ENOLCK);
   if (harmless) {
     Outcome clean;
     ASSERT_NO_FATAL_FAILURE(RunClean(scenario, dir, stamp, clean));
@@ -371,19 +410,22 @@ static void CheckFault(const FaultCase& fault, const TempDir& dir) {
   }
   std::string line = "ECode error:" + control::NumberText(CodeFor(kind, fault.error)) + ", Element:";
   const int loadReads = LoadCalls(scenario, HostCall::Read);
-  const bool readingOld = kind == HostCall::Read && nth > loadReads;
-  const bool writing = kind == HostCall::Write || kind == HostCall::Reserve || readingOld;
-  const std::size_t failing = readingOld ? WritesReadingFirst(scenario)[static_cast<std::size_t>(nth - loadReads - 1)]
-                                         : static_cast<std::size_t>(nth - 1);
+  const bool readingBack = kind == HostCall::Read && nth > loadReads;
+  const bool writing = kind == HostCall::Write || kind == HostCall::Reserve;
+  const auto failing = static_cast<std::size_t>(nth - 1);
   if (writing)  // the channel being written
     line += control::NumberText(writes[failing].channel);
+  if (readingBack)  // the first channel to be written to the file read back
+    line += control::NumberText(ReadBackChannels(scenario)[static_cast<std::size_t>(nth - loadReads - 1)]);
+  if (kind == HostCall::Lock)  // the first channel to be written to the file
+    line += control::NumberText(FirstChannelOfEachFile(scenario)[failing]);
   EXPECT_NE(out.ecodeRow.find(line), std::string::npos) << "row 22 holds: " << out.ecodeRow;
   EXPECT_EQ(out.closingRow.find("Files have been updated."), std::string::npos);
 
-  const bool whileLoading = kind == HostCall::Open || (kind == HostCall::Read && !readingOld) ||
+  const bool whileLoading = kind == HostCall::Open || (kind == HostCall::Read && !readingBack) ||
                             (kind == HostCall::Seek && nth <= LoadCalls(scenario, HostCall::Seek));
   std::optional<std::size_t> written;
-  if (whileLoading) written = 0;
+  if (whileLoading || readingBack || kind == HostCall::Lock) written = 0;
   if (writing) written = failing;
   if (kind == HostCall::Sync || kind == HostCall::Close) written = writes.size();
   if (written) {

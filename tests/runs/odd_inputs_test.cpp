@@ -220,9 +220,10 @@ TEST_F(OddInputTest, TwoNamesOfOneFileAreToldAfterARunThatWroteToIt) {
   }
 }
 
-// Another program changes the file while TOLVEX runs (just before F10): only the records TOLVEX changed
-// are written, everything the other program wrote survives, and a record beyond a shrunken end leaves
-// zero bytes in the gap.
+// Another program changes the file while TOLVEX runs (just before F10), in records TOLVEX did not change:
+// only the records TOLVEX changed are written, everything the other program wrote survives, and a record
+// beyond a shrunken end leaves zero bytes in the gap. (A record changed by both is the conflict that
+// other_writers_test holds.)
 TEST_F(OddInputTest, AFileChangedUnderTheRunKeepsWhatTheOtherProgramWrote) {
   struct Case {
     const char* name;
@@ -231,7 +232,7 @@ TEST_F(OddInputTest, AFileChangedUnderTheRunKeepsWhatTheOtherProgramWrote) {
   };
   std::string grown = Sample() + ChannelFile(10, {"ADDED20", "ADDED21"});
   grown.replace(7 * 11, 5, "OTHER");
-  grown.replace(15 * 11, 6, "THEIRS");  // TOLVEX changed channel 15 too: its record wins
+  grown.replace(15 * 11, 4, "GONE");  // as TOLVEX loaded it
   std::string grownExpected = grown;
   grownExpected.replace(2 * 11, 11, "FRESH" + std::string(6, '\0'));
   grownExpected.replace(15 * 11, 11, std::string(11, '\0'));

@@ -98,6 +98,17 @@ int FaultyFileSystem::SetTimes(int fd, const platform::HostTime& accessed, const
   return inner_.SetTimes(fd, accessed, modified);
 }
 
+int FaultyFileSystem::SetOwner(int fd, std::uint32_t owner, std::uint32_t group) {
+  return inner_.SetOwner(fd, owner, group);
+}
+
+int FaultyFileSystem::SetPermissions(int fd, unsigned permissions) { return inner_.SetPermissions(fd, permissions); }
+
+int FaultyFileSystem::Lock(int fd, int waitMilliseconds) {
+  if (const auto fault = Next(HostCall::Lock, fd); fault && fault->error != 0) return -fault->error;
+  return inner_.Lock(fd, waitMilliseconds);
+}
+
 int FaultyFileSystem::Remove(const std::string& path) { return inner_.Remove(path); }
 
 int FaultyFileSystem::Sync(int fd) {
@@ -109,6 +120,7 @@ int FaultyFileSystem::FileStat(int fd, platform::HostStat& out) { return inner_.
 int FaultyFileSystem::PathStat(const std::string& path, platform::HostStat& out) {
   const int result = inner_.PathStat(path, out);
   out.changedNanoseconds += changeTimeAhead;
+  if (result == 0 && afterPathStat) afterPathStat(path, out);
   return result;
 }
 int FaultyFileSystem::ListDirectory(const std::string& path, std::vector<std::string>& names) {

@@ -14,7 +14,7 @@
 namespace tolvex::testing {
 
 // A positioned read or write counts as a read or a write, creating a file as an open.
-enum class HostCall { Open, Read, Write, Seek, Sync, Close, Reserve, Truncate };
+enum class HostCall { Open, Read, Write, Seek, Sync, Close, Reserve, Truncate, Lock };
 
 class FaultyFileSystem final : public platform::HostFileSystem {
  public:
@@ -53,12 +53,16 @@ class FaultyFileSystem final : public platform::HostFileSystem {
   ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) override;
   int Truncate(int fd, off_t length) override;
   off_t Seek(int fd, off_t offset, int whence) override;
+  off_t NextData(int fd, off_t offset) override { return inner_.NextData(fd, offset); }
+  off_t NextHole(int fd, off_t offset) override { return inner_.NextHole(fd, offset); }
   int Sync(int fd) override;
   int Reserve(int fd, off_t offset, std::size_t count) override;
   int Create(const std::string& path, unsigned permissions) override;
   int SetTimes(int fd, const platform::HostTime& accessed, const platform::HostTime& modified) override;
   int Remove(const std::string& path) override;
-  int Lock(int fd, int waitMilliseconds) override { return inner_.Lock(fd, waitMilliseconds); }
+  int SetOwner(int fd, std::uint32_t owner, std::uint32_t group) override;
+  int SetPermissions(int fd, unsigned permissions) override;
+  int Lock(int fd, int waitMilliseconds) override;
   int Unlock(int fd) override { return inner_.Unlock(fd); }
   int FileStat(int fd, platform::HostStat& out) override;
   int PathStat(const std::string& path, platform::HostStat& out) override;
@@ -70,6 +74,9 @@ class FaultyFileSystem final : public platform::HostFileSystem {
   // Added to every change time a path's status reports: a test that changes a directory behind the
   // host's back moves it on, as time stamps finer than the test's pace would.
   std::int64_t changeTimeAhead = 0;
+  // Called with every path's status the host reports, which it may change: what another file system
+  // mounted over the name, or another program, would make the name show.
+  std::function<void(const std::string& path, platform::HostStat&)> afterPathStat;
   std::string CurrentDirectory() override;
 
  private:

@@ -21,8 +21,8 @@ namespace {
 using control::CodeSource;
 
 // The codes the program can show on the ECode line, and those of the store behind the error report.
-const std::vector<std::int16_t> kFileCodes = {1,  2,  3,   4,   5,   6,   7,   8,   9,   10,
-                                              11, 12, 258, 259, 260, 261, 262, 268, 274, 295};
+const std::vector<std::int16_t> kFileCodes = {1,  2,   3,   4,   5,   6,   7,   8,   9,   10,  11,
+                                              12, 258, 259, 260, 261, 262, 268, 274, 288, 289, 295};
 const std::vector<std::int16_t> kStoreCodes = {1, 3, 5, 6, 7, 8, 10};
 
 bool HasLetters(const std::string& text) {
@@ -49,8 +49,9 @@ TEST(CodeWordsTest, EveryCodeTheProgramCanShowHasWordsOfItsOwn) {
 TEST(CodeWordsTest, EveryErrorThePcReportsIsInTheTable) {
   namespace dos = platform::dos_error;
   namespace device = platform::device_error;
-  for (const std::uint8_t error : {dos::FileNotFound, dos::PathNotFound, dos::TooManyOpenFiles, dos::AccessDenied,
-                                   dos::InvalidHandle, dos::InvalidAccess, dos::NoMoreFiles, dos::DiskFull})
+  for (const std::uint8_t error :
+       {dos::FileNotFound, dos::PathNotFound, dos::TooManyOpenFiles, dos::AccessDenied, dos::InvalidHandle,
+        dos::InvalidAccess, dos::NoMoreFiles, dos::SharingViolation, dos::LockViolation, dos::DiskFull})
     EXPECT_NE(control::FindCodeWords(CodeSource::FileServices, static_cast<std::int16_t>(256 + error)), nullptr)
         << "DOS error " << int{error};
   for (const std::uint8_t error : {device::WriteFault, device::ReadFault, device::GeneralFailure})

@@ -3,6 +3,7 @@
 #include "platform/pc/dos_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 
 #include "platform/host/dos_names.h"
 #include "support/faulty_file_system.h"
+#include "support/lock_holder.h"
 #include "support/temp_dir.h"
 
 namespace tolvex::platform {
@@ -387,6 +389,77 @@ TEST_F(DosFilesTest, TellsWhetherANameStillLeadsToTheFileOpen) {
   EXPECT_FALSE(files.SameFile(f, 99));
 }
 
+// A locked file is read straight from the host (what was read before the lock may have changed since), one
+// host read for each read, whatever the size; a write there then knows what it replaces without reading it:
+// a failed write is still put back whole, and a second write over the first puts back the first.
+TEST_F(DosFilesTest, ALockedFileIsReadFreshAndWhatWasReadServesTheRepair) {
+  dir.Write("f", std::string(40, 'o'));
+  const std::uint16_t handle = OpenOk("f");
+  EXPECT_EQ(ReadText(handle, 11), "ooooooooooo");  // into the read buffer
+  dir.Write("f", std::string(40, 'n'));            // another program, in place
+  ASSERT_EQ(files.Lock(handle, 0), kOk);
+  const int reads = host.Calls(HostCall::Read);
+  SeekTo(handle, 11);
+  EXPECT_EQ(ReadText(handle, 22), std::string(22, 'n'));
+  EXPECT_EQ(host.Calls(HostCall::Read), reads + 1);
+
+  std::uint16_t moved = 0;
+  SeekTo(handle, 22);
+  ASSERT_EQ(files.Write(handle, Bytes("ABCDEFGHIJK"), moved), kOk);
+  host.Short(HostCall::Write, host.Calls(HostCall::Write) + 1, 4);
+  host.Fail(HostCall::Write, host.Calls(HostCall::Write) + 2, ENOSPC);
+  SeekTo(handle, 22);
+  EXPECT_EQ(files.Write(handle, Bytes("abcdefghijk"), moved), kOk);
+  EXPECT_EQ(moved, 0);
+  EXPECT_EQ(host.Calls(HostCall::Read), reads + 1) << "what the writes replaced was known";
+  EXPECT_EQ(dir.Read("f"), std::string(22, 'n') + "ABCDEFGHIJK" + std::string(7, 'n'));
+}
+
+// Beyond the end of a locked file a read finds nothing, and a write there that the disk takes only in part is
+// cut back to the file's length, known from the lock's read.
+TEST_F(DosFilesTest, ALockedFileCutsBackAWriteBeyondItsEnd) {
+  dir.Write("f", std::string(30, 'o'));
+  const std::uint16_t handle = OpenOk("f");
+  ASSERT_EQ(files.Lock(handle, 0), kOk);
+  SeekTo(handle, 44);
+  EXPECT_EQ(ReadText(handle, 11), "");
+  host.WithoutRoomReservation();
+  host.Short(HostCall::Write, host.Calls(HostCall::Write) + 1, 4);
+  host.Fail(HostCall::Write, host.Calls(HostCall::Write) + 2, ENOSPC);
+  std::uint16_t moved = 0;
+  SeekTo(handle, 44);
+  EXPECT_EQ(files.Write(handle, Bytes("ABCDEFGHIJK"), moved), kOk);
+  EXPECT_EQ(moved, 0);
+  EXPECT_EQ(dir.Read("f"), std::string(30, 'o'));
+}
+
+// The lock is the host's; another holder makes it wait and then refuses it with 33, lock violation; a file open
+// twice is locked once (flock's two open files would shut each other out); a host without locks leaves the
+// file to be written unlocked; and only a file that was written is flushed when it is closed.
+TEST_F(DosFilesTest, LocksOnceAndFlushesOnlyWhatWasWritten) {
+  const std::string path = dir.Write("f", std::string(22, 'x'));
+  const std::uint16_t one = OpenOk("f"), two = OpenOk("f");
+  ASSERT_EQ(files.Lock(one, 0), kOk);
+  ASSERT_EQ(files.Lock(two, 0), kOk);
+  EXPECT_EQ(host.Calls(HostCall::Lock), 1);
+  EXPECT_EQ(files.Close(one), kOk);
+  EXPECT_EQ(files.Close(two), kOk);
+  EXPECT_EQ(host.Calls(HostCall::Sync), 0) << "neither was written";
+
+  const std::uint16_t three = OpenOk("f");
+  {
+    const LockHolder other(path);  // another program
+    ASSERT_TRUE(other.Holds()) << "closing let go";
+    EXPECT_EQ(files.Lock(three, 0), Dos(dos_error::LockViolation));
+  }
+  host.Fail(HostCall::Lock, host.Calls(HostCall::Lock) + 1, ENOLCK);
+  EXPECT_EQ(files.Lock(three, 0), kOk);
+  std::uint16_t moved = 0;
+  ASSERT_EQ(files.Write(three, Bytes("y"), moved), kOk);
+  EXPECT_EQ(files.Close(three), kOk);
+  EXPECT_EQ(host.Calls(HostCall::Sync), 1);
+}
+
 struct FaultCase {
   const char* name;
   HostCall call;
@@ -411,6 +484,10 @@ TEST_P(HostFaultTest, ReachesTheCallerAsACode) {
     case HostCall::Read: status = files.Read(handle, buffer, moved); break;
     case HostCall::Write: status = files.Write(handle, buffer, moved); break;
     case HostCall::Seek: status = files.Seek(handle, platform::SeekOrigin::End, 0, position); break;
+    case HostCall::Sync:
+      ASSERT_EQ(files.Write(handle, buffer, moved), kOk);  // only a file that was written is flushed
+      status = files.Close(handle);
+      break;
     default: status = files.Close(handle); break;
   }
   EXPECT_EQ(status, c.expected);

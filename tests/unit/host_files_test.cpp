@@ -1,9 +1,11 @@
 // The host's reservation of room before a write: asked for only where a write could stop half-way for want
 // of space, that is across a page boundary over bytes not yet on disk. A write within one page takes all
-// its bytes or none (a full ext2, ext4 or tmpfs refuses it whole), so it needs no reservation.
+// its bytes or none (a full ext2, ext4 or tmpfs refuses it whole), so it needs no reservation. And the
+// host's lock.
 #include "platform/host/host_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 
 #include <string>
 
+#include "support/lock_holder.h"
 #include "support/temp_dir.h"
 
 namespace tolvex::testing {
@@ -63,6 +66,36 @@ TEST_F(ReserveTest, OnlyWhereAWriteCouldStopHalfWay) {
   EXPECT_TRUE(Reserved(32768 + 4090, 11)) << "across pages, out of the written page into a hole";
   EXPECT_TRUE(Reserved(65536 + 8190, 11)) << "across pages, beyond the end";
   EXPECT_FALSE(Reserved(4096 + 4090, 11)) << "across pages, where the room is taken already";
+}
+
+}  // namespace
+}  // namespace tolvex::testing
+
+namespace tolvex::testing {
+namespace {
+
+// The host's lock is flock(2)'s: two open files of the file shut each other out, as two programs do, and a
+// lock that another process holds makes the wait run out; but a lock held on an open file the program
+// inherited (`flock FILE command` runs the command under the lock) counts as the program's own.
+TEST(HostLockTest, TakesTheLockItRunsUnderAndWaitsForAnyOther) {
+  TempDir dir;
+  const std::string path = dir.Write("f", "x");
+  platform::PosixFileSystem host;
+  const int mine = host.Open(path, platform::HostAccess::ReadWrite);
+  ASSERT_GE(mine, 0);
+
+  {
+    const LockHolder other(path);
+    ASSERT_TRUE(other.Holds());
+    EXPECT_EQ(host.Lock(mine, 50), -EWOULDBLOCK);
+  }
+
+  // The starter's open file, inherited, holds the lock.
+  const int starters = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(starters, LOCK_EX), 0);
+  EXPECT_EQ(host.Lock(mine, 0), 0);
+  close(starters);
+  host.Close(mine);
 }
 
 }  // namespace

@@ -21,9 +21,13 @@ class ForwardingFileSystem : public HostFileSystem {
   }
   int Truncate(int fd, off_t length) override { return inner_.Truncate(fd, length); }
   off_t Seek(int fd, off_t offset, int whence) override { return inner_.Seek(fd, offset, whence); }
+  off_t NextData(int fd, off_t offset) override { return inner_.NextData(fd, offset); }
+  off_t NextHole(int fd, off_t offset) override { return inner_.NextHole(fd, offset); }
   int Sync(int fd) override { return inner_.Sync(fd); }
   int Reserve(int fd, off_t offset, std::size_t count) override { return inner_.Reserve(fd, offset, count); }
   int Create(const std::string& path, unsigned permissions) override { return inner_.Create(path, permissions); }
+  int SetOwner(int fd, std::uint32_t owner, std::uint32_t group) override { return inner_.SetOwner(fd, owner, group); }
+  int SetPermissions(int fd, unsigned permissions) override { return inner_.SetPermissions(fd, permissions); }
   int SetTimes(int fd, const HostTime& accessed, const HostTime& modified) override {
     return inner_.SetTimes(fd, accessed, modified);
   }

@@ -50,6 +50,16 @@ int HeldSignals::Release() {
   return arrived;
 }
 
+int HeldSignals::Waiting() {
+  sigset_t pending;
+  if (!holding_ || sigpending(&pending) != 0) return 0;
+  for (const int number : kTerminationSignals)
+    if (sigismember(&held_, number) == 1 && sigismember(&pending, number) == 1 &&
+        sigismember(&previousMask_, number) != 1)
+      return number;
+  return 0;
+}
+
 void EndBySignal(int signal) {
   prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
   struct sigaction fallback {};

@@ -20,6 +20,9 @@ class TerminationSignals {
   // Lets them act again. The one that arrived while they were held (0 when none) is taken off the queue and
   // handed back instead of acting, so the caller decides when the program ends for it.
   virtual int Release() = 0;
+  // Whether one arrived while they were held: its number (0 when none), left waiting for Release. Lets a
+  // long piece of work that can still be given up (a backup) stop early.
+  virtual int Waiting() { return 0; }
 };
 
 // The real thing, with the process's signal mask.
@@ -36,6 +39,7 @@ class HeldSignals final : public TerminationSignals {
   // The first signal that any Release took off the queue, 0 when none: the one the process is to end of,
   // also when the run dropped it.
   int Arrived() const { return arrived_; }
+  int Waiting() override;
 
  private:
   sigset_t held_{};  // the signals Hold holds

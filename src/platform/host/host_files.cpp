@@ -27,6 +27,8 @@ void Fill(const struct stat& st, HostStat& out) {
   out.device = static_cast<std::uint64_t>(st.st_dev);
   out.inode = static_cast<std::uint64_t>(st.st_ino);
   out.permissions = static_cast<unsigned>(st.st_mode & 07777);
+  out.owner = static_cast<std::uint32_t>(st.st_uid);
+  out.group = static_cast<std::uint32_t>(st.st_gid);
   out.accessedAt = {static_cast<std::int64_t>(st.st_atim.tv_sec), st.st_atim.tv_nsec};
   out.modifiedAt = {static_cast<std::int64_t>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec};
   out.changedNanoseconds = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
@@ -42,6 +44,27 @@ timespec TimespecOf(const HostTime& time) {
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
+
+// Whether the lock is held for us by whoever started us: `flock FILE command` holds it on an open file that
+// the command inherits, and taking the lock through that descriptor succeeds where one's own open of the
+// file must wait for it.
+bool LockedThroughInherited(int fd) {
+  struct stat mine {};
+  if (fstat(fd, &mine) != 0) return false;
+  const std::unique_ptr<DIR, DirCloser> dir(opendir("/proc/self/fd"));
+  if (!dir) return false;
+  while (const dirent* entry = readdir(dir.get())) {
+    char* end = nullptr;
+    const long other = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0' || other == fd) continue;
+    struct stat st {};
+    if (fstat(static_cast<int>(other), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != mine.st_dev ||
+        st.st_ino != mine.st_ino)
+      continue;
+    if (flock(static_cast<int>(other), LOCK_EX | LOCK_NB) == 0) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -89,12 +112,23 @@ off_t PosixFileSystem::Seek(int fd, off_t offset, int whence) {
   return position >= 0 ? position : Failed();
 }
 
+off_t PosixFileSystem::NextData(int fd, off_t offset) {
+  const off_t position = lseek(fd, offset, SEEK_DATA);
+  return position >= 0 ? position : Failed();
+}
+
+off_t PosixFileSystem::NextHole(int fd, off_t offset) {
+  const off_t position = lseek(fd, offset, SEEK_HOLE);
+  return position >= 0 ? position : Failed();
+}
+
 int PosixFileSystem::Lock(int fd, int waitMilliseconds) {
   // Tried again every 20 ms rather than blocked on, so that the wait has an end without a timer signal.
   constexpr int kStepMilliseconds = 20;
   for (int waited = 0;; waited += kStepMilliseconds) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
     if (errno != EWOULDBLOCK && errno != EINTR) return Failed();
+    if (waited == 0 && errno == EWOULDBLOCK && LockedThroughInherited(fd)) return 0;
     if (waited >= waitMilliseconds) return -EWOULDBLOCK;
     const timespec step{0, kStepMilliseconds * 1'000'000L};
     nanosleep(&step, nullptr);
@@ -127,6 +161,14 @@ int PosixFileSystem::Create(const std::string& path, unsigned permissions) {
   const int fd =
       open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(permissions));
   return fd >= 0 ? fd : Failed();
+}
+
+int PosixFileSystem::SetOwner(int fd, std::uint32_t owner, std::uint32_t group) {
+  return fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0 : Failed();
+}
+
+int PosixFileSystem::SetPermissions(int fd, unsigned permissions) {
+  return fchmod(fd, static_cast<mode_t>(permissions)) == 0 ? 0 : Failed();
 }
 
 int PosixFileSystem::SetTimes(int fd, const HostTime& accessed, const HostTime& modified) {

@@ -27,8 +27,9 @@ struct HostStat {
   // Which file this is: two names designate one file exactly when both numbers agree.
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  unsigned permissions = 0;         // the permission bits, as chmod takes them
-  HostTime accessedAt, modifiedAt;  // last access and last modification, to the nanosecond
+  unsigned permissions = 0;            // the permission bits, as chmod takes them
+  std::uint32_t owner = 0, group = 0;  // the user and group that own it
+  HostTime accessedAt, modifiedAt;     // last access and last modification, to the nanosecond
   // The last change of the file's entry or of what it holds (ctime), in nanoseconds since the epoch: a
   // directory's moves with every name made, taken away or renamed in it.
   std::int64_t changedNanoseconds = 0;
@@ -59,6 +60,11 @@ class HostFileSystem {
   // Cuts the file to `length` bytes (or extends it with zero bytes).
   virtual int Truncate(int fd, off_t length) = 0;
   virtual off_t Seek(int fd, off_t offset, int whence) = 0;  // SEEK_SET, SEEK_END
+  // Where the data of a sparse file lies: the first byte of data at or after `offset` (-ENXIO when only a
+  // hole follows), and the first byte of a hole at or after it (the end of the file counts as one). -EINVAL
+  // where the host cannot tell; then every byte counts as data.
+  virtual off_t NextData(int /*fd*/, off_t /*offset*/) { return -EINVAL; }
+  virtual off_t NextHole(int /*fd*/, off_t /*offset*/) { return -EINVAL; }
   virtual int Sync(int fd) = 0;
   // Makes sure the disk has room for `count` bytes at `offset` without changing the file's size, so a write
   // there cannot stop half-way for want of space (a full disk refuses it whole). Hosts that cannot tell
@@ -67,6 +73,11 @@ class HostFileSystem {
   // Makes a new file under `path` for writing with these permission bits; refuses (-EEXIST) when the name is
   // taken, by anything, a link included. fd or -errno.
   virtual int Create(const std::string& /*path*/, unsigned /*permissions*/) { return -ENOSYS; }
+  // Gives the open file this owner and group; kKeepOwner leaves one of them as it is.
+  static constexpr std::uint32_t kKeepOwner = static_cast<std::uint32_t>(-1);
+  virtual int SetOwner(int /*fd*/, std::uint32_t /*owner*/, std::uint32_t /*group*/) { return -ENOSYS; }
+  // Gives the open file these permission bits (as chmod takes them, set-id and sticky bits included).
+  virtual int SetPermissions(int /*fd*/, unsigned /*permissions*/) { return -ENOSYS; }
   // Gives the open file these access and modification times.
   virtual int SetTimes(int /*fd*/, const HostTime& /*accessed*/, const HostTime& /*modified*/) { return -ENOSYS; }
   // Takes the name away (the file itself goes when nothing else holds it).
@@ -75,6 +86,8 @@ class HostFileSystem {
   // the board software, a sysop's scripts and both programs write one at a time. Waits at most
   // `waitMilliseconds` for another holder to let go: 0, -EWOULDBLOCK when the wait ran out, or -errno.
   // The lock goes with Unlock or with the last close of the open file. Hosts without locks answer 0.
+  // A lock that the program's starter holds on an open file of the same file that the program inherited
+  // (`flock FILE command`) counts as taken: the command runs under it.
   virtual int Lock(int /*fd*/, int /*waitMilliseconds*/) { return 0; }
   virtual int Unlock(int /*fd*/) { return 0; }
   // Whether the byte at `offset` lies in a hole (zero bytes that the file does not store) or in data, and
@@ -107,9 +120,13 @@ class PosixFileSystem final : public HostFileSystem {
   ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) override;
   int Truncate(int fd, off_t length) override;
   off_t Seek(int fd, off_t offset, int whence) override;
+  off_t NextData(int fd, off_t offset) override;
+  off_t NextHole(int fd, off_t offset) override;
   int Sync(int fd) override;
   int Reserve(int fd, off_t offset, std::size_t count) override;
   int Create(const std::string& path, unsigned permissions) override;
+  int SetOwner(int fd, std::uint32_t owner, std::uint32_t group) override;
+  int SetPermissions(int fd, unsigned permissions) override;
   int SetTimes(int fd, const HostTime& accessed, const HostTime& modified) override;
   int Remove(const std::string& path) override;
   int Lock(int fd, int waitMilliseconds) override;

@@ -186,7 +186,7 @@ DosStatus DosFiles::Close(std::uint16_t handle) {
   const std::unique_ptr<OpenFile> file = std::move(handles_[static_cast<std::size_t>(handle - kFirstHandle)]);
   if (readBuffer_.file == file.get()) readBuffer_ = ReadBuffer{};
   DosStatus status;
-  if (file->access != 0) {
+  if (file->written) {
     int synced = 0;
     do synced = host_.Sync(file->fd);
     while (synced == -EINTR);
@@ -261,6 +261,7 @@ DosStatus DosFiles::ReadThroughBuffer(std::uint16_t handle, std::span<std::uint8
   OpenFile* file = Lookup(handle);
   if (!file) return Refused(dos_error::InvalidHandle);
   if (file->access == 1) return Refused(dos_error::AccessDenied);
+  if (file->locked) return ReadLocked(*file, buffer, moved);
   const std::size_t wanted = std::min<std::size_t>(buffer.size(), std::numeric_limits<std::uint16_t>::max());
   std::uint64_t position = file->position;
   std::size_t done = FromBuffer(*file, position, buffer.first(wanted));
@@ -276,6 +277,54 @@ DosStatus DosFiles::ReadThroughBuffer(std::uint16_t handle, std::span<std::uint8
   file->position = static_cast<std::uint32_t>(position);
   if (!status.Ok()) return status;
   moved = static_cast<std::uint16_t>(done);
+  return {};
+}
+
+DosStatus DosFiles::ReadLocked(OpenFile& file, std::span<std::uint8_t> buffer, std::uint16_t& moved) {
+  const std::size_t wanted = std::min<std::size_t>(buffer.size(), std::numeric_limits<std::uint16_t>::max());
+  const std::uint64_t start = file.position;
+  std::size_t done = 0;
+  while (done < wanted) {
+    const ssize_t n = host_.ReadAt(file.fd, buffer.data() + done, wanted - done, static_cast<off_t>(start + done));
+    if (n == -EINTR) continue;
+    if (n < 0) {
+      file.position = static_cast<std::uint32_t>(start + done);
+      return FromHostError(static_cast<int>(-n), Call::Read);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  if (done > 0) {
+    file.known.Add(start, buffer.first(done), done < wanted);
+  } else if (HostStat st; wanted > 0 && host_.FileStat(file.fd, st) == 0 && st.size <= start) {
+    // Nothing there: the file ends at its length, which a write here would lengthen.
+    file.known.Add(st.size, {}, true);
+  }
+  file.position = static_cast<std::uint32_t>(start + done);
+  moved = static_cast<std::uint16_t>(done);
+  return {};
+}
+
+DosStatus DosFiles::Lock(std::uint16_t handle, int waitMilliseconds) {
+  OpenFile* file = Lookup(handle);
+  if (!file) return Refused(dos_error::InvalidHandle);
+  // Two open files of one process exclude each other as two programs do: the file is locked once.
+  bool lockedHere = false;
+  ForSameFile(*file, [&](const OpenFile& other) { lockedHere = lockedHere || other.locked; });
+  if (!lockedHere) {
+    int locked = 0;
+    do locked = host_.Lock(file->fd, waitMilliseconds);
+    while (locked == -EINTR);
+    if (locked == -EWOULDBLOCK) return Refused(dos_error::LockViolation);
+    // A file system without locks (some network ones) leaves the writers to themselves, as before.
+    const bool noLocks = locked == -ENOLCK || locked == -EOPNOTSUPP || locked == -ENOSYS || locked == -EINVAL;
+    if (locked < 0 && !noLocks) return FromHostError(-locked, Call::Other);
+  }
+  file->locked = true;
+  file->known.Clear();
+  // What was read before the lock may have been changed since by another program.
+  if (readBuffer_.file != nullptr && readBuffer_.file->device == file->device && readBuffer_.file->inode == file->inode)
+    readBuffer_ = ReadBuffer{};
   return {};
 }
 
@@ -296,13 +345,21 @@ DosStatus DosFiles::Write(std::uint16_t handle, std::span<const std::uint8_t> bu
   // Where the disk cannot reserve room (ext2 and others answer EOPNOTSUPP), a full disk may stop the write
   // half-way; what it replaces is kept so that a write never leaves part of itself behind.
   Replaced replaced;
-  if (const DosStatus remembered = Remember(*file, start, wanted, replaced); !remembered.Ok()) return remembered;
+  replaced.start = start;
+  if (!file->locked || !file->known.Replaced(start, wanted, replaced.bytes, replaced.oldSize)) {
+    if (const DosStatus remembered = Remember(*file, start, wanted, replaced); !remembered.Ok()) return remembered;
+  }
   std::size_t done = 0;
+  file->written = true;
   const DosStatus status = PositionedWrite(*file, start, buffer.first(wanted), done);
   if (done > 0 && done < wanted) {
     Undo(*file, replaced, start + done);
     done = 0;
   }
+  if (done == wanted && done > 0)
+    ForSameFile(*file, [&](OpenFile& same) {
+      if (same.locked) same.known.Wrote(start, buffer.first(done));
+    });
   // The read buffer takes what was written over it.
   ReadBuffer& b = readBuffer_;
   const std::uint64_t from = std::max(start, b.start), to = std::min(start + done, b.start + b.length);

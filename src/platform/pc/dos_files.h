@@ -16,8 +16,10 @@
 //   time, so that a huge file streams in at the speed of the host's own reads.
 // - Zero bytes ahead of the file pointer are told without a read each: those the read buffer holds, and a
 //   hole in the file (which the host stores no bytes for) that follows them.
-// - Closing flushes the file to disk first.
+// - Closing flushes a file that was written to disk first; one that was only read is just closed.
 // - A write that fails or stops short puts back what it replaced: the file is left as it was before it.
+// - A file locked for the update (Lock) is read straight from the host, each read one host read, and what
+//   was read is kept: a write there knows what it replaces without reading it again.
 // - A handle remembers the host path its name resolved to, so that it can tell whether that name still
 //   leads to the file it holds open (another program may have replaced or deleted it since).
 #include <algorithm>
@@ -34,6 +36,7 @@
 
 #include "platform/host/dos_names.h"
 #include "platform/host/host_files.h"
+#include "platform/pc/known_bytes.h"
 
 namespace tolvex::platform {
 
@@ -46,7 +49,8 @@ struct DosStatus {
 
 namespace dos_error {
 inline constexpr std::uint8_t FileNotFound = 2, PathNotFound = 3, TooManyOpenFiles = 4, AccessDenied = 5,
-                              InvalidHandle = 6, InvalidAccess = 12, NoMoreFiles = 18, DiskFull = 39;
+                              InvalidHandle = 6, InvalidAccess = 12, NoMoreFiles = 18, SharingViolation = 32,
+                              LockViolation = 33, DiskFull = 39;
 }
 namespace device_error {
 inline constexpr std::uint8_t WriteFault = 10, ReadFault = 11, GeneralFailure = 12;
@@ -128,6 +132,11 @@ class DosFiles {
   std::uint64_t ZerosAhead(std::uint16_t handle, std::uint64_t offset = 0);
   // `position` receives the new position.
   DosStatus Seek(std::uint16_t handle, SeekOrigin origin, std::int32_t offset, std::uint32_t& position);
+  // Takes the whole file's lock, the host's advisory one that other programs take too, waiting at most
+  // `waitMilliseconds` for another holder: refused with 33 (lock violation) when the wait runs out. A file
+  // open twice here is locked once; where the host has no locks the file counts as locked. From now on
+  // until it is closed, what is read of it comes from the host and is kept (see above). Closing lets go.
+  DosStatus Lock(std::uint16_t handle, int waitMilliseconds);
 
   // Regular files are always candidates, directories only with attribute 0x10, names beginning with a
   // dot (hidden) only with 0x02; FIFOs, devices and sockets never.
@@ -151,6 +160,9 @@ class DosFiles {
     // The hole or run of data the host last told of, from runStart to runEnd.
     std::uint64_t runStart = 0, runEnd = 0;
     bool runIsHole = false;
+    bool written = false;  // a write reached the host, so closing flushes it
+    bool locked = false;
+    KnownBytes known;  // what was read of it while it was locked
   };
   struct Search;
   // Bytes of one file from `start` on, as the host last showed them.
@@ -167,6 +179,14 @@ class DosFiles {
   }
   // Read, from the read buffer and, for what it does not hold, the host.
   DosStatus ReadThroughBuffer(std::uint16_t handle, std::span<std::uint8_t> buffer, std::uint16_t& moved);
+  // Read of a locked file: one host read of the bytes asked for, kept.
+  DosStatus ReadLocked(OpenFile& file, std::span<std::uint8_t> buffer, std::uint16_t& moved);
+  // The open files that hold the same file as this one, itself included.
+  template <typename Each>
+  void ForSameFile(const OpenFile& file, Each each) {
+    for (auto& other : handles_)
+      if (other && other->device == file.device && other->inode == file.inode) each(*other);
+  }
   // Copies what the read buffer holds of the file at `position`; how many bytes.
   std::size_t FromBuffer(const OpenFile& file, std::uint64_t position, std::span<std::uint8_t> into) const;
   DosStatus FillBuffer(OpenFile& file, std::uint64_t position);

@@ -1,8 +1,9 @@
 #pragma once
 // The host's files with the run's signals looked at before each read of a whole buffer, so that a long
 // load (a huge file read many KB at a time) ends at once on a termination signal, which arrives as
-// HostTermination out of the read. Nothing else is watched: the update, which writes records and reads
-// back the few bytes each write replaces, is never cut.
+// HostTermination out of the read; and while the update waits for another program's lock, before anything
+// is written. Nothing else is watched: the update's reads and writes are never cut.
+#include <algorithm>
 #include <functional>
 
 #include "platform/host/forwarding_files.h"
@@ -23,10 +24,21 @@ class WatchedFiles final : public ForwardingFileSystem {
     if (count >= kBufferFill) check_();
     return ForwardingFileSystem::ReadAt(fd, buffer, count, offset);
   }
+  int Lock(int fd, int waitMilliseconds) override {
+    // A lock that is free is taken at once; one that another program holds is waited for in steps, with the
+    // signals looked at between them, so that a termination signal ends the wait.
+    int locked = ForwardingFileSystem::Lock(fd, 0);
+    for (int waited = 0; locked == -EWOULDBLOCK && waited < waitMilliseconds; waited += kLockStep) {
+      check_();
+      locked = ForwardingFileSystem::Lock(fd, std::min(kLockStep, waitMilliseconds - waited));
+    }
+    return locked;
+  }
 
  private:
   // What a buffer fill asks for at the least; a record's read-back is 11 bytes.
   static constexpr std::size_t kBufferFill = 4096;
+  static constexpr int kLockStep = 100;
   std::function<void()> check_;
 };
 

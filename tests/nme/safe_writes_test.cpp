@@ -1,0 +1,314 @@
+// nme among other writers and on a host that fails: the file's lock held from the read to the last write, the
+// records read back and compared before any is written, what a failed write touched put back and said truly,
+// a backup that keeps the file's owner, mode and holes and that a signal stops, and dry runs that fail where
+// the real run would.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "nme/channel_file.h"
+#include "nme/failure.h"
+#include "nme/record_writer.h"
+#include "nme_fixture.h"
+#include "support/string_out.h"
+
+namespace tolvex::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Sample() { return ChannelFile(20, {"", "GENERAL", "SYSOPS", "NEWS", "ECHOS"}); }
+
+std::string WithRecord(std::string bytes, int channel, const std::string& record) {
+  const auto at = static_cast<std::size_t>(channel) * 11;
+  if (bytes.size() < at + 11) bytes.resize(at + 11, '\0');
+  bytes.replace(at, 11, record);
+  return bytes;
+}
+
+// A disk that fills up in the middle of the first record written: it takes 4 of its bytes, and from then on
+// takes a write only over those 4 bytes (their block is on the disk already), or, without `takesBack`, none.
+class FillingDisk final : public platform::ForwardingFileSystem {
+ public:
+  FillingDisk(platform::HostFileSystem& inner, bool takesBack) : ForwardingFileSystem(inner), takesBack_(takesBack) {}
+  ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) override {
+    if (!full_) {
+      full_ = true;
+      taken_ = offset;
+      return ForwardingFileSystem::WriteAt(fd, buffer, std::min<std::size_t>(count, 4), offset);
+    }
+    if (offset < taken_ || offset + static_cast<off_t>(count) > taken_ + 4) return -ENOSPC;
+    if (!takesBack_) return -EIO;
+    return ForwardingFileSystem::WriteAt(fd, buffer, count, offset);
+  }
+  int Reserve(int, off_t, std::size_t) override { return -EOPNOTSUPP; }
+
+ private:
+  bool takesBack_;
+  bool full_ = false;
+  off_t taken_ = 0;
+};
+
+// A write that a full disk cuts short, on a file system that reserves no room: what the write reached is put
+// back, and only that, so the file ends as it was; where even that cannot go back, the message says how much
+// of the record is new.
+TEST_F(NmeTest, AWriteCutShortPutsBackWhatItWroteAndSaysWhatIsTrue) {
+  struct Case {
+    const char* name;
+    int channel;
+    bool takesBack;
+    std::string said;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"over a record", 3, true, "the disk is full; it was put back as it was", Sample()},
+      {"beyond the end", 30, true, "the disk is full; it was put back as it was", Sample()},
+      {"over a record, the disk taking nothing back", 3, false,
+       "the disk is full; its first 4 bytes were written and could not be put back: the disk reported a fault",
+       WithRecord(Sample(), 3, std::string("JAZZ") + std::string(7, '\0'))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("CHANNELS.NME", Sample());
+    FillingDisk disk(watched, c.takesBack);
+    const std::string arguments[] = {"set", "CHANNELS.NME", std::to_string(c.channel), "JAZZ"};
+    const std::vector<std::string_view> views(std::begin(arguments), std::end(arguments));
+    StringOut out, err;
+    nme::Io io{disk, signals, out, err, dir.Path().string()};
+    EXPECT_EQ(nme::Main(views, io), 2);
+    EXPECT_EQ(err.Text(),
+              "nme: CHANNELS.NME: channel " + std::to_string(c.channel) + " cannot be written: " + c.said + "\n");
+    EXPECT_EQ(Bytes("CHANNELS.NME"), c.after);
+  }
+}
+
+// The lock: another program that keeps it makes nme give up with status 2 and write nothing, a dry run too;
+// a file system without locks leaves nme to write unlocked; one file named twice does not shut itself out.
+TEST_F(NmeTest, AFileAnotherProgramKeepsLockedIsNotWritten) {
+  const struct {
+    std::vector<std::string> arguments;
+    int error;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"set", "CHANNELS.NME", "12", "JAZZ"},
+       EWOULDBLOCK,
+       2,
+       "nme: CHANNELS.NME: is locked by another program, which did not let go of it within 10 seconds; nothing was "
+       "written\n"},
+      {{"clear", "--dry-run", "CHANNELS.NME", "3"},
+       EWOULDBLOCK,
+       2,
+       "nme: CHANNELS.NME: is locked by another program, which did not let go of it within 10 seconds; nothing was "
+       "written\n"},
+      {{"set", "CHANNELS.NME", "12", "JAZZ"},
+       EIO,
+       2,
+       "nme: CHANNELS.NME: cannot be locked: the disk reported a fault; nothing was written\n"},
+      {{"set", "CHANNELS.NME", "12", "JAZZ"}, ENOLCK, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + std::to_string(c.error));
+    Put("CHANNELS.NME", Sample());
+    const int writes = host.Calls(HostCall::Write);
+    host.Fail(HostCall::Lock, host.Calls(HostCall::Lock) + 1, c.error);
+    const NmeRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+    if (c.status != 0) {
+      EXPECT_EQ(Bytes("CHANNELS.NME"), Sample());
+      EXPECT_EQ(host.Calls(HostCall::Write), writes);
+    }
+  }
+  // The source is only read, and so not locked: a copy within one file locks it once, with the real flock.
+  Put("CHANNELS.NME", Sample());
+  const NmeRun copy = Run({"copy", "CHANNELS.NME", "channels.nme", "3"});
+  EXPECT_EQ(copy.status, 0) << copy.err;
+}
+
+// A record that another program changed after nme read it, and that does not hold already what nme is to
+// write, stops the write before anything is written; the other program's other records stay as they are.
+// With the lock held since the read only a program that ignores the lock can do that; a decision that spans
+// an editor session takes the lock only to write, and then this check is what keeps the other's change.
+TEST_F(NmeTest, ARecordChangedSinceTheReadIsNeverOverwritten) {
+  struct Case {
+    const char* name;
+    std::vector<nme::RecordChange> changes;
+    std::string meanwhile;  // the file as the other program leaves it, in place
+    std::string after;
+    std::string err;  // empty: written
+  };
+  const auto record = [](const char* name) { return Record(name); };
+  const Case cases[] = {
+      {"another name",
+       {{3, record("MINE")}},
+       WithRecord(Sample(), 3, record("THEIRS")),
+       WithRecord(Sample(), 3, record("THEIRS")),
+       "CHANNELS.NME: another program changed it after nme read it: channel 3 now holds \"THEIRS\"; nothing was "
+       "written"},
+      {"the name nme is to write",
+       {{3, record("MINE")}},
+       WithRecord(Sample(), 3, record("MINE")),
+       WithRecord(Sample(), 3, record("MINE")),
+       ""},
+      {"other records",
+       {{2, record("")}, {3, record("MINE")}},
+       WithRecord(Sample(), 4, record("THEIRS")),
+       WithRecord(WithRecord(WithRecord(Sample(), 4, record("THEIRS")), 2, record("")), 3, record("MINE")),
+       ""},
+      {"cleared, and cut off",
+       {{1, record("MINE")}, {4, record("MINE")}, {5, record("")}},
+       ChannelFile(4, {"", "", "SYSOPS"}),
+       ChannelFile(4, {"", "", "SYSOPS"}),
+       "CHANNELS.NME: another program changed it after nme read it: channel 1 is now unassigned, channel 4 is no "
+       "longer in the file; nothing was written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("CHANNELS.NME", Sample());
+    StringOut out, err;
+    nme::Io io{watched, signals, out, err, dir.Path().string()};
+    nme::ChannelFile file(io, "CHANNELS.NME", nme::FileUse::WriteUnlocked);
+    EXPECT_FALSE(file.Locked());
+    Put("CHANNELS.NME", c.meanwhile);
+    try {
+      nme::WriteRecords(io, file, c.changes);
+      EXPECT_EQ(c.err, "");
+    } catch (const nme::Failure& failure) {
+      EXPECT_EQ(failure.message, c.err);
+    }
+    EXPECT_EQ(Bytes("CHANNELS.NME"), c.after);
+  }
+  // The same for set, whose lock a program that ignores it does not see: the change comes between nme's read
+  // and its read back.
+  Put("CHANNELS.NME", Sample());
+  host.beforeCall = [&, reads = 0](HostCall call) mutable {
+    if (call == HostCall::Read && ++reads == 2) Put("CHANNELS.NME", WithRecord(Sample(), 3, Record("THEIRS")));
+  };
+  const NmeRun run = Run({"set", "CHANNELS.NME", "3", "MINE"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "nme: CHANNELS.NME: another program changed it after nme read it: channel 3 now holds \"THEIRS\"; "
+            "nothing was written\n");
+  EXPECT_EQ(Bytes("CHANNELS.NME"), WithRecord(Sample(), 3, Record("THEIRS")));
+}
+
+// The check that the name still designates the file read compares the device as well as the inode.
+TEST_F(NmeTest, ANameThatLeadsToAnotherDeviceIsAnotherFile) {
+  Put("CHANNELS.NME", Sample());
+  bool mounted = false;
+  watched.afterOpen = [&] { mounted = true; };
+  host.afterPathStat = [&](const std::string& path, platform::HostStat& st) {
+    if (mounted && fs::path(path).filename() == "CHANNELS.NME") st.device += 1;
+  };
+  const NmeRun run = Run({"set", "CHANNELS.NME", "3", "MINE"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "nme: CHANNELS.NME: is no longer the file that was read (it was moved, removed or replaced meanwhile); "
+            "nothing was written\n");
+  EXPECT_EQ(host.Calls(HostCall::Write), 0);
+}
+
+// The backup has the file's permission bits exactly (whatever the umask), its owner and group (as root; anyone
+// else keeps the group where they may, and is told), its time stamps and its holes.
+TEST_F(NmeTest, ABackupKeepsOwnerModeAndHoles) {
+  constexpr std::size_t kLate = 8 * 1024 * 1024 - 11;  // where the last data lies, far beyond channel 6144
+  std::string bytes = Sample();
+  bytes.resize(kLate + 4, '\0');
+  const std::string path = Put("CHANNELS.NME", "");
+  {
+    // Sparse: the records at the start, then a hole, then one block of data at the end.
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, Sample().data(), Sample().size(), 0), static_cast<ssize_t>(Sample().size()));
+    ASSERT_EQ(pwrite(fd, "LATE", 4, kLate), 4);
+    close(fd);
+  }
+  bytes.replace(kLate, 4, "LATE");
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(path.c_str(), 4321, 8765), 0);
+  }
+  const mode_t mask = umask(022);
+  const NmeRun run = Run({"set", "--backup", "CHANNELS.NME", "2", "JAZZ"});
+  umask(mask);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string copied = Bytes("CHANNELS.NME.BAK");
+  ASSERT_EQ(copied.size(), bytes.size());
+  EXPECT_TRUE(copied == bytes) << "the backup differs from the file at byte "
+                               << std::mismatch(copied.begin(), copied.end(), bytes.begin()).first - copied.begin();
+  struct stat original {
+  }, backup{};
+  ASSERT_EQ(stat(path.c_str(), &original), 0);
+  ASSERT_EQ(stat((path + ".BAK").c_str(), &backup), 0);
+  EXPECT_EQ(backup.st_mode & 07777, 0666u);
+  EXPECT_LT(backup.st_blocks * 512, 1024 * 1024) << "the hole was written out";
+  if (root) {
+    EXPECT_EQ(backup.st_uid, 4321u);
+    EXPECT_EQ(backup.st_gid, 8765u);
+    EXPECT_EQ(run.err, "");
+  } else {
+    EXPECT_EQ(backup.st_uid, geteuid());
+  }
+}
+
+// A termination signal that arrives while the backup is made stops it: the partial backup is removed and the
+// run ends for the signal before anything of the file is written.
+TEST_F(NmeTest, ASignalDuringTheBackupEndsTheRunWithNothingWritten) {
+  // The file is read in several pieces for its backup; the signal comes with the first piece written.
+  std::string big = Sample();
+  big.resize(300 * 1024, '\x01');
+  Put("CHANNELS.NME", big);
+  watched.afterWriteAt = [&] { signals.arriving = SIGTERM; };
+  const NmeRun run = Run({"set", "--backup", "CHANNELS.NME", "2", "JAZZ"});
+  EXPECT_EQ(run.status, 128 + SIGTERM);
+  EXPECT_EQ(watched.heldAtWrite.size(), 1u) << "the backup went on after the signal";
+  EXPECT_FALSE(fs::exists(dir.Path() / "CHANNELS.NME.BAK"));
+  EXPECT_EQ(Bytes("CHANNELS.NME"), big);
+}
+
+// A dry run fails where the real run would: a read-only file, an existing backup that may not be replaced.
+TEST_F(NmeTest, ADryRunFailsWhereTheRealRunWould) {
+  Put("CHANNELS.NME", Sample());
+  Put("CHANNELS.NME.BAK", "old");
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {{"set", "--dry-run", "--backup", "CHANNELS.NME", "3", "JAZZ"},
+       2,
+       "",
+       "nme: CHANNELS.NME.BAK: already exists (--backup=force replaces it); nothing was written to CHANNELS.NME\n"},
+      {{"set", "--dry-run", "--backup=force", "CHANNELS.NME", "3", "JAZZ"}, 0, "3\tNEWS\tJAZZ\n", ""},
+      {{"set", "--dry-run", "--backup", "CHANNELS.NME", "3", "NEWS"}, 0, "", ""},  // nothing to write, no backup
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[2]);
+    const NmeRun dry = Run(c.arguments);
+    const NmeRun real = Run([&] {
+      std::vector<std::string> arguments = c.arguments;
+      arguments.erase(arguments.begin() + 1);
+      return arguments;
+    }());
+    EXPECT_EQ(dry.status, c.status);
+    EXPECT_EQ(dry.out, c.out);
+    EXPECT_EQ(dry.err, c.err);
+    EXPECT_EQ(real.status, c.status) << "the real run ends as the dry run said";
+    EXPECT_EQ(real.err, c.err);
+    Put("CHANNELS.NME", Sample());
+    Put("CHANNELS.NME.BAK", "old");
+  }
+}
+
+}  // namespace
+}  // namespace tolvex::testing

@@ -1,0 +1,369 @@
+// Other programs that write the channel files while TOLVEX runs. At the update TOLVEX locks each file it
+// writes (the lock flock(1) takes), reads back the records it is about to write and compares them with what
+// it loaded: a record that another program changed, and that does not already hold what the operator wants,
+// stops the update before anything is written to either file. After the last write it checks again that
+// each name still leads to the file written. Each ends on the ECode line and says after the run, in plain
+// words, what happened. A file that was not written is not flushed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host/forwarding_files.h"
+#include "support/faulty_file_system.h"
+#include "support/lock_holder.h"
+#include "support/pc_keys.h"
+#include "support/run_fixture.h"
+
+namespace tolvex::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+using platform::KeystrokeForCharacter;
+
+constexpr const char* kUpdated = "Files have been updated.";
+
+std::string One() { return ChannelFile(20, {"", "GENERAL", "SYSOPS", "NEWS", "ECHOS"}); }
+std::string Two() { return ChannelFile(10, {"", "GENERAL", "TALK", "NEWS2"}); }
+
+std::string Record(const std::string& name) { return name + std::string(11 - name.size(), '\0'); }
+// The bytes with record `channel` replaced by these 11 bytes.
+std::string With(std::string bytes, int channel, const std::string& record) {
+  const auto at = static_cast<std::size_t>(channel) * 11;
+  if (bytes.size() < at + 11) bytes.resize(at + 11, '\0');
+  bytes.replace(at, 11, record);
+  return bytes;
+}
+
+// One change in the editor: a new name for a channel in a column, or the name cleared (empty).
+struct Edit {
+  int column;
+  int channel;
+  std::string name;
+};
+
+class OtherWritersTest : public RunFixture {
+ protected:
+  // The keys of the edits, from channel 1 in column 1, then F10 and Y.
+  static std::vector<platform::Keystroke> KeysOf(const std::vector<Edit>& edits) {
+    std::vector<platform::Keystroke> keystrokes;
+    int at = 1, column = 1;
+    for (const Edit& e : edits) {
+      if (e.column != column) keystrokes.push_back(keys::Tab);
+      column = e.column;
+      for (; at < e.channel; ++at) keystrokes.push_back(keys::Down);
+      for (; at > e.channel; --at) keystrokes.push_back(keys::Up);
+      if (e.name.empty()) {
+        keystrokes.push_back(keys::Delete);
+        continue;
+      }
+      keystrokes.push_back(keys::Insert);
+      for (const char c : e.name) keystrokes.push_back(KeystrokeForCharacter(static_cast<std::uint8_t>(c)));
+      keystrokes.push_back(keys::Enter);
+    }
+    keystrokes.insert(keystrokes.end(), {keys::F10, KeystrokeForCharacter('Y')});
+    return keystrokes;
+  }
+  // A run over one.nme (or another file 2) on this host, with the keys of the edits.
+  int RunFiles(platform::HostFileSystem& host, const std::vector<Edit>& edits, std::optional<std::string> two) {
+    Make({.host = &host});
+    PressAfterLoading(KeysOf(edits));
+    return Run().Run(two ? one_ + " " + *two : one_);
+  }
+  bool Updated() { return FinalRow(14).find(kUpdated) != std::string::npos; }
+  std::string ECodeLine() { return FinalRow(22); }
+
+  std::string one_ = dir_.Write("one.nme", One());
+  std::string two_ = dir_.Write("two.nme", Two());
+};
+
+TEST_F(OtherWritersTest, ARecordAnotherProgramChangedIsNeverOverwritten) {
+  struct Case {
+    const char* name;
+    bool compare;
+    std::vector<Edit> edits;
+    std::string oneMeanwhile, twoMeanwhile;  // the files as the other program leaves them, in place
+    std::string oneAfter, twoAfter;
+    std::string note;  // empty: the update goes through
+    int element = 0;
+    std::string oneLoaded = One();
+  };
+  const std::string odd("AB\0JUNK\0\0\0\0", 11);  // a name with other bytes than zeros after it
+  std::string tenChanged = One(), tenCleared = One();
+  std::vector<Edit> tenEdits;
+  for (int channel = 5; channel < 15; ++channel) {
+    tenChanged = With(tenChanged, channel, Record("T" + std::to_string(channel)));
+    tenEdits.push_back({1, channel, "M" + std::to_string(channel)});
+  }
+  const Case cases[] = {
+      {"the same record, another name",
+       false,
+       {{1, 3, ""}},
+       With(One(), 3, Record("BYNME")),
+       Two(),
+       With(One(), 3, Record("BYNME")),
+       Two(),
+       "ONE.NME was changed by another program while it was open: channel 3 now holds \"BYNME\" (code 288, "
+       "sharing violation); nothing was written",
+       3},
+      {"the same record, the name the operator gives it",
+       false,
+       {{1, 3, "BYNME"}},
+       With(One(), 3, Record("BYNME")),
+       Two(),
+       With(One(), 3, Record("BYNME")),
+       Two(),
+       ""},
+      {"other records: both survive",
+       false,
+       {{1, 2, ""}, {1, 6, "MINE"}},
+       With(With(One(), 4, Record("THEIRS")), 30, Record("ADDED")),
+       Two(),
+       With(With(With(With(One(), 4, Record("THEIRS")), 30, Record("ADDED")), 2, Record("")), 6, Record("MINE")),
+       Two(),
+       ""},
+      {"a record with bytes after its name, as it was loaded",
+       false,
+       {{1, 5, "CD"}},
+       With(With(One(), 5, odd), 1, Record("OTHER")),
+       Two(),
+       With(With(One(), 5, Record("CD")), 1, Record("OTHER")),
+       Two(),
+       "",
+       0,
+       With(One(), 5, odd)},
+      {"cleared by the other program",
+       false,
+       {{1, 4, "MINE"}},
+       With(One(), 4, Record("")),
+       Two(),
+       With(One(), 4, Record("")),
+       Two(),
+       "ONE.NME was changed by another program while it was open: channel 4 is now unassigned (code 288, sharing "
+       "violation); nothing was written",
+       4},
+      {"ten records, eight of them named", false, tenEdits, tenChanged, Two(), tenChanged, Two(),
+       "ONE.NME was changed by another program while it was open: channel 5 now holds \"T5\", channel 6 now holds "
+       "\"T6\", channel 7 now holds \"T7\", channel 8 now holds \"T8\", channel 9 now holds \"T9\", channel 10 now "
+       "holds \"T10\", channel 11 now holds \"T11\", channel 12 now holds \"T12\", and 2 more (code 288, sharing "
+       "violation); nothing was written",
+       5},
+      {"file 2's record: file 1 is not written either",
+       true,
+       {{1, 1, ""}, {2, 2, "MINE"}},
+       One(),
+       With(Two(), 2, Record("BYNME")),
+       One(),
+       With(Two(), 2, Record("BYNME")),
+       "TWO.NME was changed by another program while it was open: channel 2 now holds \"BYNME\" (code 288, "
+       "sharing violation); nothing was written to either file",
+       2},
+      {"both files, one of them cut short",
+       true,
+       {{1, 3, ""}, {2, 3, "MINE"}},
+       With(One(), 3, Record("\xC9\xCDX")),
+       ChannelFile(3, {"", "GENERAL", "TALK"}),
+       With(One(), 3, Record("\xC9\xCDX")),
+       ChannelFile(3, {"", "GENERAL", "TALK"}),
+       "ONE.NME and TWO.NME were changed by another program while they were open: ONE.NME's channel 3 now holds "
+       "\"\u2554\u2550X\"; TWO.NME's channel 3 is no longer in the file (code 288, sharing violation); nothing was "
+       "written to either file",
+       3},
+      {"a record the other program cut off, which the operator clears",
+       true,
+       {{2, 3, ""}},
+       One(),
+       ChannelFile(3, {"", "GENERAL", "TALK"}),
+       One(),
+       ChannelFile(4, {"", "GENERAL", "TALK"}),
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write("one.nme", c.oneLoaded);
+    dir_.Write("two.nme", Two());
+    FaultyFileSystem host;
+    // Just before the update takes its first lock, another program writes the files in place.
+    host.beforeCall = [&, done = false](HostCall call) mutable {
+      if (call != HostCall::Lock || done) return;
+      done = true;
+      dir_.Write("one.nme", c.oneMeanwhile);
+      dir_.Write("two.nme", c.twoMeanwhile);
+    };
+    EXPECT_EQ(RunFiles(host, c.edits, c.compare ? std::optional(two_) : std::nullopt), 0);
+    EXPECT_EQ(dir_.Read("one.nme"), c.oneAfter);
+    EXPECT_EQ(dir_.Read("two.nme"), c.twoAfter);
+    if (c.note.empty()) {
+      EXPECT_TRUE(Updated()) << Run().Text();
+      EXPECT_EQ(Run().Program().Notes(), std::vector<std::string>{});
+    } else {
+      EXPECT_FALSE(Updated());
+      EXPECT_NE(ECodeLine().find("ECode error: 288, Element: " + std::to_string(c.element)), std::string::npos)
+          << ECodeLine();
+      EXPECT_EQ(host.Calls(HostCall::Write), 0);
+      EXPECT_EQ(Run().Program().Notes(), std::vector<std::string>{c.note});
+    }
+  }
+}
+
+// A host whose lock does not wait: another holder answers at once as a holder that kept it 10 seconds.
+class ImpatientHost final : public platform::ForwardingFileSystem {
+ public:
+  ImpatientHost() : ForwardingFileSystem(real_) {}
+  int Lock(int fd, int /*waitMilliseconds*/) override {
+    ++locks;
+    return Inner().Lock(fd, 0);
+  }
+  int locks = 0;
+
+ private:
+  platform::PosixFileSystem real_;
+};
+
+// The lock is the host's flock, held here by another process.
+TEST_F(OtherWritersTest, AFileAnotherProgramKeepsLockedIsNotWritten) {
+  for (const bool compare : {false, true}) {
+    SCOPED_TRACE(compare ? "file 2 locked" : "file 1 locked");
+    const LockHolder holder(compare ? two_ : one_);
+    ASSERT_TRUE(holder.Holds());
+    ImpatientHost host;
+    const std::vector<Edit> edits = compare ? std::vector<Edit>{{1, 2, ""}, {2, 3, ""}} : std::vector<Edit>{{1, 2, ""}};
+    EXPECT_EQ(RunFiles(host, edits, compare ? std::optional(two_) : std::nullopt), 0);
+    EXPECT_NE(ECodeLine().find(compare ? "ECode error: 289, Element: 3" : "ECode error: 289, Element: 2"),
+              std::string::npos)
+        << ECodeLine();
+    EXPECT_FALSE(Updated());
+    EXPECT_EQ(dir_.Read("one.nme"), One());
+    EXPECT_EQ(dir_.Read("two.nme"), Two());
+    EXPECT_EQ(Run().Program().Notes(),
+              std::vector<std::string>{std::string(compare ? "TWO.NME" : "ONE.NME") +
+                                       " is locked by another program, which did not let go of it within 10 seconds "
+                                       "(code 289, lock violation); no file was changed"});
+  }
+}
+
+// One file named twice, or by a link, is locked once, and written as one file.
+TEST_F(OtherWritersTest, OneFileNamedTwiceIsLockedOnce) {
+  fs::create_hard_link(one_, dir_.Path() / "link.nme");
+  for (const std::string& second : {one_, (dir_.Path() / "link.nme").string()}) {
+    SCOPED_TRACE(second);
+    dir_.Write("one.nme", One());
+    ImpatientHost host;
+    EXPECT_EQ(RunFiles(host, {{1, 2, ""}, {2, 3, ""}}, second), 0);
+    EXPECT_TRUE(Updated()) << ECodeLine();
+    EXPECT_EQ(host.locks, 1);
+    EXPECT_EQ(dir_.Read("one.nme"), With(With(One(), 2, Record("")), 3, Record("")));
+  }
+}
+
+// A name that another program renames a new file over (or deletes) while the records are being written: the
+// check after the last write sees it, and the run does not say that the files were updated.
+TEST_F(OtherWritersTest, AFileReplacedWhileItIsWrittenIsNotReportedAsUpdated) {
+  struct Case {
+    const char* name;
+    bool compare;
+    int replacedBeforeWrite;  // the name is replaced just before this write
+    std::string replaced;     // "one.nme" or "two.nme"
+    std::string element;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"single-file mode", false, 2, "one.nme", "3",
+       "ONE.NME was replaced or deleted by another program while the changes were written: they went to the file it "
+       "named before, not to the one it names now (code 258, file not found)"},
+      {"file 2 in comparison mode", true, 4, "two.nme", "3",
+       "TWO.NME was replaced or deleted by another program while the changes were written: they went to the file it "
+       "named before, not to the one it names now (code 258, file not found); the changes to ONE.NME were written"},
+  };
+  const std::string replacement = ChannelFile(3, {"", "NEWFILE"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write("one.nme", One());
+    dir_.Write("two.nme", Two());
+    const fs::path kept = dir_.Path() / "opened.keep";  // a second name for the file that is written
+    fs::remove(kept);
+    fs::create_hard_link(dir_.Path() / c.replaced, kept);
+    FaultyFileSystem host;
+    host.beforeCall = [&](HostCall call) {
+      if (call != HostCall::Write || host.Calls(HostCall::Write) + 1 != c.replacedBeforeWrite) return;
+      dir_.Write("new.tmp", replacement);
+      fs::rename(dir_.Path() / "new.tmp", dir_.Path() / c.replaced);
+    };
+    // Channels 1 to 3 cleared in file 1; channels 2 and 3 in file 2.
+    std::vector<Edit> edits = {{1, 1, ""}, {1, 2, ""}, {1, 3, ""}};
+    if (c.compare) edits.insert(edits.end(), {{2, 3, ""}, {2, 2, ""}});
+    EXPECT_EQ(RunFiles(host, edits, c.compare ? std::optional(two_) : std::nullopt), 0);
+    EXPECT_NE(ECodeLine().find("ECode error: 258, Element: " + c.element), std::string::npos) << ECodeLine();
+    EXPECT_FALSE(Updated());
+    EXPECT_EQ(dir_.Read(c.replaced), replacement);
+    const std::string original = c.replaced == "one.nme" ? One() : Two();
+    const std::string cleared = c.replaced == "one.nme"
+                                    ? With(With(With(original, 1, Record("")), 2, Record("")), 3, Record(""))
+                                    : With(With(original, 2, Record("")), 3, Record(""));
+    EXPECT_EQ(dir_.Read("opened.keep"), cleared) << "every record went to the file that lost its name";
+    EXPECT_EQ(Run().Program().Notes(), std::vector<std::string>{c.note});
+  }
+}
+
+// The check that a name still leads to the open file compares the device as well as the inode: the same inode
+// number on another device (a file system mounted over the directory) is another file.
+TEST_F(OtherWritersTest, ANameThatLeadsToAnotherDeviceIsAnotherFile) {
+  FaultyFileSystem host;
+  bool mounted = false;
+  host.beforeCall = [&](HostCall call) { mounted = mounted || call == HostCall::Lock; };
+  host.afterPathStat = [&](const std::string& path, platform::HostStat& st) {
+    if (mounted && fs::path(path).filename() == "one.nme") st.device += 1;
+  };
+  EXPECT_EQ(RunFiles(host, {{1, 2, ""}}, std::nullopt), 0);
+  EXPECT_NE(ECodeLine().find("ECode error: 258, Element: 2"), std::string::npos) << ECodeLine();
+  EXPECT_EQ(host.Calls(HostCall::Write), 0);
+  EXPECT_EQ(dir_.Read("one.nme"), One());
+}
+
+// Only a file that was written is flushed, and the update reads back once for each stretch of nearby records:
+// the comparison with what was loaded and the repair of a failed write both use that one read.
+TEST_F(OtherWritersTest, TheUpdateFlushesOnlyWhatItWroteAndReadsOncePerStretch) {
+  struct Case {
+    const char* name;
+    std::vector<platform::Keystroke> keys;  // after loading
+    int syncs;
+    int readsAfterLocking;
+    std::string one = One();
+  };
+  const Case cases[] = {
+      {"ESC", {keys::Delete, keys::Escape}, 0, 0},
+      {"no changes", {keys::F10}, 0, 0},
+      {"the answer N", {keys::Delete, keys::F10, KeystrokeForCharacter('N')}, 0, 0},
+      // Channels 1, 2, 3 and 10 of file 1: one stretch.
+      {"file 1 only", KeysOf({{1, 1, ""}, {1, 2, ""}, {1, 3, ""}, {1, 10, ""}}), 1, 1},
+      // Channels 1 and 1,600 (the last) of file 1, 17.6 KB apart, and 2 of file 2: three.
+      {"far apart",
+       {keys::Delete, keys::End, keys::Insert, KeystrokeForCharacter('F'), keys::Enter, keys::Tab, keys::Home,
+        keys::Down, keys::Delete, keys::F10, KeystrokeForCharacter('Y')},
+       2,
+       3,
+       ChannelFile(1601, {"", "GENERAL"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write("one.nme", c.one);
+    FaultyFileSystem host;
+    Make({.host = &host});
+    PressAfterLoading(c.keys);
+    EXPECT_EQ(Run().Run(one_ + " " + two_), 0);
+    EXPECT_EQ(host.Calls(HostCall::Sync), c.syncs);
+    int reads = 0;
+    bool locked = false;
+    for (const FaultyFileSystem::Event& event : host.Events()) {
+      locked = locked || event.kind == HostCall::Lock;
+      if (locked && event.kind == HostCall::Read) ++reads;
+    }
+    EXPECT_EQ(reads, c.readsAfterLocking);
+  }
+}
+
+}  // namespace
+}  // namespace tolvex::testing
