@@ -91,17 +91,6 @@ bool TakesChannels(const Command& command) {
   });
 }
 
-std::string UsageWords(const Command& command) {
-  std::string words;
-  for (const Operand& operand : command.operands) {
-    if (operand.kind == OperandKind::None) break;
-    words += words.empty() ? "" : " ";
-    const bool optional = operand.kind == OperandKind::MoreChannels || operand.kind == OperandKind::List;
-    words += optional ? "[" + std::string(operand.word) + "]" : std::string(operand.word);
-  }
-  return words;
-}
-
 // The operands, each taken by its kind into the request.
 std::optional<Misuse> TakeOperands(const Command& command, std::span<const std::string_view> rest, Request& request) {
   const std::string name(command.name);
@@ -114,7 +103,7 @@ std::optional<Misuse> TakeOperands(const Command& command, std::span<const std::
     else if (operand.kind != OperandKind::None) ++wanted;
   }
   if (rest.size() < wanted || (!more && rest.size() > wanted + optional))
-    return Misused(name + " takes " + UsageWords(command) + std::string(kSeeHelp));
+    return Misused(name + " takes " + OperandWords(command) + std::string(kSeeHelp));
 
   std::string where;  // the file that the channels, names and texts after it belong to, and ": "
   bool standardInput = false;

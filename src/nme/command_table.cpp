@@ -95,13 +95,26 @@ std::string_view SpellingOf(Option option) {
   return "";
 }
 
-std::string SynopsisOf(const Command& command) {
-  std::string line = "nme " + std::string(command.name);
+std::string OperandWords(const Command& command) {
+  // Appended piece by piece rather than joined with +, which GCC 12 at -O3 takes for an overlapping copy.
+  std::string words;
   for (const Operand& operand : command.operands) {
     if (operand.kind == None) break;
+    if (!words.empty()) words += ' ';
+    const bool optional = operand.kind == MoreChannels || operand.kind == List;
+    if (optional) words += '[';
+    words += operand.word;
+    if (optional) words += ']';
+  }
+  return words;
+}
+
+std::string SynopsisOf(const Command& command) {
+  std::string line = "nme ";
+  line += command.name;
+  if (const std::string words = OperandWords(command); !words.empty()) {
     line += ' ';
-    line += operand.kind == MoreChannels || operand.kind == List ? "[" + std::string(operand.word) + "]"
-                                                                 : std::string(operand.word);
+    line += words;
   }
   unsigned shown = 0;
   for (const OptionRow& row : kOptionRows) {

@@ -57,6 +57,8 @@ struct OptionRow {
 std::span<const Command> Commands();
 std::span<const OptionRow> Options();
 
+// "FILE [N...]": the command's operands as the usage names them.
+std::string OperandWords(const Command& command);
 // "nme list FILE [--all] [--json]": the command's line in the usage and in the manual's synopsis.
 std::string SynopsisOf(const Command& command);
 // The spelling of an option as the synopsis and the messages name it.

@@ -59,9 +59,16 @@ std::string MakeUsage() {
   text += '\n';
   for (const OptionRow& option : Options()) {
     std::string spelled;
-    if (option.letter != 0) spelled = std::string{'-', option.letter} + ", ";
+    if (option.letter != 0) {
+      spelled += '-';
+      spelled += option.letter;
+      spelled += ", ";
+    }
     spelled += option.spelling;
-    if (!option.value.empty()) spelled += "=" + std::string(option.value);
+    if (!option.value.empty()) {
+      spelled += '=';
+      spelled += option.value;
+    }
     AddLine(text, spelled, TakenBy(option.option) + std::string(option.help), kOptionHelpColumn);
   }
   text +=
