@@ -4,17 +4,7 @@
 # Usage: binary_test.sh PATH-TO-NME
 set -u
 nme="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-check() {  # check WHAT EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then
-    echo "FAIL: $1: expected [$2], got [$3]"
-    failures=$((failures + 1))
-  fi
-}
-record() { printf '%s' "$1"; head -c $((11 - ${#1})) /dev/zero; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 { record ""; record "GENERAL"; record "NEWS"; } > channels.nme
 { record ""; record "GENERAL"; record "News"; record "LATE"; } > OTHER.NME
@@ -72,8 +62,4 @@ chmod a-w OTHER.NME
 "$nme" clear other.nme 3 2>err; check "read-only: status" 2 $?
 check "read-only: the trouble" "nme: other.nme: cannot be written: it is read-only" "$(cat err)"
 
-if [ "$failures" -gt 0 ]; then
-  echo "FAIL: $failures check(s)"
-  exit 1
-fi
-echo "PASS"
+finish

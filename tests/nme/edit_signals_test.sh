@@ -5,19 +5,9 @@
 # Usage: edit_signals_test.sh PATH-TO-NME
 set -u
 nme="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 mkdir tmp
 export TMPDIR="$work/tmp" DIR="$work"
-failures=0
-check() {  # check WHAT EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then
-    echo "FAIL: $1: expected [$2], got [$3]"
-    failures=$((failures + 1))
-  fi
-}
-record() { printf '%s' "$1"; head -c $((11 - ${#1})) /dev/zero; }
 # Waits for a file to exist, or for something in it.
 wait_for() {  # wait_for FILE [TEXT]
   for _ in $(seq 400); do
@@ -99,8 +89,4 @@ check "SIGINT to the job: the edit written" "JAZZ" "$("$nme" get CH.NME 2)"
 check "SIGINT to the job: no copy left" "" "$(ls tmp)"
 set +m
 
-if [ "$failures" -gt 0 ]; then
-  echo "FAIL: $failures check(s)"
-  exit 1
-fi
-echo "PASS"
+finish

@@ -6,17 +6,7 @@
 # Usage: lock_test.sh PATH-TO-NME
 set -u
 nme="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-check() {  # check WHAT EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then
-    echo "FAIL: $1: expected [$2], got [$3]"
-    failures=$((failures + 1))
-  fi
-}
-record() { printf '%s' "$1"; head -c $((11 - ${#1})) /dev/zero; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 { record ""; record "GENERAL"; record "NEWS"; } > CHANNELS.NME
 record "THEIRS" > theirs.rec
 
@@ -65,8 +55,4 @@ touch release
 wait "$holder"
 check "gave up: the file as it was" "$before" "$(od -An -tx1 CHANNELS.NME)"
 
-if [ "$failures" -gt 0 ]; then
-  echo "FAIL: $failures check(s)"
-  exit 1
-fi
-echo "PASS"
+finish
