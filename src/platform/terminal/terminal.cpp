@@ -45,8 +45,9 @@ void SayWhy(std::string_view why, bool utf8) {
 
 }  // namespace
 
-std::optional<std::string> TerminalProblem() {
-  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0)
+std::optional<std::string> TerminalProblem(termios& shell) {
+  // Reading the modes is what tells a terminal.
+  if (tcgetattr(STDIN_FILENO, &shell) != 0 || isatty(STDOUT_FILENO) == 0)
     return "standard input and standard output must be a terminal";
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return "cannot tell the size of the terminal";
@@ -61,7 +62,8 @@ int RunInTerminal(int argc, char** argv, const std::function<RunOutcome(Pc&, con
   }
   // Only the character set matters: what the terminal shows, what the keys send, how messages are escaped.
   const bool utf8 = Utf8Locale();
-  if (auto problem = TerminalProblem()) {
+  termios shell{};
+  if (auto problem = TerminalProblem(shell)) {
     SayWhy(*problem, utf8);
     return 2;
   }
@@ -84,7 +86,8 @@ int RunInTerminal(int argc, char** argv, const std::function<RunOutcome(Pc&, con
   const auto arrived = [&signals] { return signals ? signals->TakeTermination() : 0; };
   try {
     signals.emplace();
-    TerminalFront front(*signals, description, utf8);
+    TerminalFront front(*signals, description, utf8, shell);
+
     PosixFileSystem host;
     WatchedFiles files(host, [&front] { front.CheckSignals(); });
     Pc pc(front, files);
