@@ -82,8 +82,13 @@ class ChannelTable {
   void GetEntry();
   void PutEntry();
   void PositionAtRecord(int file, std::int32_t record);
-  // A record read while loading: its name, if it has one, into the entry's half.
-  void TakeRecord(std::int64_t r, std::size_t half, std::array<char, kRecordBytes>& record);
+  // A record read while loading: its name, if it has one, into the entry's half. Records are taken in turn,
+  // gathered to be put in place in one store call (TakeGathered) before anything else happens.
+  void TakeRecord(std::int64_t r, std::size_t half, const char* bytes);
+
+  void TakeGathered(std::size_t half);
+  // The get, the half replaced and the put, for a record whose entry cannot take it in place.
+  void TakeByGetAndPut(std::size_t half, const std::array<char, kRecordBytes>& record);
   void WriteRecord(int file, std::int32_t record, std::string_view half);
   // Before anything is written: each file with changes must still be the one its name leads to.
   void CheckFilesStillNamed();
@@ -97,7 +102,14 @@ class ChannelTable {
   TableState& state_;
   run::Exits& exits_;
 
+  // Named records read and not yet taken, with the channel each is for.
+  static constexpr std::size_t kGathered = 64;
+  std::array<std::array<char, kRecordBytes>, kGathered> gatheredRecords_;
+  std::array<RecordStore::ElementBytes, kGathered> gathered_;
+  std::size_t gatheredCount_ = 0;
+
   TableOperation operation_;
+
   int written_[2] = {0, 0};
   std::int32_t lastRecordOfFile1_ = -1;  // known once file 2 is opened
   bool namesOneFile_ = false;

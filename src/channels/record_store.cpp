@@ -359,16 +359,44 @@ bool RecordStore::Put(std::span<std::uint8_t> memory, StoreEntry& entry, std::ui
 
 bool RecordStore::StorePutInPlace(std::int16_t store, std::int16_t element, std::size_t length, std::size_t at,
                                   std::string_view bytes, std::int16_t& ECode) {
-  if (store < 0 || store >= kStores || at + bytes.size() > length) return false;
+  const ElementBytes write{element, bytes};
+  return StorePutInPlaceEach(store, length, at, {&write, 1}, ECode) == 1;
+}
+
+std::size_t RecordStore::StorePutInPlaceEach(std::int16_t store, std::size_t length, std::size_t at,
+                                             std::span<const ElementBytes> writes, std::int16_t& ECode) {
+  if (store < 0 || store >= kStores || writes.empty()) return 0;
   StoreEntry& entry = stores_[static_cast<std::size_t>(store)];
-  if (entry.elements == 0 || static_cast<std::uint16_t>(element) >= entry.elements) return false;
+  if (entry.elements == 0) return 0;
   const std::span<std::uint8_t> memory = MemoryOf(entry);
-  ValueView found;
-  if (memory.empty() || !FindValue(memory, entry, static_cast<std::uint16_t>(element), found) || found.length != length)
-    return false;
-  CopyBytes(memory.data() + found.block.start + found.offset + at, bytes.data(), bytes.size());
-  ECode = kOk;
-  return true;
+  if (memory.empty()) return 0;
+  // The blocks looked at so far, by number: nothing but these writes touches the memory meanwhile, and
+  // they write only inside values, so a header found sound stays so.
+  std::array<BlockView, kMaxBlocks> blocks;
+  std::uint32_t known = 0;
+  std::size_t done = 0;
+  for (const ElementBytes& write : writes) {
+    const auto element = static_cast<std::uint16_t>(write.element);
+    if (element >= entry.elements || at + write.bytes.size() > length) break;
+    // FindValue, with each block's header looked at once.
+    const std::size_t index = std::size_t{element} * kIndexEntry;
+    const std::uint32_t offset = Word(memory, index + 1);
+    const std::uint32_t stored = Word(memory, index + 3);
+    const std::uint32_t number = memory[index];
+    if (offset == 0 || stored != length || number >= kMaxBlocks) break;
+    BlockView& block = blocks[number];
+    if ((known >> number & 1) == 0) {
+      if (!BlockAt(memory, entry, number, block)) break;
+      known |= 1u << number;
+    }
+    if (offset < kBlockHeader + kCopyHeader || offset + stored > block.UsedEnd()) break;
+    const std::size_t header = block.start + offset - kCopyHeader;
+    if (memory[header] != kLive || Word(memory, header + 1) != index) break;
+    CopyBytes(memory.data() + block.start + offset + at, write.bytes.data(), write.bytes.size());
+    ++done;
+  }
+  if (done > 0) ECode = kOk;
+  return done;
 }
 
 void RecordStore::StoreGet(std::int16_t& length, std::int16_t store, std::int16_t element, std::string& value,
