@@ -1,9 +1,8 @@
 #include "platform/terminal/capability_names.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
-#include <utility>
+#include <cstdint>
 
 namespace tolvex::platform {
 namespace {
@@ -59,25 +58,32 @@ constexpr std::array<std::string_view, kStandardStrings> kStrings = {
     "OTGH",  "OTGV",    "OTGC",  "meml",  "memu",     "box1",
 };
 
-// Each name with its position, in the order of the names.
-template <std::size_t N>
-consteval std::array<std::pair<std::string_view, int>, N> Sorted(const std::array<std::string_view, N>& names) {
-  std::array<std::pair<std::string_view, int>, N> sorted{};
-  for (std::size_t i = 0; i < N; ++i) sorted[i] = {names[i], static_cast<int>(i)};
-  std::sort(sorted.begin(), sorted.end());
-  return sorted;
-}
+// Each name's position, found through a table of slots filled when the program is built: a name hashes to
+// its first slot, and a taken slot passes it on to the next.
+template <std::size_t N, std::size_t Slots>
+struct Positions {
+  static_assert((Slots & (Slots - 1)) == 0 && Slots >= 2 * N);
+  const std::array<std::string_view, N>& names;
+  std::array<std::int16_t, Slots> slots;
 
-constexpr auto kSortedFlags = Sorted(kFlags);
-constexpr auto kSortedNumbers = Sorted(kNumbers);
-constexpr auto kSortedStrings = Sorted(kStrings);
+  consteval explicit Positions(const std::array<std::string_view, N>& named) : names(named), slots() {
+    slots.fill(-1);
+    for (std::size_t i = 0; i < N; ++i) {
+      std::size_t slot = CapabilityHash(names[i]) & (Slots - 1);
+      while (slots[slot] >= 0) slot = (slot + 1) & (Slots - 1);
+      slots[slot] = static_cast<std::int16_t>(i);
+    }
+  }
+  int Find(std::string_view name) const {
+    for (std::size_t slot = CapabilityHash(name) & (Slots - 1); slots[slot] >= 0; slot = (slot + 1) & (Slots - 1))
+      if (names[static_cast<std::size_t>(slots[slot])] == name) return slots[slot];
+    return -1;
+  }
+};
 
-template <std::size_t N>
-int Find(const std::array<std::pair<std::string_view, int>, N>& sorted, std::string_view name) {
-  const auto found = std::lower_bound(sorted.begin(), sorted.end(), name,
-                                      [](const auto& entry, std::string_view key) { return entry.first < key; });
-  return found != sorted.end() && found->first == name ? found->second : -1;
-}
+constexpr Positions<kStandardFlags, 128> kFlagPositions(kFlags);
+constexpr Positions<kStandardNumbers, 128> kNumberPositions(kNumbers);
+constexpr Positions<kStandardStrings, 1024> kStringPositions(kStrings);
 
 }  // namespace
 
@@ -92,11 +98,11 @@ std::span<const std::string_view> StandardCapabilities(CapabilityKind kind) {
 
 int StandardCapability(CapabilityKind kind, std::string_view name) {
   switch (kind) {
-    case CapabilityKind::Flag: return Find(kSortedFlags, name);
-    case CapabilityKind::Number: return Find(kSortedNumbers, name);
+    case CapabilityKind::Flag: return kFlagPositions.Find(name);
+    case CapabilityKind::Number: return kNumberPositions.Find(name);
     case CapabilityKind::String: break;
   }
-  return Find(kSortedStrings, name);
+  return kStringPositions.Find(name);
 }
 
 }  // namespace tolvex::platform

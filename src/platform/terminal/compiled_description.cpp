@@ -181,18 +181,31 @@ std::optional<CompiledDescription> CompiledDescription::Parse(std::string bytes)
       return std::nullopt;
     extended.name = static_cast<std::uint16_t>(at);
   }
-  std::stable_sort(d.extended_.begin(), d.extended_.end(), [&d](const Extended& a, const Extended& b) {
-    return a.kind != b.kind ? a.kind < b.kind : d.NameOf(a) < d.NameOf(b);
-  });
+  // Found by name through slots: each name hashes to its first slot, a taken slot passes it on to the next;
+  // of one name (and kind) the first stands.
+  std::size_t slots = 16;
+  while (slots < 2 * d.extended_.size()) slots *= 2;
+  d.extendedSlots_.assign(slots, 0);
+  for (std::size_t i = 0; i < d.extended_.size(); ++i) {
+    const Extended& extended = d.extended_[i];
+    if (d.FindExtended(extended.kind, d.NameOf(extended)) != nullptr) continue;
+    std::size_t slot = CapabilityHash(d.NameOf(extended)) & (slots - 1);
+    while (d.extendedSlots_[slot] != 0) slot = (slot + 1) & (slots - 1);
+    d.extendedSlots_[slot] = static_cast<std::uint16_t>(i + 1);
+  }
   return d;
 }
 
 const CompiledDescription::Extended* CompiledDescription::FindExtended(CapabilityKind kind,
                                                                        std::string_view name) const {
-  const auto found = std::lower_bound(
-      extended_.begin(), extended_.end(), name,
-      [&](const Extended& e, std::string_view key) { return e.kind != kind ? e.kind < kind : NameOf(e) < key; });
-  return found != extended_.end() && found->kind == kind && NameOf(*found) == name ? &*found : nullptr;
+  if (extendedSlots_.empty()) return nullptr;
+  const std::size_t mask = extendedSlots_.size() - 1;
+
+  for (std::size_t slot = CapabilityHash(name) & mask; extendedSlots_[slot] != 0; slot = (slot + 1) & mask) {
+    const Extended& extended = extended_[extendedSlots_[slot] - 1u];
+    if (extended.kind == kind && NameOf(extended) == name) return &extended;
+  }
+  return nullptr;
 }
 
 const char* CompiledDescription::String(std::string_view name) const {

@@ -43,7 +43,8 @@ class CompiledDescription {
   std::array<std::uint16_t, kStandardStrings> strings_{};  // offsets in bytes_, kAbsent
   std::array<std::int32_t, kStandardNumbers> numbers_{};
   std::array<bool, kStandardFlags> flags_{};
-  std::vector<Extended> extended_;  // by kind and name; of one name, the first in the file first
+  std::vector<Extended> extended_;            // in the file's order
+  std::vector<std::uint16_t> extendedSlots_;  // 1 + an index in extended_, by the name's hash; 0 for none
 };
 
 }  // namespace tolvex::platform
