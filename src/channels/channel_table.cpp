@@ -99,6 +99,16 @@ void ChannelTable::OpenChannelFile(int file) {
   operation_ = {Stage::Reading, file};
 }
 
+inline void ChannelTable::TakeRecord(std::int64_t r, std::size_t half, const char* bytes) {
+  if (gatheredCount_ == kGathered) [[unlikely]]
+    TakeGathered(half);
+  // The name goes into the entry's half with zeros after it, straight from the record.
+  std::array<char, kRecordBytes>& kept = gatheredRecords_[gatheredCount_];
+  std::memcpy(kept.data(), bytes, kRecordBytes);
+  if (KeepName(kept) == 0) return;  // an unassigned record changes nothing
+  gathered_[gatheredCount_++] = {ClampChannel(r), {kept.data(), kept.size()}};
+}
+
 void ChannelTable::LoadChannelFile(int file) {
   std::array<char, kRecordBytes> record;
   record.fill(' ');
@@ -157,15 +167,6 @@ void ChannelTable::LoadChannelFile(int file) {
     }
     moved = r != first;
   }
-}
-
-void ChannelTable::TakeRecord(std::int64_t r, std::size_t half, const char* bytes) {
-  if (gatheredCount_ == kGathered) TakeGathered(half);
-  // The name goes into the entry's half with zeros after it, straight from the record.
-  std::array<char, kRecordBytes>& kept = gatheredRecords_[gatheredCount_];
-  std::memcpy(kept.data(), bytes, kRecordBytes);
-  if (KeepName(kept) == 0) return;  // an unassigned record changes nothing
-  gathered_[gatheredCount_++] = {ClampChannel(r), {kept.data(), kept.size()}};
 }
 
 void ChannelTable::TakeGathered(std::size_t half) {
