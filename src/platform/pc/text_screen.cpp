@@ -15,9 +15,9 @@ TextScreen::TextScreen(int rows) : rows_(std::clamp(rows, 1, kMaxRows)), windowL
   // Blank cells (character 0) in light grey on black, a row's bytes at a time.
   std::array<std::uint8_t, kRowBytes> row{};
   for (std::size_t i = 1; i < row.size(); i += 2) row[i] = 0x07;
-  for (std::size_t at = 0; at + row.size() <= memory_.size(); at += row.size())
-    std::memcpy(memory_.data() + at, row.data(), row.size());
-  for (std::size_t i = memory_.size() / row.size() * row.size() + 1; i < memory_.size(); i += 2) memory_[i] = 0x07;
+  std::size_t at = 0;
+  for (; at + row.size() <= memory_.size(); at += row.size()) std::memcpy(memory_.data() + at, row.data(), row.size());
+  std::memcpy(memory_.data() + at, row.data(), memory_.size() - at);
 }
 
 std::uint8_t TextScreen::Character(int row, int column) const { return memory_[OffsetOf(row, column)]; }

@@ -81,7 +81,8 @@ class TextScreen {
   void MarkRow(int row);
   void MarkOffset(std::size_t offset);
 
-  std::array<std::uint8_t, kDisplayBytes> memory_{};
+  std::array<std::uint8_t, kDisplayBytes> memory_;  // every byte laid down by the constructor
+
   int rows_;
   int cursorRow_ = 1, cursorColumn_ = 1;
   std::uint16_t cursorShape_ = 0x0607;

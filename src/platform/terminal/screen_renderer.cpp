@@ -299,8 +299,10 @@ void ScreenRenderer::RenderPass(Work& work, Pen& pen, std::string& out, std::uin
   const auto width = static_cast<std::size_t>(view_.columns);
   const std::size_t rows = work.rows.size();
   // The rows this pass draws in, and the cells of it that stand alone in their row.
-  std::vector<Skipped> alone(rows, Skipped{});
-  std::vector<bool> touched(rows, false);
+  std::vector<Skipped>& alone = work.alone;
+  std::vector<bool>& touched = work.touched;
+  alone.assign(rows, Skipped{});
+  touched.assign(rows, false);
   Skipped aloneInColumn{};
   for (std::size_t i = 0; i < rows; ++i) {
     const Passes& passOf = work.passOf[i];
@@ -314,7 +316,9 @@ void ScreenRenderer::RenderPass(Work& work, Pen& pen, std::string& out, std::uin
     }
   }
   // Runs of at least three such cells, one under another.
-  std::vector<Skipped> vertical(rows, Skipped{});
+  std::vector<Skipped>& vertical = work.vertical;
+  vertical.assign(rows, Skipped{});
+
   bool any = false;
   for (std::size_t c = 0; c < width; ++c) {
     if (!aloneInColumn[c]) continue;

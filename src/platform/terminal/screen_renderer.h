@@ -81,6 +81,10 @@ class ScreenRenderer {
     std::vector<ShownRow*> shown;
     std::vector<Passes> passOf;           // the pass that draws each cell (kNoPass: none), when drawn look by look
     std::vector<std::uint64_t> passesIn;  // per row, bit p set when pass p draws in it (all set past 63)
+    // A pass's own: the cells of it that stand alone in their row, the rows it draws in, and its cells one
+    // under another (a frame's sides), made again for each pass.
+    std::vector<std::array<bool, kColumns>> alone, vertical;
+    std::vector<bool> touched;
   };
 
   Wanted WantedOf(std::uint8_t code, std::uint8_t attribute) const;
