@@ -3,11 +3,13 @@
 #include "platform/terminal/terminal.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -55,7 +57,11 @@ std::optional<std::string> TerminalProblem(termios& shell) {
 }
 
 int RunInTerminal(int argc, char** argv, const std::function<RunOutcome(Pc&, const std::string&)>& program) {
+  // The heap is never handed back to the host during a run: a run is short, and memory freed at the top
+  // of the heap (a directory's read buffer) would otherwise go back and its pages be faulted in again.
+  mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
   std::string tail;
+
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';
     tail += argv[i];
