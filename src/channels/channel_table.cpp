@@ -114,6 +114,20 @@ void ChannelTable::OpenChannelFile(int file) {
   operation_ = {Stage::Reading, file};
 }
 
+inline void ChannelTable::TakeRecord(int file, std::int64_t r, std::size_t half, const char* bytes) {
+  if (gatheredCount_ == kGathered) [[unlikely]]
+    TakeGathered(half);
+  // The name goes into the entry's half with zeros after it, straight from the record; a record that held
+  // more than that is kept as it was, for the update's comparison.
+  std::array<char, kRecordBytes>& kept = gatheredRecords_[gatheredCount_];
+  std::memcpy(kept.data(), bytes, kRecordBytes);
+  const std::size_t length = KeepName(kept);
+  if (std::memcmp(kept.data(), bytes, kRecordBytes) != 0) [[unlikely]]
+    KeepOddRecord(file, r, bytes);
+  if (length == 0) return;  // an unassigned record changes nothing
+  gathered_[gatheredCount_++] = {ClampChannel(r), {kept.data(), kept.size()}};
+}
+
 void ChannelTable::LoadChannelFile(int file) {
   std::array<char, kRecordBytes> record;
   record.fill(' ');
@@ -123,6 +137,8 @@ void ChannelTable::LoadChannelFile(int file) {
   constexpr std::int64_t kUnreached = (std::numeric_limits<std::int32_t>::max() - kRecordBytes) / kRecordBytes + 1;
   bool moved = false;  // the file pointer stands elsewhere than at record r
   for (std::int64_t r = 0;;) {
+    // Every record read so far is in the table before the file is touched again (or the load ends).
+    TakeGathered(half);
     std::int16_t count = kRecordBytes;
     if (r >= kUnreached) {
       count = 0;
@@ -141,7 +157,7 @@ void ChannelTable::LoadChannelFile(int file) {
       wholeRecords_[file == 1 ? 0 : 1] = r;
       return;
     }
-    if (record[0] != '\0') TakeRecord(file, r, half, record);
+    if (record[0] != '\0') TakeRecord(file, r, half, record.data());
     else if (!ZeroFrom(record.data(), 1)) KeepOddRecord(file, r, record.data());
     ++r;
     // The whole records that the file layer holds already are taken as those transfers would give them,
@@ -151,8 +167,7 @@ void ChannelTable::LoadChannelFile(int file) {
     const std::int64_t first = r;
     for (std::size_t at = 0; r < kUnreached && held.size() - at >= kRecordBytes;) {
       if (held[at] != '\0') {
-        std::memcpy(record.data(), held.data() + at, kRecordBytes);
-        TakeRecord(file, r, half, record);
+        TakeRecord(file, r, half, held.data() + at);
         ++r;
         at += kRecordBytes;
         continue;
@@ -175,25 +190,28 @@ void ChannelTable::LoadChannelFile(int file) {
   }
 }
 
-void ChannelTable::TakeRecord(int file, std::int64_t r, std::size_t half, std::array<char, kRecordBytes>& record) {
-  // The name goes into the entry's half with zeros after it, straight from the record; a record that held
-  // more than that is kept as it was, for the update's comparison.
-  const std::array<char, kRecordBytes> loaded = record;
-  const std::size_t length = KeepName(record);
-  if (record != loaded) KeepOddRecord(file, r, loaded.data());
-  if (length == 0) return;  // an unassigned record changes nothing
-  state_.CurrentElement = ClampChannel(r);
+void ChannelTable::TakeGathered(std::size_t half) {
   // An entry as long as the longest (the table's 22 characters) takes the half where it lies: what
-  // GetEntry, the half replaced and PutEntry leave.
-  if (store_.StorePutInPlace(state_.TableStore, state_.CurrentElement, static_cast<std::size_t>(state_.LongestEntry),
-                             half, {record.data(), record.size()}, run_.ECode))
-    return;
+  // GetEntry, the half replaced and PutEntry leave. Any other goes through them, in its turn.
+  for (std::size_t done = 0; done < gatheredCount_;) {
+    done += store_.StorePutInPlaceEach(state_.TableStore, static_cast<std::size_t>(state_.LongestEntry), half,
+                                       std::span(gathered_).subspan(done, gatheredCount_ - done), run_.ECode);
+    if (done == gatheredCount_) break;
+    state_.CurrentElement = gathered_[done].element;
+    TakeByGetAndPut(half, gatheredRecords_[done]);
+    ++done;
+  }
+  if (gatheredCount_ > 0) state_.CurrentElement = gathered_[gatheredCount_ - 1].element;
+  gatheredCount_ = 0;
+}
+
+void ChannelTable::TakeByGetAndPut(std::size_t half, const std::array<char, kRecordBytes>& record) {
   GetEntry();
   if (state_.WorkEntry.size() >= half + kRecordBytes) {
     std::memcpy(state_.WorkEntry.data() + half, record.data(), kRecordBytes);
   } else {
     // An entry shorter than its halves.
-    state_.WorkEntry.replace(half, kRecordBytes, RecordOf({record.data(), length}));
+    state_.WorkEntry.replace(half, kRecordBytes, RecordOf({record.data(), NameLength({record.data(), record.size()})}));
   }
   PutEntry();
 }

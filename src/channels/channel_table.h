@@ -103,8 +103,13 @@ class ChannelTable {
   void GetEntry();
   void PutEntry();
   void PositionAtRecord(int file, std::int32_t record);
-  // A record read while loading: its name, if it has one, into the entry's half.
-  void TakeRecord(int file, std::int64_t r, std::size_t half, std::array<char, kRecordBytes>& record);
+  // A record read while loading: its name, if it has one, into the entry's half. Records are taken in turn,
+  // gathered to be put in place in one store call (TakeGathered) before anything else happens.
+  void TakeRecord(int file, std::int64_t r, std::size_t half, const char* bytes);
+
+  void TakeGathered(std::size_t half);
+  // The get, the half replaced and the put, for a record whose entry cannot take it in place.
+  void TakeByGetAndPut(std::size_t half, const std::array<char, kRecordBytes>& record);
   void WriteRecord(int file, std::int32_t record, std::string_view half);
   // The channels whose record of a file the update writes, in ascending order; file 1's, then file 2's.
   using ToWrite = std::array<std::vector<std::int32_t>, 2>;
@@ -133,7 +138,14 @@ class ChannelTable {
   TableState& state_;
   run::Exits& exits_;
 
+  // Named records read and not yet taken, with the channel each is for.
+  static constexpr std::size_t kGathered = 64;
+  std::array<std::array<char, kRecordBytes>, kGathered> gatheredRecords_;
+  std::array<RecordStore::ElementBytes, kGathered> gathered_;
+  std::size_t gatheredCount_ = 0;
+
   TableOperation operation_;
+
   int written_[2] = {0, 0};
   std::int32_t lastRecordOfFile1_ = -1;  // known once file 2 is opened
   bool namesOneFile_ = false;

@@ -200,7 +200,32 @@ void RecordStore::WriteCopy(std::span<std::uint8_t> memory, BlockView& room, std
   SetWord(memory, room.start + kFreeField, room.free);
 }
 
+void RecordStore::WriteCopies(std::span<std::uint8_t> memory, BlockView& room, std::size_t index, std::uint32_t count,
+                              std::string_view value) {
+  const auto length = static_cast<std::uint32_t>(value.size());
+  const std::uint32_t copy = length + kCopyHeader;
+  std::uint32_t usedEnd = room.UsedEnd();
+  std::uint8_t* at = memory.data() + room.start + usedEnd;
+  for (std::uint32_t i = 0; i < count; ++i, index += kIndexEntry, usedEnd += copy, at += copy) {
+    at[0] = kLive;
+    at[1] = static_cast<std::uint8_t>(index & 0xFF);
+    at[2] = static_cast<std::uint8_t>((index >> 8) & 0xFF);
+    CopyBytes(at + kCopyHeader, value.data(), length);
+
+    std::uint8_t* entry = memory.data() + index;
+
+    entry[0] = static_cast<std::uint8_t>(room.number);
+    entry[1] = static_cast<std::uint8_t>((usedEnd + kCopyHeader) & 0xFF);
+    entry[2] = static_cast<std::uint8_t>(((usedEnd + kCopyHeader) >> 8) & 0xFF);
+    entry[3] = static_cast<std::uint8_t>(length & 0xFF);
+    entry[4] = static_cast<std::uint8_t>((length >> 8) & 0xFF);
+  }
+  room.free -= count * copy;
+  SetWord(memory, room.start + kFreeField, room.free);
+}
+
 void RecordStore::StoreControl(StoreMode mode, std::int16_t store, std::int32_t& size, std::int16_t count,
+
                                std::int16_t& ECode) {
   if (mode != StoreMode::Allocate && mode != StoreMode::Free) {
     ECode = kBadControl;
@@ -318,9 +343,16 @@ std::int32_t RecordStore::StorePutEach(std::int16_t store, std::int16_t first, s
   for (; element <= last; ++element) {
     const auto number = static_cast<std::uint16_t>(element);
     const std::size_t index = std::size_t{number} * kIndexEntry;
-    // An element without a value (offset 0) whose copy fits the known block: what a put would write.
+    // A run of elements without a value (offset 0) whose copies fit the known block: what the puts would
+    // write, laid down in one pass.
     if (roomKnown && number < entry->elements && Word(memory, index + 1) == 0 && room.free > needed) {
-      WriteCopy(memory, room, index, value);
+      const std::uint32_t fits = (room.free - 1) / needed;  // puts while more than `needed` bytes are free
+      const auto most = static_cast<std::uint32_t>(std::min<std::int32_t>(
+          {last - element + 1, std::int32_t{entry->elements} - element, static_cast<std::int32_t>(fits)}));
+      std::uint32_t run = 1;
+      while (run < most && Word(memory, index + std::size_t{run} * kIndexEntry + 1) == 0) ++run;
+      WriteCopies(memory, room, index, run, value);
+      element += static_cast<std::int32_t>(run) - 1;
       continue;
     }
     entry = CheckCall(store, static_cast<std::int16_t>(element), memory, ECode);
@@ -359,16 +391,44 @@ bool RecordStore::Put(std::span<std::uint8_t> memory, StoreEntry& entry, std::ui
 
 bool RecordStore::StorePutInPlace(std::int16_t store, std::int16_t element, std::size_t length, std::size_t at,
                                   std::string_view bytes, std::int16_t& ECode) {
-  if (store < 0 || store >= kStores || at + bytes.size() > length) return false;
+  const ElementBytes write{element, bytes};
+  return StorePutInPlaceEach(store, length, at, {&write, 1}, ECode) == 1;
+}
+
+std::size_t RecordStore::StorePutInPlaceEach(std::int16_t store, std::size_t length, std::size_t at,
+                                             std::span<const ElementBytes> writes, std::int16_t& ECode) {
+  if (store < 0 || store >= kStores || writes.empty()) return 0;
   StoreEntry& entry = stores_[static_cast<std::size_t>(store)];
-  if (entry.elements == 0 || static_cast<std::uint16_t>(element) >= entry.elements) return false;
+  if (entry.elements == 0) return 0;
   const std::span<std::uint8_t> memory = MemoryOf(entry);
-  ValueView found;
-  if (memory.empty() || !FindValue(memory, entry, static_cast<std::uint16_t>(element), found) || found.length != length)
-    return false;
-  CopyBytes(memory.data() + found.block.start + found.offset + at, bytes.data(), bytes.size());
-  ECode = kOk;
-  return true;
+  if (memory.empty()) return 0;
+  // The blocks looked at so far, by number: nothing but these writes touches the memory meanwhile, and
+  // they write only inside values, so a header found sound stays so.
+  std::array<BlockView, kMaxBlocks> blocks;
+  std::uint32_t known = 0;
+  std::size_t done = 0;
+  for (const ElementBytes& write : writes) {
+    const auto element = static_cast<std::uint16_t>(write.element);
+    if (element >= entry.elements || at + write.bytes.size() > length) break;
+    // FindValue, with each block's header looked at once.
+    const std::size_t index = std::size_t{element} * kIndexEntry;
+    const std::uint32_t offset = Word(memory, index + 1);
+    const std::uint32_t stored = Word(memory, index + 3);
+    const std::uint32_t number = memory[index];
+    if (offset == 0 || stored != length || number >= kMaxBlocks) break;
+    BlockView& block = blocks[number];
+    if ((known >> number & 1) == 0) {
+      if (!BlockAt(memory, entry, number, block)) break;
+      known |= 1u << number;
+    }
+    if (offset < kBlockHeader + kCopyHeader || offset + stored > block.UsedEnd()) break;
+    const std::size_t header = block.start + offset - kCopyHeader;
+    if (memory[header] != kLive || Word(memory, header + 1) != index) break;
+    CopyBytes(memory.data() + block.start + offset + at, write.bytes.data(), write.bytes.size());
+    ++done;
+  }
+  if (done > 0) ECode = kOk;
+  return done;
 }
 
 void RecordStore::StoreGet(std::int16_t& length, std::int16_t store, std::int16_t element, std::string& value,

@@ -58,6 +58,17 @@ class RecordStore {
   // which the caller then makes as the get and the put.
   bool StorePutInPlace(std::int16_t store, std::int16_t element, std::size_t length, std::size_t at,
                        std::string_view bytes, std::int16_t& ECode);
+  // One element's bytes for StorePutInPlaceEach.
+  struct ElementBytes {
+    std::int16_t element;
+    std::string_view bytes;
+  };
+  // StorePutInPlace of each in turn, all at `at` in values of `length` bytes, stopping at the first it
+  // refuses: how many it wrote. The same writes, the same refusals, the same memory; each block's header is
+  // looked at once, since the bytes of a value never reach another block's header.
+  std::size_t StorePutInPlaceEach(std::int16_t store, std::size_t length, std::size_t at,
+                                  std::span<const ElementBytes> writes, std::int16_t& ECode);
+
   // Copies the element's value into `value` (cut, or filled with blanks), whose length does not change.
   void StoreGet(std::int16_t& length, std::int16_t store, std::int16_t element, std::string& value,
                 std::int16_t& ECode);
@@ -119,6 +130,10 @@ class RecordStore {
   // The copy at the block's used end, the element's index entry, the block's free bytes.
   static inline void WriteCopy(std::span<std::uint8_t> memory, BlockView& room, std::size_t index,
                                std::string_view value);
+  // WriteCopy for `count` elements in turn from the one at `index`, in one pass.
+  static void WriteCopies(std::span<std::uint8_t> memory, BlockView& room, std::size_t index, std::uint32_t count,
+                          std::string_view value);
+
   static bool Compact(std::span<std::uint8_t> memory, StoreEntry& entry, std::uint32_t needed, BlockView& room);
   static bool CompactBlock(std::span<std::uint8_t> memory, StoreEntry& entry, BlockView& block);
 

@@ -91,7 +91,8 @@ TEST_F(OtherWritersTest, ARecordAnotherProgramChangedIsNeverOverwritten) {
     int element = 0;
     std::string oneLoaded = One();
   };
-  const std::string odd("AB\0JUNK\0\0\0\0", 11);  // a name with other bytes than zeros after it
+  const std::string odd("AB\0JUNK\0\0\0\0", 11);       // a name with other bytes than zeros after it
+  const std::string stray("\0STRAY\0\0\0\0\x7F", 11);  // unassigned, with other bytes than zeros after it
   std::string tenChanged = One(), tenCleared = One();
   std::vector<Edit> tenEdits;
   for (int channel = 5; channel < 15; ++channel) {
@@ -135,6 +136,16 @@ TEST_F(OtherWritersTest, ARecordAnotherProgramChangedIsNeverOverwritten) {
        "",
        0,
        With(One(), 5, odd)},
+      {"an unassigned record with bytes after its zero, as it was loaded",
+       false,
+       {{1, 7, "EF"}},
+       With(With(One(), 7, stray), 1, Record("OTHER")),
+       Two(),
+       With(With(One(), 7, Record("EF")), 1, Record("OTHER")),
+       Two(),
+       "",
+       0,
+       With(One(), 7, stray)},
       {"cleared by the other program",
        false,
        {{1, 4, "MINE"}},

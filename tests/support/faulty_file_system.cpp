@@ -118,7 +118,9 @@ int FaultyFileSystem::Sync(int fd) {
 
 int FaultyFileSystem::FileStat(int fd, platform::HostStat& out) { return inner_.FileStat(fd, out); }
 int FaultyFileSystem::PathStat(const std::string& path, platform::HostStat& out) {
+  ++pathStats_[path];
   const int result = inner_.PathStat(path, out);
+
   out.changedNanoseconds += changeTimeAhead;
   if (result == 0 && afterPathStat) afterPathStat(path, out);
   return result;

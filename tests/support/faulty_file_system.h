@@ -30,8 +30,13 @@ class FaultyFileSystem final : public platform::HostFileSystem {
   int Calls(HostCall kind) const;
   // How many descriptors that opens and creates gave are not closed yet.
   std::size_t OpenDescriptors() const { return open_.size(); }
-  // How many times a directory was listed.
+  // How many times a directory was listed, and a path looked at by itself.
   int Listings() const { return listings_; }
+  int PathStats(const std::string& path) const {
+    const auto found = pathStats_.find(path);
+    return found == pathStats_.end() ? 0 : found->second;
+  }
+
   // A file system that cannot reserve room before a write (ext2 and others): every Reserve answers
   // EOPNOTSUPP, so a full disk can stop a write part of the way in.
   void WithoutRoomReservation() { reservesRoom_ = false; }
@@ -97,6 +102,7 @@ class FaultyFileSystem final : public platform::HostFileSystem {
   std::vector<Event> events_;
   std::set<int> open_;
   int listings_ = 0;
+  std::map<std::string, int> pathStats_;
   bool reservesRoom_ = true;
 };
 

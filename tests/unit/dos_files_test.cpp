@@ -543,6 +543,9 @@ TEST_F(LookThenOpenTest, ReadsTheDirectoryOnceForBothFiles) {
   EXPECT_EQ(LookThenOpen("CHANNELS.NME", [] {}), "first");
   EXPECT_EQ(LookThenOpen("OTHER.NME", [] {}), "second");
   EXPECT_EQ(host.Listings(), 1);
+  // The names read say that neither is there as it was typed: no look at that name by itself.
+  EXPECT_EQ(host.PathStats((dir.Path() / "CHANNELS.NME").string()), 0);
+  EXPECT_EQ(host.PathStats((dir.Path() / "OTHER.NME").string()), 0);
 }
 
 TEST_F(LookThenOpenTest, ADirectoryJustChangedIsReadAgain) {

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <random>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -630,6 +632,101 @@ TEST_P(PutEachCaseTest, LeavesTheStoreAsThePutsOneByOne) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PutEachCaseTest, ::testing::Range(0, static_cast<int>(std::size(kPutEachCases))),
                          [](const auto& p) { return std::string(kPutEachCases[p.param].name); });
+
+}  // namespace
+}  // namespace tolvex::testing
+
+namespace tolvex::testing {
+namespace {
+
+// StorePutInPlaceEach against the same puts in place made one by one, each list taken up again after the
+// write it stops at (as loading does): two stores set up alike, over memory laid out and then damaged the
+// same way; the count, the code and every byte of DOS memory must agree.
+struct InPlaceCase {
+  const char* name;
+  // Damage done to both sides' memory after the set-up; `value` gives where an element's value starts,
+  // `block` where the header of its block does.
+  std::function<void(std::span<std::uint8_t>, const std::function<std::size_t(int)>& value,
+                     const std::function<std::size_t(int)>& block)>
+      damage;
+  std::vector<std::int16_t> elements;
+  std::size_t at = 0;
+  std::string bytes = std::string(11, 'N');
+  std::int16_t store = 1;
+};
+
+TEST(RecordStorePutsInPlace, ManyAtOnceAsOneByOne) {
+  constexpr std::int16_t kCount = 120;
+  // Element 0 nearly fills block 0, 1 to 20 take the rest of it, 21 to 120 go to block 1; all values are
+  // 22 bytes but element 0's and 70's.
+  const auto setUp = [](RecordStore& store) {
+    std::int32_t asked = SizeFor(kCount, 4096 + 200);
+    std::int16_t code = -99;
+    store.StoreControl(channels::StoreMode::Allocate, 1, asked, kCount, code);
+    for (std::int16_t e = 0; code == 0 && e <= kCount; ++e) {
+      const std::size_t length = e == 0 ? 65000 : e == 70 ? 30 : 22;
+      store.StorePut(1, e, std::string(length, static_cast<char>('a' + e % 26)), code);
+    }
+    return code;
+  };
+  // Element 2's new bytes make a live copy header for element 3, whose value is moved inside element 2's.
+  std::string header(11, 'h');
+  header[4] = 0, header[5] = 3 * 5, header[6] = 0;
+  const InPlaceCase cases[] = {
+      {"AcrossTwoBlocks", nullptr, {1, 2, 3, 19, 20, 21, 22, 100, 120}},
+      {"AnotherLengthHalfWay", nullptr, {1, 2, 70, 3, 0, 4}},
+      {"PastTheValue", nullptr, {1, 2, 3}, 15},
+      {"ElementsOutside", nullptr, {5, 121, 6, -1, 7}},
+      {"StoreOutOfRange", nullptr, {5, 6}, 0, std::string(11, 'N'), 20},
+      {"DeadCopyHalfWay", [](auto m, auto& value, auto&) { m[value(30) - 3] = 1; }, {29, 30, 31}},
+      {"IndexEntryWithoutValue", [](auto m, auto&, auto&) { m[40 * 5 + 1] = m[40 * 5 + 2] = 0; }, {39, 40, 41}},
+      {"SecondBlockHeaderBroken",
+       [](auto m, auto&, auto& block) { m[block(21)] = m[block(21) + 1] = 0xFF; },
+       {19, 20, 21, 22, 1}},
+      {"WrittenBytesMakeTheNextHeader",
+       [](auto m, auto& value, auto& block) {
+         const std::size_t offset = value(2) + 4 + 3 - block(2);
+         m[3 * 5 + 1] = static_cast<std::uint8_t>(offset & 0xFF);
+         m[3 * 5 + 2] = static_cast<std::uint8_t>(offset >> 8);
+       },
+       {2, 3},
+       0,
+       header},
+  };
+  for (const InPlaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DosMemory plainMemory(MemoryLayout{}), quickMemory(MemoryLayout{});
+    RecordStore plain(plainMemory), quick(quickMemory);
+    ASSERT_EQ(setUp(plain), 0);
+    ASSERT_EQ(setUp(quick), 0);
+    for (DosMemory* memory : {&plainMemory, &quickMemory}) {
+      const std::span<std::uint8_t> bytes = memory->Block(kFirstSegment);
+      const auto dataStart = static_cast<std::size_t>(SizeFor(kCount, 0) / 16);
+      const std::function<std::size_t(int)> block = [bytes, dataStart](int e) {
+        return (dataStart + std::size_t{bytes[static_cast<std::size_t>(e) * 5]} * 4096) * 16;
+      };
+      const std::function<std::size_t(int)> value = [bytes, block](int e) {
+        return block(e) + Word(bytes, static_cast<std::size_t>(e) * 5 + 1);
+      };
+      ASSERT_EQ(bytes[21 * 5], 1) << "element 21 in block 1";
+      if (c.damage) c.damage(bytes, value, block);
+    }
+    std::vector<RecordStore::ElementBytes> writes;
+    for (const std::int16_t e : c.elements) writes.push_back({e, c.bytes});
+    for (std::size_t from = 0; from < writes.size();) {
+      std::int16_t plainCode = -99, quickCode = -99;
+      std::size_t one = from;
+      while (one < writes.size() && plain.StorePutInPlace(c.store, writes[one].element, 22, c.at, c.bytes, plainCode))
+        ++one;
+      const std::size_t many =
+          from + quick.StorePutInPlaceEach(c.store, 22, c.at, std::span(writes).subspan(from), quickCode);
+      ASSERT_EQ(many, one) << "from " << from;
+      EXPECT_EQ(quickCode, plainCode);
+      from = one + 1;
+    }
+    EXPECT_TRUE(std::equal(plainMemory.Bytes().begin(), plainMemory.Bytes().end(), quickMemory.Bytes().begin()));
+  }
+}
 
 }  // namespace
 }  // namespace tolvex::testing

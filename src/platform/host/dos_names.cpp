@@ -111,15 +111,23 @@ ResolvedName ResolveDosName(HostFileSystem& host, const std::string& currentDire
     const std::string& part = components[i];
     const std::string exact = JoinPath(out.path, part);
     HostStat st;
-    if (out.directoryMissing || part == "." || part == ".." || host.PathStat(exact, st) == 0) {
+    if (out.directoryMissing || part == "." || part == "..") {
       out.path = exact;
       continue;
     }
     const std::vector<std::string>* names = nullptr;
+    // With the directory's names held and still its names, one they lack has no exact match on the host
+    // either, and is not looked at by itself.
+    const bool listed = directories.Held(out.path) && directories.Read(out.path, names) == 0;
+    if ((!listed || std::find(names->begin(), names->end(), part) != names->end()) && host.PathStat(exact, st) == 0) {
+      out.path = exact;
+      continue;
+    }
     const std::string* match = nullptr;
     // The first match in byte order: the least of the matches, found in one pass.
-    if (directories.Read(out.path, names) == 0)
+    if (listed || directories.Read(out.path, names) == 0)
       for (const std::string& n : *names)
+
         if (SameName(n, part) && (match == nullptr || n < *match)) match = &n;
     if (match) {
       out.path = JoinPath(out.path, *match);

@@ -38,6 +38,8 @@ class DirectoryNames {
   // The directory's names without "." and "..", in no particular order: 0, or the host's -errno. `names`
   // stays good until the next call.
   int Read(const std::string& path, const std::vector<std::string>*& names);
+  // Whether names of this directory are held that Read may give again (after its one look at the directory).
+  bool Held(const std::string& path) const { return reusable_ && path == path_; }
 
  private:
   static constexpr std::int64_t kCoarsestTimeStamp = 3'000'000'000;  // FAT's 2 seconds, and some to spare

@@ -1,6 +1,7 @@
 #include "platform/pc/text_screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tolvex::platform {
 namespace {
@@ -11,7 +12,12 @@ std::size_t OffsetOf(int row, int column) {
 }  // namespace
 
 TextScreen::TextScreen(int rows) : rows_(std::clamp(rows, 1, kMaxRows)), windowLast_(rows_) {
-  for (std::size_t i = 1; i < memory_.size(); i += 2) memory_[i] = 0x07;
+  // Blank cells (character 0) in light grey on black, a row's bytes at a time.
+  std::array<std::uint8_t, kRowBytes> row{};
+  for (std::size_t i = 1; i < row.size(); i += 2) row[i] = 0x07;
+  std::size_t at = 0;
+  for (; at + row.size() <= memory_.size(); at += row.size()) std::memcpy(memory_.data() + at, row.data(), row.size());
+  std::memcpy(memory_.data() + at, row.data(), memory_.size() - at);
 }
 
 std::uint8_t TextScreen::Character(int row, int column) const { return memory_[OffsetOf(row, column)]; }
@@ -55,9 +61,28 @@ std::uint8_t TextScreen::CurrentAttribute() const {
 
 void TextScreen::Clear() {
   const std::uint8_t attribute = CurrentAttribute();
-  for (int row = windowFirst_; row <= windowLast_; ++row)
-    for (int column = 1; column <= kColumns; ++column) StoreCell(OffsetOf(row, column), ' ', attribute);
+  for (int row = windowFirst_; row <= windowLast_; ++row) StoreRun(row, 1, {}, kColumns, attribute);
   SetCursor(windowFirst_, 1);
+}
+
+std::size_t TextScreen::StoreRun(int row, int column, std::string_view text, std::size_t count,
+                                 std::uint8_t attribute) {
+  // Cells of one row, each stored as StoreCell stores it: only what changes, the row marked once per cell.
+  const std::size_t n = std::min<std::size_t>(count, static_cast<std::size_t>(kColumns - column + 1));
+  std::uint8_t* cell = memory_.data() + OffsetOf(row, column);
+  std::uint64_t changed = 0;
+  for (std::size_t i = 0; i < n; ++i, cell += 2) {
+    const auto character = static_cast<std::uint8_t>(text.empty() ? ' ' : text[i]);
+    if (cell[0] == character && cell[1] == attribute) continue;
+    cell[0] = character;
+    cell[1] = attribute;
+    ++changed;
+  }
+  if (changed > 0) {
+    MarkRow(row);
+    version_ += changed - 1;
+  }
+  return n;
 }
 
 void TextScreen::NextLine() {
@@ -82,12 +107,19 @@ void TextScreen::NextLine() {
 
 void TextScreen::Print(std::string_view text, bool lineEnd) {
   const std::uint8_t attribute = CurrentAttribute();
-  for (char c : text) {
+  while (!text.empty()) {
     if (cursorColumn_ > kColumns) NextLine();
-    if (cursorRow_ >= 1 && cursorRow_ <= rows_ && cursorColumn_ >= 1)
-      StoreCell(OffsetOf(cursorRow_, cursorColumn_), static_cast<std::uint8_t>(c), attribute);
-    ++cursorColumn_;
+    if (cursorRow_ >= 1 && cursorRow_ <= rows_ && cursorColumn_ >= 1) {
+      // The rest of the row at once.
+      const std::size_t stored = StoreRun(cursorRow_, cursorColumn_, text, text.size(), attribute);
+      cursorColumn_ += static_cast<int>(stored);
+      text.remove_prefix(stored);
+    } else {
+      ++cursorColumn_;
+      text.remove_prefix(1);
+    }
   }
+
   if (lineEnd) NextLine();
   ++version_;
 }

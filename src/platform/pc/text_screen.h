@@ -74,10 +74,15 @@ class TextScreen {
   // The attribute byte of the current colours.
   std::uint8_t CurrentAttribute() const;
   void NextLine();
+  // Stores up to `count` cells of `row` from `column` on (no further than the row's end): the characters of
+  // `text`, or blanks where it is empty, in `attribute`; how many.
+  std::size_t StoreRun(int row, int column, std::string_view text, std::size_t count, std::uint8_t attribute);
+
   void MarkRow(int row);
   void MarkOffset(std::size_t offset);
 
-  std::array<std::uint8_t, kDisplayBytes> memory_{};
+  std::array<std::uint8_t, kDisplayBytes> memory_;  // every byte laid down by the constructor
+
   int rows_;
   int cursorRow_ = 1, cursorColumn_ = 1;
   std::uint16_t cursorShape_ = 0x0607;

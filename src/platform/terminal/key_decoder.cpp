@@ -220,7 +220,13 @@ bool BeginsString(std::uint8_t final) {
 }  // namespace
 
 KeyDecoder::KeyDecoder(const KeyDecoderOptions& options)
-    : trie_(1), utf8_(options.utf8), c1_(false), highBytes_(options.highBytes) {
+    : nodes_(1), utf8_(options.utf8), c1_(false), highBytes_(options.highBytes) {
+  // Room for every node the sequences could make, so that the lists are made once.
+  std::size_t bytes = 0;
+  for (const auto& described : options.described) bytes += described.first.size();
+  for (const OwnSequence& own : kOwnSequences) bytes += own.sequence.size();
+  nodes_.reserve(bytes + 1);
+  edges_.reserve(bytes);
   // An 8-bit terminal: it names its keys with C1 controls, and sends its reports so; then no such byte is
   // a typed character.
   for (const auto& described : options.described)
@@ -239,20 +245,32 @@ void KeyDecoder::Describe(const std::string& sequence, TerminalKey key) {
   if (first >= 0x20 && first != 0x7F && !IsC1(first)) return;
   std::uint32_t node = 0;
   for (const char c : sequence) {
-    const auto b = static_cast<std::uint8_t>(c);
-    auto& next = trie_[node].next;
-    auto at =
-        std::lower_bound(next.begin(), next.end(), b, [](const auto& edge, std::uint8_t v) { return edge.first < v; });
-    if (at == next.end() || at->first != b) {
-      const auto created = static_cast<std::uint32_t>(trie_.size());
-      next.insert(at, {b, created});
-      trie_.emplace_back();
+    const std::uint32_t edge = node << 8 | static_cast<std::uint8_t>(c);
+    const auto at = std::lower_bound(edges_.begin(), edges_.end(), edge,
+                                     [](const Edge& e, std::uint32_t wanted) { return e.first < wanted; });
+    if (at == edges_.end() || at->first != edge) {
+      const auto created = static_cast<std::uint32_t>(nodes_.size());
+      edges_.insert(at, {edge, created});
+      nodes_.emplace_back();
       node = created;
     } else {
       node = at->second;
     }
   }
-  if (!trie_[node].key) trie_[node].key = key;  // the first naming stands
+  if (!nodes_[node]) nodes_[node] = key;  // the first naming stands
+}
+
+std::uint32_t KeyDecoder::Child(std::uint32_t node, std::uint8_t b) const {
+  const std::uint32_t edge = node << 8 | b;
+  const auto at = std::lower_bound(edges_.begin(), edges_.end(), edge,
+                                   [](const Edge& e, std::uint32_t wanted) { return e.first < wanted; });
+  return at != edges_.end() && at->first == edge ? at->second : kNoNode;
+}
+
+bool KeyDecoder::HasChildren(std::uint32_t node) const {
+  const auto at = std::lower_bound(edges_.begin(), edges_.end(), node << 8,
+                                   [](const Edge& e, std::uint32_t wanted) { return e.first < wanted; });
+  return at != edges_.end() && at->first >> 8 == node;
 }
 
 std::optional<KeyDecoder::Token> KeyDecoder::Decode(std::span<const std::uint8_t> bytes, bool settle) const {
@@ -261,14 +279,13 @@ std::optional<KeyDecoder::Token> KeyDecoder::Decode(std::span<const std::uint8_t
   std::size_t walked = 0;
   std::optional<Token> exact;
   for (; walked < bytes.size(); ++walked) {
-    const auto& next = trie_[node].next;
-    const auto at = std::lower_bound(next.begin(), next.end(), bytes[walked],
-                                     [](const auto& edge, std::uint8_t v) { return edge.first < v; });
-    if (at == next.end() || at->first != bytes[walked]) break;
-    node = at->second;
-    if (trie_[node].key) exact = Token{walked + 1, *trie_[node].key};
+    const std::uint32_t child = Child(node, bytes[walked]);
+    if (child == kNoNode) break;
+    node = child;
+    if (nodes_[node]) exact = Token{walked + 1, *nodes_[node]};
   }
-  if (walked == bytes.size() && !trie_[node].next.empty() && !settle) return std::nullopt;
+  if (walked == bytes.size() && HasChildren(node) && !settle) return std::nullopt;
+
   if (exact) return exact;
 
   const std::uint8_t first = bytes[0];

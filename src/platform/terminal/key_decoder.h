@@ -48,11 +48,12 @@ class KeyDecoder {
     std::variant<Dropped, TerminalKey, char32_t, StringBegins> made;
     bool alt = false;
   };
-  // A trie of the exact sequences: the described ones, then those of our own that they do not name.
-  struct Node {
-    std::optional<TerminalKey> key;
-    std::vector<std::pair<std::uint8_t, std::uint32_t>> next;  // sorted by byte
-  };
+  // A trie of the exact sequences: the described ones, then those of our own that they do not name. Per
+  // node the key of the sequence that ends there; the edges in one list, by node and byte.
+  using Edge = std::pair<std::uint32_t, std::uint32_t>;  // (node << 8 | byte, the node it leads to)
+  static constexpr std::uint32_t kNoNode = 0xFFFFFFFFu;
+  std::uint32_t Child(std::uint32_t node, std::uint8_t b) const;  // kNoNode when there is none
+  bool HasChildren(std::uint32_t node) const;
   // Where a control string stands: not in one, inside one, or just after an ESC inside one.
   enum class InString : std::uint8_t { No, Body, AfterEscape };
 
@@ -73,7 +74,9 @@ class KeyDecoder {
   // Decodes what is pending, leaving what waits for more (nothing when settling).
   void Settle(bool settle, std::vector<PcKey>& keys);
 
-  std::vector<Node> trie_;
+  std::vector<std::optional<TerminalKey>> nodes_;
+  std::vector<Edge> edges_;
+
   bool utf8_;
   bool c1_;
   std::array<char32_t, 128> highBytes_;

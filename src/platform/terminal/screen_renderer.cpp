@@ -299,22 +299,31 @@ void ScreenRenderer::RenderPass(Work& work, Pen& pen, std::string& out, std::uin
   const auto width = static_cast<std::size_t>(view_.columns);
   const std::size_t rows = work.rows.size();
   // The rows this pass draws in, and the cells of it that stand alone in their row.
-  std::vector<Skipped> alone(rows, Skipped{});
-  std::vector<bool> touched(rows, false);
+  std::vector<Skipped>& alone = work.alone;
+  std::vector<bool>& touched = work.touched;
+  alone.assign(rows, Skipped{});
+  touched.assign(rows, false);
+  Skipped aloneInColumn{};
   for (std::size_t i = 0; i < rows; ++i) {
     const Passes& passOf = work.passOf[i];
+    if (index < 64 && (work.passesIn[i] >> index & 1) == 0) continue;
     for (std::size_t c = 0; c < width; ++c) {
       if (passOf[c] != index) continue;
       touched[i] = true;
       alone[i][c] = !work.wanted[i][c].plainBlank && (c == 0 || passOf[c - 1] != index) &&
                     (c + 1 == width || passOf[c + 1] != index);
+      aloneInColumn[c] = aloneInColumn[c] || alone[i][c];
     }
   }
   // Runs of at least three such cells, one under another.
-  std::vector<Skipped> vertical(rows, Skipped{});
+  std::vector<Skipped>& vertical = work.vertical;
+  vertical.assign(rows, Skipped{});
+
   bool any = false;
   for (std::size_t c = 0; c < width; ++c) {
+    if (!aloneInColumn[c]) continue;
     std::size_t start = 0;
+
     for (std::size_t i = 0; i <= rows; ++i) {
       const bool continues = i < rows && alone[i][c] && (i == start || work.rows[i] == work.rows[i - 1] + 1);
       if (continues) continue;
@@ -327,7 +336,7 @@ void ScreenRenderer::RenderPass(Work& work, Pen& pen, std::string& out, std::uin
   }
   for (std::size_t i = 0; i < rows; ++i)
     if (touched[i])
-      RenderRow(work.wanted[i], work.rows[i], work.shown[i], pen, out, Selection{&work.passOf[i], index},
+      RenderRow(work.wanted[i], work.rows[i], *work.shown[i], pen, out, Selection{&work.passOf[i], index},
                 any ? &vertical[i] : nullptr);
   if (!any) return;
   for (std::size_t c = 0; c < width; ++c)
@@ -336,7 +345,7 @@ void ScreenRenderer::RenderPass(Work& work, Pen& pen, std::string& out, std::uin
         Skipped others{};
         others.fill(true);
         others[c] = false;
-        DrawCells(work.wanted[i], work.rows[i], work.shown[i], pen, out, Selection{&work.passOf[i], index},
+        DrawCells(work.wanted[i], work.rows[i], *work.shown[i], pen, out, Selection{&work.passOf[i], index},
                   static_cast<int>(c + 1), &others);
       }
 }
@@ -344,19 +353,20 @@ void ScreenRenderer::RenderPass(Work& work, Pen& pen, std::string& out, std::uin
 void ScreenRenderer::RenderAll(Work& work, Pen& pen, std::string& out, const std::vector<Key>* passes) const {
   if (passes == nullptr) {
     for (std::size_t i = 0; i < work.rows.size(); ++i)
-      RenderRow(work.wanted[i], work.rows[i], work.shown[i], pen, out, Selection{});
+      RenderRow(work.wanted[i], work.rows[i], *work.shown[i], pen, out, Selection{});
     return;
   }
   // Each cell in the first pass that draws it: its look's, or for a blank the first with its background.
   const std::size_t width = static_cast<std::size_t>(view_.columns);
   const auto last = static_cast<std::uint8_t>(passes->size());
   work.passOf.assign(work.rows.size(), Passes{});
+  work.passesIn.assign(work.rows.size(), 0);
   for (std::size_t i = 0; i < work.rows.size(); ++i) {
     Passes& passOf = work.passOf[i];
     passOf.fill(kNoPass);
     for (std::size_t c = 0; c < width; ++c) {
       const Wanted& w = work.wanted[i][c];
-      if (Same(work.shown[i][c], w)) continue;
+      if (Same((*work.shown[i])[c], w)) continue;
       std::uint8_t index = last;
       for (std::uint8_t p = 0; p < last; ++p)
         if (w.plainBlank ? Fits((*passes)[p], w) : (*passes)[p] == w.key) {
@@ -364,8 +374,10 @@ void ScreenRenderer::RenderAll(Work& work, Pen& pen, std::string& out, const std
           break;
         }
       passOf[c] = index;
+      work.passesIn[i] |= index < 64 ? std::uint64_t{1} << index : ~std::uint64_t{0};
     }
   }
+
   for (std::uint8_t p = 0; p <= last; ++p) RenderPass(work, pen, out, p);
 }
 
@@ -399,7 +411,7 @@ void ScreenRenderer::Render(const TextScreen& screen, View view, std::string& ou
     Clear(work, pen_, out);
     cleared_ = true;
   }
-  for (const int r : work.rows) work.shown.push_back(shown_[static_cast<std::size_t>(r - 1)]);
+  for (const int r : work.rows) work.shown.push_back(&shown_[static_cast<std::size_t>(r - 1)]);
 
   // A frame that changes much is drawn look by look (the most frequent first) where most of what changes
   // is not blank (the blanks are mostly erased already), row by row otherwise (every blank is drawn, and
@@ -411,7 +423,7 @@ void ScreenRenderer::Render(const TextScreen& screen, View view, std::string& ou
       const std::uint8_t* cells = memory.data() + static_cast<std::size_t>(work.rows[i] - 1) * kRowBytes;
       for (std::size_t c = 0; c < columns; ++c) {
         const Wanted& w = work.wanted[i][c];
-        if (Same(work.shown[i][c], w)) continue;
+        if (Same((*work.shown[i])[c], w)) continue;
         if (w.plainBlank) {
           ++blanks;
         } else {
@@ -438,7 +450,6 @@ void ScreenRenderer::Render(const TextScreen& screen, View view, std::string& ou
   }
   for (std::size_t i = 0; i < work.rows.size(); ++i) {
     const auto r = static_cast<std::size_t>(work.rows[i] - 1);
-    shown_[r] = work.shown[i];
     std::memcpy(&drawnBytes_[r * kRowBytes], memory.data() + r * kRowBytes, kRowBytes);
     bool all = true;
     for (std::size_t c = 0; c < columns && all; ++c) all = Same(shown_[r][c], work.wanted[i][c]);

@@ -73,12 +73,18 @@ class ScreenRenderer {
       return passOf == nullptr || (*passOf)[static_cast<std::size_t>(column - 1)] == index;
     }
   };
-  // A frame's rows that changed, with the wanted cells and the picture of the terminal for each.
+  // A frame's rows that changed, with the wanted cells and the picture of the terminal for each (the
+  // renderer's own, brought up to date as the frame is drawn).
   struct Work {
     std::vector<int> rows;
     std::vector<Row> wanted;
-    std::vector<ShownRow> shown;
-    std::vector<Passes> passOf;  // the pass that draws each cell (kNoPass: none), when drawn look by look
+    std::vector<ShownRow*> shown;
+    std::vector<Passes> passOf;           // the pass that draws each cell (kNoPass: none), when drawn look by look
+    std::vector<std::uint64_t> passesIn;  // per row, bit p set when pass p draws in it (all set past 63)
+    // A pass's own: the cells of it that stand alone in their row, the rows it draws in, and its cells one
+    // under another (a frame's sides), made again for each pass.
+    std::vector<std::array<bool, kColumns>> alone, vertical;
+    std::vector<bool> touched;
   };
 
   Wanted WantedOf(std::uint8_t code, std::uint8_t attribute) const;

@@ -3,11 +3,13 @@
 #include "platform/terminal/terminal.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -45,8 +47,9 @@ void SayWhy(std::string_view why, bool utf8) {
 
 }  // namespace
 
-std::optional<std::string> TerminalProblem() {
-  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0)
+std::optional<std::string> TerminalProblem(termios& shell) {
+  // Reading the modes is what tells a terminal.
+  if (tcgetattr(STDIN_FILENO, &shell) != 0 || isatty(STDOUT_FILENO) == 0)
     return "standard input and standard output must be a terminal";
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return "cannot tell the size of the terminal";
@@ -54,14 +57,19 @@ std::optional<std::string> TerminalProblem() {
 }
 
 int RunInTerminal(int argc, char** argv, const std::function<RunOutcome(Pc&, const std::string&)>& program) {
+  // The heap is never handed back to the host during a run: a run is short, and memory freed at the top
+  // of the heap (a directory's read buffer) would otherwise go back and its pages be faulted in again.
+  mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
   std::string tail;
+
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';
     tail += argv[i];
   }
   // Only the character set matters: what the terminal shows, what the keys send, how messages are escaped.
   const bool utf8 = Utf8Locale();
-  if (auto problem = TerminalProblem()) {
+  termios shell{};
+  if (auto problem = TerminalProblem(shell)) {
     SayWhy(*problem, utf8);
     return 2;
   }
@@ -84,7 +92,8 @@ int RunInTerminal(int argc, char** argv, const std::function<RunOutcome(Pc&, con
   const auto arrived = [&signals] { return signals ? signals->TakeTermination() : 0; };
   try {
     signals.emplace();
-    TerminalFront front(*signals, description, utf8);
+    TerminalFront front(*signals, description, utf8, shell);
+
     PosixFileSystem host;
     WatchedFiles files(host, [&front] { front.CheckSignals(); });
     Pc pc(front, files);

@@ -1,7 +1,9 @@
 #pragma once
-// The terminal's description from the terminal database, read once (setupterm) and kept for the run:
-// its strings with their delays taken out, its numbers and flags, and its parameterised strings expanded.
-// The only code that touches the terminfo layer of ncurses.
+// The terminal's description from the terminal database, read once and kept for the run: its strings with
+// their delays taken out, its numbers and flags, and its parameterised strings expanded. Where the search
+// is the plain one the compiled description is read by ourselves (one file, no copy of every capability);
+// otherwise, and for every expansion, through the terminfo layer of ncurses, which no other code touches.
+
 #include <memory>
 #include <string>
 #include <string_view>

@@ -77,8 +77,10 @@ std::string Lines(const std::string& text, int width) {
 
 }  // namespace
 
-TerminalFront::TerminalFront(SignalChannel& signals, const TerminalDescription& description, bool utf8)
+TerminalFront::TerminalFront(SignalChannel& signals, const TerminalDescription& description, bool utf8,
+                             const termios& shell)
     : signals_(signals),
+      port_(shell),
       profile_(ProfileOf(description)),
       utf8_(utf8),
       linuxConsole_(description.Type().rfind("linux", 0) == 0),
@@ -97,12 +99,12 @@ TerminalFront::TerminalFront(SignalChannel& signals, const TerminalDescription& 
   localtime_r(&realtime.tv_sec, &local);
   timeOfDayAtStart_ =
       local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(realtime.tv_nsec) / 1e9;
-  Enter();
+  Enter(size);
 }
 
 TerminalFront::~TerminalFront() { Close(); }
 
-void TerminalFront::Enter() {
+void TerminalFront::Enter(TerminalSize size) {
   std::string leave = profile_.lineDrawingOff + profile_.reset + profile_.showCursor + profile_.keypadOff;
   leave += profile_.leaveScreen.empty() ? "\r\n" : profile_.leaveScreen;
   port_.OnFault(leave);
@@ -111,7 +113,7 @@ void TerminalFront::Enter() {
   if (!utf8_) out_ += profile_.enableLineDrawing;
   out_ += profile_.keypadOn;
   // Sent with the first frame: the terminal sees no blank screen before it.
-  renderer_.Forget(port_.Size());
+  renderer_.Forget(size);
 }
 
 void TerminalFront::GiveBack() {
@@ -226,7 +228,8 @@ void TerminalFront::Act(int signal) {
       raise(SIGSTOP);
       break;
     case SIGCONT:
-      Enter();
+      Enter(port_.Size());
+
       Redraw();
       break;
     default:

@@ -23,8 +23,9 @@ namespace tolvex::platform {
 class TerminalFront final : public Front {
  public:
   // Takes the terminal over: raw mode, the alternate screen, keypad transmit mode. `description` and
-  // `signals` must outlive the front; `utf8` tells whether glyphs and keys are UTF-8 (Utf8Locale).
-  TerminalFront(SignalChannel& signals, const TerminalDescription& description, bool utf8);
+  // `signals` must outlive the front; `utf8` tells whether glyphs and keys are UTF-8 (Utf8Locale); `shell`
+  // holds the terminal's modes as the shell left them (TerminalProblem), given back at the end.
+  TerminalFront(SignalChannel& signals, const TerminalDescription& description, bool utf8, const termios& shell);
   ~TerminalFront() override;
   TerminalFront(const TerminalFront&) = delete;
   TerminalFront& operator=(const TerminalFront&) = delete;
@@ -56,7 +57,8 @@ class TerminalFront final : public Front {
   int Rows() override { return rows_; }
 
  private:
-  void Enter();
+  void Enter(TerminalSize size);  // `size`: the terminal's now
+
   void GiveBack();
   void Send();                      // everything queued, waiting as long as the terminal needs
   void SendWithin(double seconds);  // as much as the terminal takes within that time

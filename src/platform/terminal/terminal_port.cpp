@@ -4,6 +4,8 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+
 #include <time.h>
 #include <unistd.h>
 
@@ -13,7 +15,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
-#include <system_error>
 
 namespace tolvex::platform {
 namespace {
@@ -95,7 +96,26 @@ void TerminalPort::Close(Descriptor& descriptor) {
   descriptor.fd = -1;
 }
 
-TerminalPort::TerminalPort() : input_(Open(STDIN_FILENO, O_RDONLY)), output_(Open(STDOUT_FILENO, O_WRONLY)) {
+bool TerminalPort::OpenBoth() {
+  // Through the descriptor's own link: the terminal itself, without looking its name up.
+  const int fd = open("/proc/self/fd/1", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat in {
+  }, out{};
+  if (fstat(STDIN_FILENO, &in) != 0 || fstat(fd, &out) != 0 || !S_ISCHR(in.st_mode) || !S_ISCHR(out.st_mode) ||
+      in.st_rdev != out.st_rdev) {
+    close(fd);
+    return false;
+  }
+  input_.fd = output_.fd = fd;
+  return true;
+}
+
+TerminalPort::TerminalPort(const termios& shell) : shell_(shell) {
+  if (!OpenBoth()) {
+    input_ = Open(STDIN_FILENO, O_RDONLY);
+    output_ = Open(STDOUT_FILENO, O_WRONLY);
+  }
   faultRestore.input = input_.fd;
   faultRestore.output = output_.fd;
   struct sigaction handler {};
@@ -112,15 +132,12 @@ TerminalPort::~TerminalPort() {
     sigaction(kFaultSignals[i], &faultRestore.previous[i], nullptr);
   faultRestore.armed = 0;
   faultRestore.length = 0;
+  if (output_.fd == input_.fd) output_.fd = -1;  // one descriptor for both
   Close(input_);
   Close(output_);
 }
 
 void TerminalPort::Raw() {
-  if (!saved_) {
-    if (tcgetattr(input_.fd, &shell_) != 0) throw std::system_error(errno, std::generic_category(), "tcgetattr");
-    saved_ = true;
-  }
   faultRestore.shell = shell_;
   termios mode = shell_;
   mode.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);

@@ -1,7 +1,8 @@
 #pragma once
 // The terminal as the front uses it: descriptors of its own for reading and writing without waiting (opened
-// anew on the terminal, so that the shell's descriptors never become non-blocking), the terminal's modes
-// (raw for the run, the shell's restored on every way out), and its size.
+// anew on the terminal, so that the shell's descriptors never become non-blocking; one for both where
+// standard input and output are one terminal), the terminal's modes (raw for the run, the shell's restored
+// on every way out), and its size.
 #include <signal.h>
 #include <termios.h>
 
@@ -23,8 +24,9 @@ inline constexpr std::array<int, 7> kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SI
 
 class TerminalPort {
  public:
-  // On standard input and standard output, which must be terminals.
-  TerminalPort();
+  // On standard input and standard output, which must be terminals; `shell` holds the terminal's modes as
+  // the shell left them.
+  explicit TerminalPort(const termios& shell);
   ~TerminalPort();
   TerminalPort(const TerminalPort&) = delete;
   TerminalPort& operator=(const TerminalPort&) = delete;
@@ -57,12 +59,13 @@ class TerminalPort {
     int flags = 0;        // its flags before
   };
   static Descriptor Open(int standardFd, int access);
+  // Standard input and output opened anew as one descriptor, when they are one terminal.
+  bool OpenBoth();
   static void SetBlocking(Descriptor& descriptor, bool blocking);
   static void Close(Descriptor& descriptor);
 
   Descriptor input_, output_;
   termios shell_{};
-  bool saved_ = false;
   bool raw_ = false;
 };
 

@@ -4,6 +4,7 @@
 // with the previous mask and dispositions put back afterwards. One that was ignored when the object was
 // made (nohup, trap '' HUP) is left alone: it stays ignored.
 #include <signal.h>
+#include <termios.h>
 
 #include <optional>
 #include <string>
@@ -41,7 +42,7 @@ class SignalChannel {
 };
 
 // Why this terminal cannot run the program (standard input or output not a terminal, or too small), or
-// nothing.
-std::optional<std::string> TerminalProblem();
+// nothing; `shell` then holds the terminal's modes as the shell left them, read once for the run.
+std::optional<std::string> TerminalProblem(termios& shell);
 
 }  // namespace tolvex::platform
