@@ -198,33 +198,6 @@ void CloseUnchanged(benchmark::State& state, const std::string& one, const std::
   state.counters["syncs"] = static_cast<double>(syncs) / n;
 }
 
-// Saving one channel (both halves) as a run ends: UpdateChannelFiles and the closes that flush both files,
-// against the same two pwrite calls and two fsyncs. A fresh table each time, loaded untimed.
-void SaveOneChannelFlushed(benchmark::State& state, const std::string& one, const std::string& two) {
-  const std::string image1 = ChannelFileImage(1), image2 = ChannelFileImage(2);
-  constexpr std::size_t kAt = std::size_t{1} * channels::kRecordBytes;
-  double floorSeconds = 0;
-  for (auto _ : state) {
-    auto rig = std::make_unique<TableRig>(one, two);
-    rig->LoadBoth();
-    rig->run.ChangeFlags.Mark(1, 3);
-    auto started = Clock::now();
-    rig->table.UpdateChannelFiles();
-    rig->table.CloseChannelFile(1);
-    rig->table.CloseChannelFile(2);
-    state.SetIterationTime(SecondsSince(started));
-
-    const Fd floor1(one, O_RDWR), floor2(two, O_RDWR);
-    started = Clock::now();
-    benchmark::DoNotOptimize(pwrite(floor1.get(), image1.data() + kAt, channels::kRecordBytes, off_t(kAt)));
-    benchmark::DoNotOptimize(pwrite(floor2.get(), image2.data() + kAt, channels::kRecordBytes, off_t(kAt)));
-    benchmark::DoNotOptimize(fsync(floor1.get()));
-    benchmark::DoNotOptimize(fsync(floor2.get()));
-    floorSeconds += SecondsSince(started);
-  }
-  state.counters["floor_us"] = floorSeconds / static_cast<double>(state.iterations()) * 1e6;
-}
-
 }  // namespace
 
 void RegisterFileBenchmarks(const std::string& one, const std::string& two) {
@@ -235,9 +208,6 @@ void RegisterFileBenchmarks(const std::string& one, const std::string& two) {
       ->UseManualTime()
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("save/one_channel_flushed", SaveOneChannelFlushed, one, two)
-      ->UseManualTime()
-      ->Unit(benchmark::kMicrosecond);
   for (const int count : {1, 100, 6144})
     benchmark::RegisterBenchmark(("save/changed_" + std::to_string(count)).c_str(), SaveChanged, one, two, count)
         ->UseManualTime()

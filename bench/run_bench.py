@@ -144,30 +144,28 @@ def in_process_rows(table, runs):
               "ms", digits=0)
     table.add("host reads for the 100 MB file", col("load/zero_bytes_100mb", "host_reads"), digits=0)
 
-    table.section("Saving, in-process: UpdateChannelFiles, both halves of N channels changed")
+    table.section("Saving, in-process: UpdateChannelFiles and the closes that flush, both halves of N channels "
+                  "changed, against the same pwrite calls and fsyncs (taken in turns)")
     for n in (1, 100, 6144):
         name = f"save/changed_{n}"
         save = col(name, "seconds", 1e6)
         floor = col(name, "floor_us")
-        ratios = [a / b for a, b in zip(save, floor) if b]
+        ratios = col(name, "save_over_floor")
         bytes_half = col(name, "bytes_per_half")
         table.add(f"N = {n}: save", save, "us", digits=1)
-        table.add(f"N = {n}: floor, the same pwrite calls", floor, "us", digits=1)
+        table.add(f"N = {n}: floor, the same pwrite calls and 2 fsyncs", floor, "us", digits=1)
         r = median(ratios)
-        table.add(f"N = {n}: save / floor", ratios, goal="<= 3", met=r is not None and r <= 3)
+        goal = 1.05 if n == 1 else 3
+        table.add(f"N = {n}: save / floor", ratios, goal=f"<= {goal}", met=r is not None and r <= goal)
         table.add(f"N = {n}: bytes written per changed half", bytes_half, digits=2, goal="= 11",
                   met=bool(bytes_half) and all(b == 11 for b in bytes_half))
         table.add(f"N = {n}: host writes per changed half", col(name, "writes_per_half"), digits=2)
-        table.add(f"N = {n}: host seeks per changed half", col(name, "seeks_per_half"), digits=2)
-        table.add(f"N = {n}: reservations asked per changed half", col(name, "reserves_per_half"), digits=2)
-
-    name = "save/one_channel_flushed"
-    save, floor = col(name, "seconds", 1e6), col(name, "floor_us")
-    ratios = [a / b for a, b in zip(save, floor) if b]
-    table.add("one channel, both halves, with the closes that flush: save", save, "us", digits=1)
-    table.add("  floor: the same 2 pwrite calls and 2 fsyncs", floor, "us", digits=1)
-    r = median(ratios)
-    table.add("  save / floor (same iteration)", ratios, goal="<= 1.05", met=r is not None and r <= 1.05)
+        table.add(f"N = {n}: host reads (the read-back, one per stretch of nearby records)", col(name, "reads"),
+                  digits=0)
+        table.add(f"N = {n}: flushes", col(name, "syncs"), digits=0)
+        table.add(f"N = {n}: locks taken", col(name, "locks"), digits=0)
+    table.add("leaving without a change: flushes", col("save/unchanged_close", "syncs"), digits=0, goal="= 0",
+              met=all(v == 0 for v in col("save/unchanged_close", "syncs")))
 
     table.section("Start-up, in-process: the program's own part, from the command line to the editor's first wait")
     table.add("command line to the first editor screen (a key typed ahead)", col("startup/program_to_editor", "seconds", 1e3),
