@@ -203,7 +203,6 @@ class HeldRecordsTest : public HeldHost, public TableFixture, public ::testing::
 
 TEST_P(HeldRecordsTest, LoadAsOneRecordAfterAnother) {
   const auto& [c, tellsHoles] = GetParam();
-  if (!tellsHoles && c.size > 100'000'000) GTEST_SKIP() << "reading gigabytes byte by byte is the benchmarks' job";
   const std::string path = WriteSparse(dir.Path() / "f.nme", c.size, c.pieces);
   std::string image(static_cast<std::size_t>(std::min<std::uint64_t>(c.size, 7000 * 11)), '\0');
   for (const Piece& piece : c.pieces)
@@ -230,27 +229,30 @@ std::string StrayAfterZero() {  // unassigned records whose other bytes are not 
   return records;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, HeldRecordsTest,
-    ::testing::Combine(
-        ::testing::Values(HeldCase{"NamesAndZeroRunsAcrossTheReadBuffers",
-                                   6145 * 11 + 40000 * 11 + 5,
-                                   {{11, NamedRecords(1, 50)},
-                                    {3000 * 11, StrayAfterZero()},
-                                    {6101 * 11, NamedRecords(6101, 44)},
-                                    {6145 * 11 + 40000 * 11, "\0\0\0\0\x01"}},
-                                   2 * (6145 * 11 + 40000 * 11 + 5)},
-                          HeldCase{"AHoleBetweenNames",
-                                   6145 * 11,
-                                   {{0, NamedRecords(0, 300)}, {61600, NamedRecords(5600, 545)}},
-                                   2 * 6145 * 11},
-                          HeldCase{"AHoleToTheEnd", 50'000'000, {{11, NamedRecords(1, 10)}}, 1'000'000},
-                          HeldCase{"AHoleFromTheStart", 6145 * 11, {{61600, NamedRecords(5600, 545)}}, 2 * 6145 * 11},
-                          HeldCase{"OnlyAHolePastWhatAPositionReaches", 2'200'000'000, {}, 1'000'000}),
-        ::testing::Bool()),
-    [](const auto& p) {
-      return std::string(std::get<0>(p.param).name) + (std::get<1>(p.param) ? "" : "OnAHostThatCannotTellHoles");
-    });
+// Every file on both kinds of host, except gigabytes read byte by byte: that is the benchmarks' job.
+std::vector<HeldParam> HeldParams() {
+  const std::vector<HeldCase> files{
+      {"NamesAndZeroRunsAcrossTheReadBuffers",
+       6145 * 11 + 40000 * 11 + 5,
+       {{11, NamedRecords(1, 50)},
+        {3000 * 11, StrayAfterZero()},
+        {6101 * 11, NamedRecords(6101, 44)},
+        {6145 * 11 + 40000 * 11, std::string("\0\0\0\0\x01", 5)}},
+       2 * (6145 * 11 + 40000 * 11 + 5)},
+      {"AHoleBetweenNames", 6145 * 11, {{0, NamedRecords(0, 300)}, {61600, NamedRecords(5600, 545)}}, 2 * 6145 * 11},
+      {"AHoleToTheEnd", 50'000'000, {{11, NamedRecords(1, 10)}}, 1'000'000},
+      {"AHoleFromTheStart", 6145 * 11, {{61600, NamedRecords(5600, 545)}}, 2 * 6145 * 11},
+      {"OnlyAHolePastWhatAPositionReaches", 2'200'000'000, {}, 1'000'000}};
+  std::vector<HeldParam> params;
+  for (const HeldCase& file : files)
+    for (const bool tellsHoles : {true, false})
+      if (tellsHoles || file.size <= 100'000'000) params.emplace_back(file, tellsHoles);
+  return params;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HeldRecordsTest, ::testing::ValuesIn(HeldParams()), [](const auto& p) {
+  return std::string(std::get<0>(p.param).name) + (std::get<1>(p.param) ? "" : "OnAHostThatCannotTellHoles");
+});
 
 }  // namespace
 }  // namespace tolvex::testing
