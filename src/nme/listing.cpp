@@ -37,29 +37,28 @@ char* PutNumber(char* p, int number) {
 }
 
 // The name's glyphs (bytes 0 to 9, up to the first zero): each glyph's whole slot copied, the end moved on by
-// its length.
-char* PutName(char* p, std::string_view record, const GlyphTable& glyphs) {
+// its length. For JSON the quote and the backslash are escaped.
+template <bool Json>
+char* PutGlyphs(char* p, std::string_view record, const GlyphTable& glyphs) {
   const std::size_t field = std::min<std::size_t>(record.size(), channels::kNameBytes);
   for (std::size_t i = 0; i < field; ++i) {
     const auto byte = static_cast<unsigned char>(record[i]);
     if (byte == 0) break;
+    if (Json && (byte == '"' || byte == '\\')) *p++ = '\\';
     std::memcpy(p, glyphs.bytes[byte].data(), 4);
     p += glyphs.length[byte];
   }
   return p;
 }
 
-// The name as a JSON string: glyphs, the quote and the backslash escaped.
+char* PutName(char* p, std::string_view record, const GlyphTable& glyphs) {
+  return PutGlyphs<false>(p, record, glyphs);
+}
+
+// The name as a JSON string.
 char* PutJsonName(char* p, std::string_view record, const GlyphTable& glyphs) {
   *p++ = '"';
-  const std::size_t field = std::min<std::size_t>(record.size(), channels::kNameBytes);
-  for (std::size_t i = 0; i < field; ++i) {
-    const auto byte = static_cast<unsigned char>(record[i]);
-    if (byte == 0) break;
-    if (byte == '"' || byte == '\\') *p++ = '\\';
-    std::memcpy(p, glyphs.bytes[byte].data(), 4);
-    p += glyphs.length[byte];
-  }
+  p = PutGlyphs<true>(p, record, glyphs);
   *p++ = '"';
   return p;
 }
