@@ -307,7 +307,9 @@ std::vector<std::int32_t> ChannelTable::ChannelsToWrite(int file) const {
 }
 
 void ChannelTable::LockFilesToWrite(const ToWrite& toWrite) {
-  for (const int file : {1, 2}) {
+  // In the files' own order, not the command line's: another run may name the two the other way round.
+  const bool secondFirst = FileOpen(1) && FileOpen(2) && files_.LocksBefore(HandleOf(2), HandleOf(1));
+  for (const int file : secondFirst ? std::array{2, 1} : std::array{1, 2}) {
     const std::vector<std::int32_t>& channels = toWrite[static_cast<std::size_t>(file - 1)];
     if (channels.empty()) continue;
     operation_ = {Stage::Locking, file, channels.front()};

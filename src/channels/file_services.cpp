@@ -91,4 +91,8 @@ bool FileServices::SameFile(std::int16_t one, std::int16_t other) {
   return files_.SameFile(static_cast<std::uint16_t>(one), static_cast<std::uint16_t>(other));
 }
 
+bool FileServices::LocksBefore(std::int16_t one, std::int16_t other) {
+  return files_.LocksBefore(static_cast<std::uint16_t>(one), static_cast<std::uint16_t>(other));
+}
+
 }  // namespace tolvex::channels

@@ -88,6 +88,8 @@ class FileServices {
   bool StillNamed(std::int16_t handle);
   // Whether two handles hold one file open.
   bool SameFile(std::int16_t one, std::int16_t other);
+  // Whether `one` is to be locked before `other` when both are (see DosFiles::LocksBefore).
+  bool LocksBefore(std::int16_t one, std::int16_t other);
 
  private:
   // 256 + the DOS error when DOS refused the request; the device error when DOS completed it.

@@ -5,6 +5,7 @@
 // each name still leads to the file written. Each ends on the ECode line and says after the run, in plain
 // words, what happened. A file that was not written is not flushed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -268,6 +269,39 @@ TEST_F(OtherWritersTest, OneFileNamedTwiceIsLockedOnce) {
     EXPECT_EQ(host.locks, 1);
     EXPECT_EQ(dir_.Read("one.nme"), With(With(One(), 2, Record("")), 3, Record("")));
   }
+}
+
+// Two files are locked in the order of the files themselves, however the command line names them, so that
+// two runs that name them the other way round never each hold one lock and wait for the other.
+TEST_F(OtherWritersTest, TwoFilesAreLockedInOneOrderHoweverTheyAreNamed) {
+  class LockOrderHost final : public platform::ForwardingFileSystem {
+   public:
+    LockOrderHost() : ForwardingFileSystem(real_) {}
+    int Lock(int fd, int waitMilliseconds) override {
+      struct stat st {};
+      if (fstat(fd, &st) == 0) inodes.push_back(st.st_ino);
+      return Inner().Lock(fd, waitMilliseconds);
+    }
+    std::vector<ino_t> inodes;  // of the files locked, in order
+
+   private:
+    platform::PosixFileSystem real_;
+  };
+  std::vector<std::vector<ino_t>> orders;
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "two.nme one.nme" : "one.nme two.nme");
+    dir_.Write("one.nme", One());
+    dir_.Write("two.nme", Two());
+    LockOrderHost host;
+    Make({.host = &host});
+    PressAfterLoading(KeysOf({{1, 2, ""}, {2, 3, ""}}));
+    EXPECT_EQ(Run().Run(reversed ? two_ + " " + one_ : one_ + " " + two_), 0);
+    EXPECT_TRUE(Updated()) << ECodeLine();
+    ASSERT_EQ(host.inodes.size(), 2u);
+    EXPECT_LT(host.inodes[0], host.inodes[1]);
+    orders.push_back(host.inodes);
+  }
+  EXPECT_EQ(orders[0], orders[1]);
 }
 
 // A name that another program renames a new file over (or deletes) while the records are being written: the

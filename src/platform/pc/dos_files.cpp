@@ -9,6 +9,7 @@
 #include <iterator>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 #include "platform/host/dos_names.h"
 
@@ -421,6 +422,12 @@ bool DosFiles::SameFile(std::uint16_t one, std::uint16_t other) {
   const OpenFile* first = Lookup(one);
   const OpenFile* second = Lookup(other);
   return first && second && first->device == second->device && first->inode == second->inode;
+}
+
+bool DosFiles::LocksBefore(std::uint16_t one, std::uint16_t other) const {
+  const OpenFile* first = Lookup(one);
+  const OpenFile* second = Lookup(other);
+  return first && second && std::pair(first->device, first->inode) < std::pair(second->device, second->inode);
 }
 
 DosStatus DosFiles::PositionedWrite(OpenFile& file, std::uint64_t at, std::span<const std::uint8_t> bytes,
