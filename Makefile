@@ -37,6 +37,7 @@ test:
 
 # Release build of the benchmarks, then every figure in one table (see docs/performance.md).
 bench:
+	@bash scripts/ensure-deps.sh --bench
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DTOLVEX_BENCH=ON >/dev/null
 	cmake --build build/bench -j $(JOBS) --target tolvex nme tolvex_bench tolvex_floor_screen tolvex_floor_physical tolvex_spawn
 	python3 bench/run_bench.py --build build/bench
@@ -48,6 +49,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := loader number_field record_store editor nme_args terminal_input
 
 fuzz:
+	@bash scripts/ensure-deps.sh --fuzz
 	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTOLVEX_FUZZ=ON \
 	      -DTOLVEX_SANITIZE=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
 	cmake --build $(FUZZ) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))

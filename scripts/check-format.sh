@@ -4,10 +4,20 @@
 set -u
 root="${1:-$(dirname "$0")/..}"
 cd "$root" || exit 2
-formatter="${CLANG_FORMAT:-clang-format}"
+# The house style is what clang-format 14 makes of .clang-format; other versions lay some lines out otherwise.
+formatter="${CLANG_FORMAT:-}"
+if [ -z "$formatter" ]; then
+  formatter=clang-format
+  command -v clang-format-14 >/dev/null && formatter=clang-format-14
+fi
 if ! command -v "$formatter" >/dev/null; then
   echo "FAIL: $formatter is not installed (scripts/ensure-deps.sh --tests installs it)" >&2
   exit 1
+fi
+version="$("$formatter" --version | sed -n 's/.*version \([0-9]*\)\..*/\1/p')"
+if [ "$version" != 14 ]; then
+  echo "SKIP: the house style is clang-format 14's, and $formatter is version ${version:-unknown}; install clang-format-14 (or set CLANG_FORMAT) to check it"
+  exit 77
 fi
 
 # One run over every file; each finding names its file.

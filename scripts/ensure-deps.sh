@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Makes sure what building and testing TOLVEX needs is on this machine: installs what is missing with
 # apt-get when run as root on Debian, otherwise says what to install. `--tests` adds the test tools,
-# `--deb` the Debian packaging tools; with `--check` it never installs anything, only says what is missing
+# `--bench` the benchmarks' library, `--fuzz` the fuzzer's compiler, `--deb` the Debian packaging tools; with `--check` it never installs anything, only says what is missing
 # (`make install` uses it: installing TOLVEX never installs system packages).
 set -euo pipefail
 
-tests=false deb=false check=false
+tests=false bench=false fuzz=false deb=false check=false
 for argument in "$@"; do
   case "$argument" in
     --tests) tests=true ;;
+    --bench) bench=true ;;
+    --fuzz) fuzz=true ;;
     --deb) deb=true ;;
     --check) check=true ;;
-    *) echo "usage: $0 [--tests] [--deb] [--check]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--tests] [--bench] [--fuzz] [--deb] [--check]" >&2; exit 2 ;;
   esac
 done
 
@@ -37,7 +39,19 @@ if $tests; then
   # The man pages are linted.
   command -v mandoc >/dev/null || need+=(mandoc)
 fi
+if $bench; then
+  [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+  command -v python3 >/dev/null || need+=(python3)
+fi
+if $fuzz; then
+  command -v clang++ >/dev/null || need+=(clang)
+  # libFuzzer and the sanitizers' runtime for clang.
+  compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null ||
+    compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/*/libclang_rt.fuzzer*.a' >/dev/null || need+=(libclang-rt-dev)
+fi
 if $deb; then
+  # dpkg-buildpackage always asks for build-essential, which dpkg-dev only recommends.
+  dpkg -s build-essential >/dev/null 2>&1 || need+=(build-essential)
   command -v dpkg-buildpackage >/dev/null || need+=(dpkg-dev)
   command -v dh >/dev/null || need+=(debhelper)
   command -v lintian >/dev/null || need+=(lintian)

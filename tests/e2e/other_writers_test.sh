@@ -22,7 +22,7 @@ waits_for_the_lock() {
   e2e_press DC
   e2e_press F10
   e2e_wait_for_text "OK to update files? [Y/n]:"
-  flock one.nme sh -c "touch held; dd if=theirs.rec of=one.nme bs=11 seek=$channel conv=notrunc status=none
+  flock one.nme sh -c "dd if=theirs.rec of=one.nme bs=11 seek=$channel conv=notrunc status=none; touch held
                        until [ -e release ]; do sleep 0.02; done" &
   local holder=$!
   until [ -e held ]; do sleep 0.02; done

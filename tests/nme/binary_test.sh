@@ -62,4 +62,4 @@ chmod a-w OTHER.NME
 "$nme" clear other.nme 3 2>err; check "read-only: status" 2 $?
 check "read-only: the trouble" "nme: other.nme: cannot be written: it is read-only" "$(cat err)"
 
-finish
+checks_finish

@@ -15,7 +15,7 @@ wait_for() {  # wait_for FILE [TEXT]
     sleep 0.05
   done
   echo "FAIL: waited in vain for $1 ${2:-}"
-  failures=$((failures + 1))
+  FAILURES=$((FAILURES + 1))
   return 1
 }
 
@@ -89,4 +89,4 @@ check "SIGINT to the job: the edit written" "JAZZ" "$("$nme" get CH.NME 2)"
 check "SIGINT to the job: no copy left" "" "$(ls tmp)"
 set +m
 
-finish
+checks_finish

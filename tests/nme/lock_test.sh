@@ -55,4 +55,4 @@ touch release
 wait "$holder"
 check "gave up: the file as it was" "$before" "$(od -An -tx1 CHANNELS.NME)"
 
-finish
+checks_finish

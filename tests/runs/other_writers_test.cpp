@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "channels/channel_record.h"
 #include "platform/host/forwarding_files.h"
 #include "support/faulty_file_system.h"
 #include "support/lock_holder.h"
@@ -23,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using channels::RecordOf;
 using platform::KeystrokeForCharacter;
 
 constexpr const char* kUpdated = "Files have been updated.";
@@ -30,7 +32,6 @@ constexpr const char* kUpdated = "Files have been updated.";
 std::string One() { return ChannelFile(20, {"", "GENERAL", "SYSOPS", "NEWS", "ECHOS"}); }
 std::string Two() { return ChannelFile(10, {"", "GENERAL", "TALK", "NEWS2"}); }
 
-std::string Record(const std::string& name) { return name + std::string(11 - name.size(), '\0'); }
 // The bytes with record `channel` replaced by these 11 bytes.
 std::string With(std::string bytes, int channel, const std::string& record) {
   const auto at = static_cast<std::size_t>(channel) * 11;
@@ -97,16 +98,16 @@ TEST_F(OtherWritersTest, ARecordAnotherProgramChangedIsNeverOverwritten) {
   std::string tenChanged = One(), tenCleared = One();
   std::vector<Edit> tenEdits;
   for (int channel = 5; channel < 15; ++channel) {
-    tenChanged = With(tenChanged, channel, Record("T" + std::to_string(channel)));
+    tenChanged = With(tenChanged, channel, RecordOf("T" + std::to_string(channel)));
     tenEdits.push_back({1, channel, "M" + std::to_string(channel)});
   }
   const Case cases[] = {
       {"the same record, another name",
        false,
        {{1, 3, ""}},
-       With(One(), 3, Record("BYNME")),
+       With(One(), 3, RecordOf("BYNME")),
        Two(),
-       With(One(), 3, Record("BYNME")),
+       With(One(), 3, RecordOf("BYNME")),
        Two(),
        "ONE.NME was changed by another program while it was open: channel 3 now holds \"BYNME\" (code 288, "
        "sharing violation); nothing was written",
@@ -114,25 +115,26 @@ TEST_F(OtherWritersTest, ARecordAnotherProgramChangedIsNeverOverwritten) {
       {"the same record, the name the operator gives it",
        false,
        {{1, 3, "BYNME"}},
-       With(One(), 3, Record("BYNME")),
+       With(One(), 3, RecordOf("BYNME")),
        Two(),
-       With(One(), 3, Record("BYNME")),
+       With(One(), 3, RecordOf("BYNME")),
        Two(),
        ""},
       {"other records: both survive",
        false,
        {{1, 2, ""}, {1, 6, "MINE"}},
-       With(With(One(), 4, Record("THEIRS")), 30, Record("ADDED")),
+       With(With(One(), 4, RecordOf("THEIRS")), 30, RecordOf("ADDED")),
        Two(),
-       With(With(With(With(One(), 4, Record("THEIRS")), 30, Record("ADDED")), 2, Record("")), 6, Record("MINE")),
+       With(With(With(With(One(), 4, RecordOf("THEIRS")), 30, RecordOf("ADDED")), 2, RecordOf("")), 6,
+            RecordOf("MINE")),
        Two(),
        ""},
       {"a record with bytes after its name, as it was loaded",
        false,
        {{1, 5, "CD"}},
-       With(With(One(), 5, odd), 1, Record("OTHER")),
+       With(With(One(), 5, odd), 1, RecordOf("OTHER")),
        Two(),
-       With(With(One(), 5, Record("CD")), 1, Record("OTHER")),
+       With(With(One(), 5, RecordOf("CD")), 1, RecordOf("OTHER")),
        Two(),
        "",
        0,
@@ -140,9 +142,9 @@ TEST_F(OtherWritersTest, ARecordAnotherProgramChangedIsNeverOverwritten) {
       {"an unassigned record with bytes after its zero, as it was loaded",
        false,
        {{1, 7, "EF"}},
-       With(With(One(), 7, stray), 1, Record("OTHER")),
+       With(With(One(), 7, stray), 1, RecordOf("OTHER")),
        Two(),
-       With(With(One(), 7, Record("EF")), 1, Record("OTHER")),
+       With(With(One(), 7, RecordOf("EF")), 1, RecordOf("OTHER")),
        Two(),
        "",
        0,
@@ -150,9 +152,9 @@ TEST_F(OtherWritersTest, ARecordAnotherProgramChangedIsNeverOverwritten) {
       {"cleared by the other program",
        false,
        {{1, 4, "MINE"}},
-       With(One(), 4, Record("")),
+       With(One(), 4, RecordOf("")),
        Two(),
-       With(One(), 4, Record("")),
+       With(One(), 4, RecordOf("")),
        Two(),
        "ONE.NME was changed by another program while it was open: channel 4 is now unassigned (code 288, sharing "
        "violation); nothing was written",
@@ -167,18 +169,18 @@ TEST_F(OtherWritersTest, ARecordAnotherProgramChangedIsNeverOverwritten) {
        true,
        {{1, 1, ""}, {2, 2, "MINE"}},
        One(),
-       With(Two(), 2, Record("BYNME")),
+       With(Two(), 2, RecordOf("BYNME")),
        One(),
-       With(Two(), 2, Record("BYNME")),
+       With(Two(), 2, RecordOf("BYNME")),
        "TWO.NME was changed by another program while it was open: channel 2 now holds \"BYNME\" (code 288, "
        "sharing violation); nothing was written to either file",
        2},
       {"both files, one of them cut short",
        true,
        {{1, 3, ""}, {2, 3, "MINE"}},
-       With(One(), 3, Record("\xC9\xCDX")),
+       With(One(), 3, RecordOf("\xC9\xCDX")),
        ChannelFile(3, {"", "GENERAL", "TALK"}),
-       With(One(), 3, Record("\xC9\xCDX")),
+       With(One(), 3, RecordOf("\xC9\xCDX")),
        ChannelFile(3, {"", "GENERAL", "TALK"}),
        "ONE.NME and TWO.NME were changed by another program while they were open: ONE.NME's channel 3 now holds "
        "\"\u2554\u2550X\"; TWO.NME's channel 3 is no longer in the file (code 288, sharing violation); nothing was "
@@ -267,7 +269,7 @@ TEST_F(OtherWritersTest, OneFileNamedTwiceIsLockedOnce) {
     EXPECT_EQ(RunFiles(host, {{1, 2, ""}, {2, 3, ""}}, second), 0);
     EXPECT_TRUE(Updated()) << ECodeLine();
     EXPECT_EQ(host.locks, 1);
-    EXPECT_EQ(dir_.Read("one.nme"), With(With(One(), 2, Record("")), 3, Record("")));
+    EXPECT_EQ(dir_.Read("one.nme"), With(With(One(), 2, RecordOf("")), 3, RecordOf("")));
   }
 }
 
@@ -346,8 +348,8 @@ TEST_F(OtherWritersTest, AFileReplacedWhileItIsWrittenIsNotReportedAsUpdated) {
     EXPECT_EQ(dir_.Read(c.replaced), replacement);
     const std::string original = c.replaced == "one.nme" ? One() : Two();
     const std::string cleared = c.replaced == "one.nme"
-                                    ? With(With(With(original, 1, Record("")), 2, Record("")), 3, Record(""))
-                                    : With(With(original, 2, Record("")), 3, Record(""));
+                                    ? With(With(With(original, 1, RecordOf("")), 2, RecordOf("")), 3, RecordOf(""))
+                                    : With(With(original, 2, RecordOf("")), 3, RecordOf(""));
     EXPECT_EQ(dir_.Read("opened.keep"), cleared) << "every record went to the file that lost its name";
     EXPECT_EQ(Run().Program().Notes(), std::vector<std::string>{c.note});
   }

@@ -159,4 +159,4 @@ after_tab "a name with \":\"" "nme list ab:" "nme list ab:c.nme "
 after_tab "no name offered for NAME" "nme set x.nme 12 " "nme set x.nme 12 "
 after_tab "tolvex after two files" "tolvex x.nme x.nme " "tolvex x.nme x.nme "
 
-shell_finish
+checks_finish

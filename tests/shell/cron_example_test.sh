@@ -61,4 +61,4 @@ done
 # Without a temporary file the check does not run: cron mails what mktemp said, never an empty body.
 check_has "no temporary file: mktemp's words for cron to mail" "mktemp" "$(cat cron.out)"
 
-shell_finish
+checks_finish

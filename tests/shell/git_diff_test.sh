@@ -64,4 +64,4 @@ check_has "a change no line shows: --stat names the file" "bbs/CHANNELS.NME" "$(
 check_has "a change no line shows: without the driver" "Binary files" "$(git diff --no-textconv)"
 check "the driver's temporary files are gone" "" "$(ls -A "$TMPDIR")"
 
-shell_finish
+checks_finish

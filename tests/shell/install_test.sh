@@ -91,4 +91,4 @@ check "ensure-deps.sh --check: fails" 1 $?
 check_has "ensure-deps.sh --check: names what is missing" "install: cmake" "$(cat err)"
 check "ensure-deps.sh --check: never calls apt-get" "no" "$([ -e apt.log ] && echo yes || echo no)"
 
-shell_finish
+checks_finish

@@ -4,9 +4,10 @@
 #   source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 #   shell_init "$@"
 # It works in $WORK (a fresh temporary directory, its working directory, removed at the end), counts
-# failures with `check` and ends with `shell_finish`. `shell_interactive` starts an interactive bash in a
-# tmux pane of its own (a private server, -L), which `after_tab` types into.
+# failures with the checks of tests/support/checks.sh and ends with `checks_finish`. `shell_interactive`
+# starts an interactive bash in a tmux pane of its own (a private server, -L), which `after_tab` types into.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 shell_init() {
   if [ $# -lt 3 ] || [ ! -x "$1" ] || [ ! -x "$2" ] || [ ! -d "$3" ]; then
@@ -21,40 +22,6 @@ shell_init() {
   SOCKET="tolvex-shell-$$"
   trap 'tmux -L "$SOCKET" kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
   cd "$WORK" || exit 1
-  FAILURES=0
-}
-
-check() {  # check WHAT EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then
-    printf 'FAIL: %s\n  expected: [%s]\n  actual:   [%s]\n' "$1" "$2" "$3"
-    FAILURES=$((FAILURES + 1))
-  fi
-}
-
-check_has() {  # check_has WHAT NEEDLE HAYSTACK
-  case "$3" in
-    *"$2"*) ;;
-    *)
-      printf 'FAIL: %s\n  expected to hold: [%s]\n  actual: [%s]\n' "$1" "$2" "$3"
-      FAILURES=$((FAILURES + 1))
-      ;;
-  esac
-}
-
-check_lacks() {  # check_lacks WHAT NEEDLE HAYSTACK
-  case "$3" in
-    *"$2"*)
-      printf 'FAIL: %s\n  expected not to hold: [%s]\n  actual: [%s]\n' "$1" "$2" "$3"
-      FAILURES=$((FAILURES + 1))
-      ;;
-  esac
-}
-
-# The 11-byte record of a name: the name, then zero bytes.
-record() {
-  local LC_ALL=C  # bytes, not characters
-  printf '%s' "$1"
-  head -c $((11 - ${#1})) /dev/zero
 }
 
 pane() { tmux -L "$SOCKET" -f /dev/null "$@"; }
@@ -90,10 +57,3 @@ after_tab() {
   pane send-keys -t 0 C-a C-k
 }
 
-shell_finish() {
-  if [ "$FAILURES" -gt 0 ]; then
-    echo "FAIL: $FAILURES check(s)"
-    exit 1
-  fi
-  echo "PASS"
-}
