@@ -14,6 +14,14 @@ std::string RecordOf(std::string_view name) {
   return record;
 }
 
+bool HoldsAlready(std::string_view there, std::string_view wanted) {
+  return there.empty() ? wanted.find_first_not_of('\0') == std::string_view::npos : there == wanted;
+}
+
+bool ChangedInTheWay(std::string_view read, std::string_view now, std::string_view wanted) {
+  return now != read && !HoldsAlready(now, wanted);
+}
+
 std::vector<ReadBackStretch> ReadBackStretches(std::span<const std::int32_t> channels) {
   constexpr std::int32_t kGapRecords = 16 * 1024 / kRecordBytes;
   constexpr std::int32_t kRecordsPerRead = 0xFFFF / kRecordBytes;

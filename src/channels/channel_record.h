@@ -33,6 +33,13 @@ std::string RecordName(std::string_view record);
 // The record of a name: its first 10 bytes, then zero bytes to 11.
 std::string RecordOf(std::string_view name);
 
+// Whether a record as a file holds it (`there`, empty beyond the file's end) is already `wanted`: beyond the
+// end a channel is unassigned, as a record of zero bytes says too.
+bool HoldsAlready(std::string_view there, std::string_view wanted);
+// Whether another program's change stands in the way of writing `wanted`: the record as it stands `now` is
+// neither what was read before (`read`; both empty beyond the file's end) nor already what is wanted.
+bool ChangedInTheWay(std::string_view read, std::string_view now, std::string_view wanted);
+
 // The stretches of records that a writer reads back in one read each, before it writes records at these
 // channels (ascending): neighbouring channels, and channels whose records lie less than 16 KB apart (reading
 // the records between costs less than another read), as far as one transfer of 65,535 bytes reaches. Each

@@ -367,9 +367,7 @@ void ChannelTable::CheckNoOtherWriter(const ToWrite& toWrite) {
         if (now == loaded) continue;
         state_.CurrentElement = static_cast<std::int16_t>(channels[k]);
         GetEntry();
-        // It holds already what the operator wants; beyond the file's end a channel is unassigned.
-        const std::string wanted = HalfOf(state_.WorkEntry, file);
-        if (now == wanted || (!now && wanted.find_first_not_of('\0') == std::string::npos)) continue;
+        if (!ChangedInTheWay(loaded.value_or(""), now.value_or(""), HalfOf(state_.WorkEntry, file))) continue;
         changedByAnother_.push_back({file, channels[k], now});
       }
     }

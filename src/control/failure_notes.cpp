@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "channels/file_services.h"
 #include "control/code_words.h"
 #include "platform/host/host_files.h"
 #include "text/cp437.h"
@@ -140,7 +141,7 @@ std::string FileFailureNote(const run::RunState& run, const channels::ChannelTab
       return Sentence(name + " cannot be opened for reading and writing", words, label, kNothingChanged);
     case Stage::Reading: return Sentence(name + " cannot be read", words, label, kNothingChanged);
     case Stage::Locking:
-      if (run.ECode == 256 + 33)
+      if (run.ECode == channels::DosErrorCode(platform::dos_error::LockViolation))
         return name + " is locked by another program, which did not let go of it within " +
                Seconds(platform::kLockWaitMilliseconds) + " (" + label + "); " + kNothingChanged;
       return Sentence(name + " cannot be locked for the update", words, label, kNothingChanged);

@@ -15,8 +15,6 @@ using channels::kRecordBytes;
 
 bool DiskCannotTakeIt(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
-bool AllZero(std::string_view record) { return record.find_first_not_of('\0') == std::string_view::npos; }
-
 // What stands in the file now where each change goes: its bytes as far as the file reaches (fewer than 11 at
 // the piece at its end, none beyond it), read once for each stretch of nearby records.
 std::vector<std::string> ReadBack(Io& io, const ChannelFile& file, std::span<const RecordChange> changes) {
@@ -66,12 +64,10 @@ std::vector<std::string> Hold(Io& io, ChannelFile& file, std::span<const RecordC
   int count = 0;
   for (std::size_t k = 0; k < changes.size(); ++k) {
     const std::string_view read = file.Record(changes[k].channel);  // empty beyond the end
-    const std::string& there = now[k];
-    const bool whole = there.size() == kRecordBytes;
-    const bool asRead = whole ? there == read : read.empty();
-    const bool asWanted = whole ? there == changes[k].record : AllZero(changes[k].record);
-    if (asRead || asWanted) continue;
-    if (count++ < kShown) changed += (changed.empty() ? "" : ", ") + HoldsNow(changes[k].channel, there);
+    // A piece of fewer than 11 bytes at the end is no record: the channel is beyond the end.
+    const std::string_view there = now[k].size() == kRecordBytes ? std::string_view(now[k]) : std::string_view();
+    if (!channels::ChangedInTheWay(read, there, changes[k].record)) continue;
+    if (count++ < kShown) changed += (changed.empty() ? "" : ", ") + HoldsNow(changes[k].channel, now[k]);
   }
   if (count > kShown) changed += ", and " + std::to_string(count - kShown) + " more";
   if (count > 0)

@@ -18,13 +18,11 @@ namespace {
 
 using channels::kRecordBytes;
 
-bool AllZero(std::string_view record) { return record.find_first_not_of('\0') == std::string_view::npos; }
-
 // The change that gives `channel` this record, unless the file holds it already. A channel beyond the end
 // of the file counts as unassigned, so leaving it unassigned writes nothing.
 void AddChange(std::vector<RecordChange>& changes, const ChannelFile& file, int channel, std::string record) {
   const std::string_view there = file.Record(channel);
-  if (there.empty() ? AllZero(record) : there == record) return;
+  if (channels::HoldsAlready(there, record)) return;
   changes.push_back({channel, std::move(record)});
 }
 

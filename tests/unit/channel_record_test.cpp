@@ -69,5 +69,29 @@ TEST(ChannelRecord, ATypedNameThatCannotBeWritten) {
   }
 }
 
+// Another program's change to a record stops a write unless the record is as it was read or holds already
+// what is to be written; beyond the file's end (empty) a channel is unassigned.
+TEST(ChannelRecord, AChangeByAnotherStandsInTheWayOnlyWhereItMatters) {
+  const std::string news = RecordOf("NEWS"), talk = RecordOf("TALK"), unassigned = RecordOf("");
+  struct Case {
+    const char* name;
+    std::string read, now, wanted;
+    bool inTheWay;
+  };
+  const Case cases[] = {
+      {"as read", news, news, talk, false},
+      {"changed to what is wanted", news, talk, talk, false},
+      {"changed to something else", news, RecordOf("JAZZ"), talk, true},
+      {"cut off, and to be cleared", news, "", unassigned, false},
+      {"cut off, and to be named", news, "", talk, true},
+      {"beyond the end as read", "", "", talk, false},
+      {"added since, and to be cleared", "", news, unassigned, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ChangedInTheWay(c.read, c.now, c.wanted), c.inTheWay);
+  }
+}
+
 }  // namespace
 }  // namespace tolvex::channels

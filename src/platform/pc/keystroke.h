@@ -19,21 +19,14 @@ namespace character {
 inline constexpr std::uint8_t None = 0, Backspace = 8, Tab = 9, Enter = 13, Escape = 27;
 }  // namespace character
 
-// Scan codes the enhanced PC keyboard reports: those of the keys with a character (ESC, Backspace, TAB,
-// ENTER, the blank), and those of the keys without one, alone and with Shift, Ctrl or Alt.
+// Scan codes of the keys the program reacts to (the front's table holds every code a PC keyboard reports).
 namespace scan {
 inline constexpr std::uint8_t Escape = 1, Backspace = 14, Tab = 15, Enter = 28, Space = 57;
-// F1 to F10 are 59 to 68, with Shift 84 to 93, with Ctrl 94 to 103, with Alt 104 to 113.
-inline constexpr std::uint8_t F1 = 59, F10 = 68, ShiftF1 = 84, CtrlF1 = 94, AltF1 = 104;
-inline constexpr std::uint8_t F11 = 133, F12 = 134, ShiftF11 = 135, ShiftF12 = 136, CtrlF11 = 137, CtrlF12 = 138,
-                              AltF11 = 139, AltF12 = 140;
-inline constexpr std::uint8_t Home = 71, Up = 72, PageUp = 73, Left = 75, Centre = 76, Right = 77, End = 79, Down = 80,
+inline constexpr std::uint8_t F1 = 59, F10 = 68, F11 = 133, F12 = 134;
+inline constexpr std::uint8_t Home = 71, Up = 72, PageUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
                               PageDown = 81, Insert = 82, Delete = 83;
 inline constexpr std::uint8_t CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117, CtrlPageDown = 118, CtrlHome = 119,
-                              CtrlPageUp = 132, CtrlUp = 141, CtrlCentre = 143, CtrlDown = 145, CtrlInsert = 146,
-                              CtrlDelete = 147, CtrlTab = 148;
-inline constexpr std::uint8_t AltHome = 151, AltUp = 152, AltPageUp = 153, AltLeft = 155, AltRight = 157, AltEnd = 159,
-                              AltDown = 160, AltPageDown = 161, AltInsert = 162, AltDelete = 163, AltTab = 165;
+                              CtrlPageUp = 132;
 }  // namespace scan
 
 // The keystroke a US PC keyboard gives for a typed code page 437 character: letters, digits and
