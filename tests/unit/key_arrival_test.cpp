@@ -75,7 +75,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {kCtrlLeft}},
         ArrivalCase{"lone_escape_after_the_delay", {{0.0, "\033"}}, 0.2, {kEscape}},
         ArrivalCase{"escape_then_a_key_after_the_delay", {{0.0, "\033"}, {0.030, "a"}}, 0.2, {kEscape, kLetterA}},
-        ArrivalCase{"begun_sequence_dropped_after_the_delay", {{0.0, "\033[1;"}, {0.050, "a"}}, 0.2, {kLetterA}}),
+        ArrivalCase{"begun_sequence_dropped_after_the_delay", {{0.0, "\033[1;"}, {0.050, "a"}}, 0.2, {kLetterA}},
+        // A terminal's report is passed over whole, even when it comes in pieces further apart than the delay.
+        ArrivalCase{"report_split_across_the_delay",
+                    {{0.0, "\033]11;rgb:0000/"}, {0.100, "0000/0000\033\\"}, {0.150, "a"}},
+                    0.3,
+                    {kLetterA}},
+        // Alt+Shift+X with keys bunched behind it looks like the start of a string: given up in time, so
+        // that what is typed afterwards are keys again, an ESC the string ended on included.
+        ArrivalCase{
+            "string_that_never_ends_is_given_up", {{0.0, "\033Xab\r"}, {0.2, "c"}, {0.7, "a"}}, 1.0, {kLetterA}},
+        ArrivalCase{"typing_on_does_not_stretch_a_string",
+                    {{0.0, "\033Xa"}, {0.2, "b"}, {0.4, "c"}, {0.6, "a"}},
+                    1.0,
+                    {kLetterA}},
+        ArrivalCase{"escape_ending_a_string_given_up_is_the_escape_key", {{0.0, "\033Xa\033"}}, 1.0, {kEscape}}),
     [](const auto& param) { return std::string(param.param.label); });
 
 TEST(KeyArrival, HasADeadlineOnlyWhileBytesWaitAndCountsItFromTheLastOne) {
@@ -95,8 +109,12 @@ TEST(KeyArrival, HasADeadlineOnlyWhileBytesWaitAndCountsItFromTheLastOne) {
   read("A", 2.04);
   EXPECT_EQ(arrival.Deadline(), std::nullopt);
   EXPECT_EQ(keys, (std::vector<PcKey>{kLetterA, kUp}));
-  // A terminal report begun waits for its end, not for the clock.
+  // A terminal report begun may go on past the escape delay: its time counts from its start.
   read("\033]11;rgb:0", 3.0);
+  EXPECT_EQ(arrival.Deadline(), 3.0 + KeyArrival::kControlStringSeconds);
+  read("000/0", 3.1);
+  EXPECT_EQ(arrival.Deadline(), 3.0 + KeyArrival::kControlStringSeconds);
+  read("000\a", 3.2);
   EXPECT_EQ(arrival.Deadline(), std::nullopt);
 }
 

@@ -434,6 +434,14 @@ void KeyDecoder::Feed(std::span<const std::uint8_t> bytes, std::vector<PcKey>& k
   for (const std::uint8_t b : bytes) Take(b, keys);
 }
 
+void KeyDecoder::EndControlString(std::vector<PcKey>& keys) {
+  const bool afterEscape = string_ == InString::AfterEscape;
+  string_ = InString::No;
+  if (!afterEscape) return;
+  pending_.push_back(kEscape);
+  Flush(keys);
+}
+
 void KeyDecoder::Flush(std::vector<PcKey>& keys) {
   skipping_ = false;
   // A string begun as it settles takes what follows its introducer; what it leaves is settled in turn.

@@ -32,12 +32,16 @@ class KeyDecoder {
   // that are complete.
   void Feed(std::span<const std::uint8_t> bytes, std::vector<PcKey>& keys);
   // Whether bytes wait for more to complete them within the escape delay (a lone ESC, a sequence begun, a
-  // UTF-8 character begun). A control string begun does not count: it lasts to its end, however slowly it
-  // arrives.
+  // UTF-8 character begun). A control string begun does not count: it may go on past the delay.
   bool Waiting() const { return !pending_.empty() || skipping_; }
   // The escape delay passed with nothing more: settle what waits (a lone ESC is the ESC key; a begun
   // sequence or character that can never complete is dropped) and append the result.
   void Flush(std::vector<PcKey>& keys);
+  // Whether a control string has begun and not ended.
+  bool InControlString() const { return string_ != InString::No; }
+  // A control string that never ended (Alt+Shift+P typed with more keys at once looks like a DCS): what it
+  // took is dropped and what comes next is keys again; an ESC it ended on is the ESC key.
+  void EndControlString(std::vector<PcKey>& keys);
 
  private:
   // What the bytes at the front of the pending ones make: how many they are and what they give.
