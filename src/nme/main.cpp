@@ -10,6 +10,7 @@
 
 int main(int argc, char** argv) {
   namespace platform = tolvex::platform;
+  platform::OpenMissingStandardStreams();
   platform::HeldSignals signals;  // first: what is ignored now stays ignored
   platform::IgnoreFileSizeSignal();
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -42,6 +42,11 @@ printf '2\tJAZZ\n' | "$nme" apply channels.nme --dry-run >out; check "apply --dr
 "$nme" list channels.nme >/dev/full 2>err; check "full output: status" 2 $?
 check "full output: the reason" "nme: the output cannot be written: the disk is full" "$(cat err)"
 
+# Started without standard output and error: what nme says goes nowhere, never into the file it opened.
+before="$(od -An -tx1 channels.nme)"
+"$nme" clear channels.nme 1-2 --dry-run >&- 2>&-; check "closed streams: status" 0 $?
+check "closed streams: the file as it was" "$before" "$(od -An -tx1 channels.nme)"
+
 "$nme" set channels.nme 2 Zürich; check "set: status" 0 $?
 check "set: the name back" "Zürich" "$("$nme" get channels.nme 2)"
 check "set: the record" "5a 81 72 69 63 68 00 00 00 00 00" "$(od -An -tx1 -j22 -N11 channels.nme | xargs)"

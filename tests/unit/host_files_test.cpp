@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,32 @@ TEST(HostLockTest, TakesTheLockItRunsUnderAndWaitsForAnyOther) {
   EXPECT_EQ(host.Lock(mine, 0), 0);
   close(starters);
   host.Close(mine);
+}
+
+}  // namespace
+}  // namespace tolvex::testing
+
+namespace tolvex::testing {
+namespace {
+
+// A program started with `2>&-` gets /dev/null there, so that the next file it opens does not become its
+// standard error. In a child, which may close its own streams.
+TEST(StandardStreamsTest, AMissingOneIsOpenedOnDevNull) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(1);
+    close(2);
+    platform::OpenMissingStandardStreams();
+    struct stat null {
+    }, out{}, err{};
+    const bool ok = stat("/dev/null", &null) == 0 && fstat(1, &out) == 0 && fstat(2, &err) == 0 &&
+                    out.st_rdev == null.st_rdev && err.st_rdev == null.st_rdev && open("/dev/null", O_RDONLY) > 2;
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

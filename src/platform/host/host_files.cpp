@@ -13,6 +13,16 @@
 #include <memory>
 
 namespace tolvex::platform {
+
+void OpenMissingStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open gives the lowest free number, which is this one; not close-on-exec, since a child shares them.
+    const int opened = open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) close(opened);
+  }
+}
+
 namespace {
 
 int Failed() { return -errno; }

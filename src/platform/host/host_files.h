@@ -109,6 +109,11 @@ class HostFileSystem {
   virtual std::string CurrentDirectory() = 0;
 };
 
+// Puts /dev/null on each of standard input, output and error that the program was started without
+// (`2>&-`), before anything else is opened: otherwise the first file opened would take that number, and
+// what the program says on it would be written into that file. Call it first thing in main.
+void OpenMissingStandardStreams();
+
 // The real thing, over POSIX.
 class PosixFileSystem final : public HostFileSystem {
  public:

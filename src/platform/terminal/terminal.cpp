@@ -57,6 +57,7 @@ std::optional<std::string> TerminalProblem(termios& shell) {
 }
 
 int RunInTerminal(int argc, char** argv, const std::function<RunOutcome(Pc&, const std::string&)>& program) {
+  OpenMissingStandardStreams();
   // The heap is never handed back to the host during a run: a run is short, and memory freed at the top
   // of the heap (a directory's read buffer) would otherwise go back and its pages be faulted in again.
   mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
