@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "support/lock_holder.h"
 #include "support/temp_dir.h"
@@ -104,6 +106,28 @@ TEST(HostLockTest, TakesTheLockItRunsUnderAndWaitsForAnyOther) {
 
 namespace tolvex::testing {
 namespace {
+
+// A FIFO opened to be read before any writer has come reads as what the writer sends, never as empty.
+TEST(HostFifoTest, AFifoWithoutAWriterYetIsWaitedFor) {
+  TempDir dir;
+  const std::string path = (dir.Path() / "fifo").string();
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a writer that comes after the reader
+    const int fd = open(path.c_str(), O_WRONLY);
+    EXPECT_EQ(write(fd, "abc", 3), 3);
+    close(fd);
+  });
+  platform::PosixFileSystem host;
+  const int fd = host.Open(path, platform::HostAccess::Read);
+  ASSERT_GE(fd, 0);
+  std::string got;
+  char buffer[16];
+  for (ssize_t n; (n = host.Read(fd, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+  writer.join();
+  host.Close(fd);
+  EXPECT_EQ(got, "abc");
+}
 
 // A program started with `2>&-` gets /dev/null there, so that the next file it opens does not become its
 // standard error. In a child, which may close its own streams.

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,9 +87,18 @@ int PosixFileSystem::Open(const std::string& path, HostAccess access) {
   const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return Failed();
   struct stat st {};
-  if (fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || (S_ISFIFO(st.st_mode) && access == HostAccess::Read))) {
+  const bool known = fstat(fd, &st) == 0;
+  const bool fifoToRead = known && S_ISFIFO(st.st_mode) && access == HostAccess::Read;
+  if (known && (S_ISREG(st.st_mode) || fifoToRead)) {
     const int status = fcntl(fd, F_GETFL);
     if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  }
+  // A FIFO no writer has opened yet reads as empty at once: wait, as cat does, for a writer's bytes or for
+  // its close.
+  if (fifoToRead) {
+    pollfd ready{fd, POLLIN, 0};
+    while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+    }
   }
   return fd;
 }

@@ -49,7 +49,8 @@ class HostFileSystem {
  public:
   virtual ~HostFileSystem() = default;
   // Opens an existing file without creating, truncating or blocking on it; fd or -errno. The reads of a
-  // regular file, and of a FIFO opened to be read, then wait for their bytes as usual.
+  // regular file, and of a FIFO opened to be read, then wait for their bytes as usual; a FIFO to be read is
+  // opened once a writer has sent bytes or come and gone.
   virtual int Open(const std::string& path, HostAccess access) = 0;
   virtual int Close(int fd) = 0;
   virtual ssize_t Read(int fd, void* buffer, std::size_t count) = 0;
