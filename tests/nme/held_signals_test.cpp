@@ -1,6 +1,6 @@
-// The host's holding of SIGHUP, SIGINT, SIGQUIT and SIGTERM: a signal that arrives while they are held
-// waits, and Release hands it back instead of letting it end the process; one ignored at the start stays
-// ignored. EndBySignal then ends a process as the signal would have, for its parent to see.
+// The host's holding of the terminating signals (SIGHUP, SIGINT, SIGTERM, SIGXCPU, SIGUSR1 ...): a signal that arrives
+// while they are held waits, and Release hands it back instead of letting it end the process; one ignored at the start
+// stays ignored. EndBySignal then ends a process as the signal would have, for its parent to see.
 #include "platform/host/held_signals.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace tolvex::platform {
 namespace {
 
 TEST(HeldSignals, ASignalThatArrivesWhileHeldIsHandedBack) {
-  for (const int number : kTerminationSignals) {
+  for (const int number : TerminatingSignals()) {
     HeldSignals signals;
     signals.Hold();
     ASSERT_EQ(raise(number), 0);
@@ -46,15 +46,15 @@ TEST(HeldSignals, TheMaskIsAsItWasAfterwards) {
     signals.Hold();
     sigset_t during;
     sigprocmask(SIG_BLOCK, nullptr, &during);
-    for (const int number : kTerminationSignals) EXPECT_EQ(sigismember(&during, number), 1);
+    for (const int number : TerminatingSignals()) EXPECT_EQ(sigismember(&during, number), 1);
   }  // released on the way out
   sigprocmask(SIG_BLOCK, nullptr, &after);
-  for (const int number : kTerminationSignals) EXPECT_EQ(sigismember(&after, number), sigismember(&before, number));
+  for (const int number : TerminatingSignals()) EXPECT_EQ(sigismember(&after, number), sigismember(&before, number));
 }
 
 // As under nohup or after trap '' HUP: the signal is neither held nor handed back, it simply does nothing.
 TEST(HeldSignals, ASignalIgnoredAtTheStartStaysIgnored) {
-  for (const int number : kTerminationSignals) {
+  for (const int number : TerminatingSignals()) {
     struct sigaction ignore {
     }, previous{};
     ignore.sa_handler = SIG_IGN;
@@ -82,7 +82,7 @@ void NoteIt(int) {}
 // In a child that caught the signal and still blocks it, as the programs do when they end: the parent sees
 // the signal, and no core.
 TEST(EndBySignal, TheParentSeesTheSignal) {
-  for (const int number : kTerminationSignals) {
+  for (const int number : TerminatingSignals()) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -14,17 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host/held_signals.h"
+
 extern char** environ;
 
 namespace tolvex::platform {
 namespace {
-
-constexpr std::array<int, 4> kWatched = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-
-bool Ignored(int number) {
-  struct sigaction now {};
-  return sigaction(number, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
-}
 
 // The next signal a signalfd holds, 0 when it holds none (or cannot be read).
 int TakeSignal(int fd) {
@@ -105,7 +100,7 @@ void PosixEditorHost::Watch() {
   if (watching_) return;
   sigemptyset(&watched_);
   // A signal ignored from the start stays ignored: it is no news.
-  for (const int number : kWatched)
+  for (const int number : TerminatingSignals())
     if (!Ignored(number)) sigaddset(&watched_, number);
   if (sigprocmask(SIG_BLOCK, &watched_, &previousMask_) != 0) return;
   signals_ = signalfd(-1, &watched_, SFD_CLOEXEC | SFD_NONBLOCK);

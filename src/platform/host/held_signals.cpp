@@ -6,6 +6,14 @@
 
 namespace tolvex::platform {
 
+std::vector<int> TerminatingSignals() {
+  std::vector<int> signals = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                              SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+  // The real-time signals end a program too; those the C library keeps for itself lie below SIGRTMIN.
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+  return signals;
+}
+
 bool Ignored(int signal) {
   struct sigaction now {};
   return sigaction(signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN;
@@ -13,7 +21,7 @@ bool Ignored(int signal) {
 
 HeldSignals::HeldSignals() {
   sigemptyset(&held_);
-  for (const int number : kTerminationSignals)
+  for (const int number : signals_)
     if (!Ignored(number)) sigaddset(&held_, number);
 }
 
@@ -34,7 +42,7 @@ int HeldSignals::Release() {
   sigset_t pending;
   const sigset_t& previous = previousMask_;
   if (sigpending(&pending) == 0) {
-    for (const int number : kTerminationSignals) {
+    for (const int number : signals_) {
       // A signal already held back by the caller before Hold stays pending for the caller.
       if (sigismember(&held_, number) != 1 || sigismember(&pending, number) != 1 || sigismember(&previous, number) == 1)
         continue;
@@ -53,7 +61,7 @@ int HeldSignals::Release() {
 int HeldSignals::Waiting() {
   sigset_t pending;
   if (!holding_ || sigpending(&pending) != 0) return 0;
-  for (const int number : kTerminationSignals)
+  for (const int number : signals_)
     if (sigismember(&held_, number) == 1 && sigismember(&pending, number) == 1 &&
         sigismember(&previousMask_, number) != 1)
       return number;

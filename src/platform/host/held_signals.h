@@ -1,16 +1,18 @@
 #pragma once
-// The signals that end a program from outside (SIGHUP, SIGINT, SIGQUIT, SIGTERM), held back while a file is
-// being written, so that none of them can stop the program half-way through a record. One that arrives
+// The signals that end a program from outside (SIGHUP, SIGINT, SIGTERM, a CPU limit's SIGXCPU, a stray
+// SIGUSR1 ...), held back while a file is being written, so that none of them can stop the program half-way
+// through its records. One that arrives
 // meanwhile waits, the writer finishes the file, and the program then ends of it (EndBySignal). One that was
 // ignored when the program started (nohup, trap '' HUP) is never held: it stays ignored.
 #include <signal.h>
 
-#include <array>
+#include <vector>
 
 namespace tolvex::platform {
 
-// The signals a held run waits for (of them, those not ignored at the start).
-inline constexpr std::array<int, 4> kTerminationSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+// Every signal that ends a program unless caught and that can be caught, the faults (SIGSEGV ...) aside:
+// HUP, INT, QUIT, TERM and the rest whose default is to end the program, the real-time ones included.
+std::vector<int> TerminatingSignals();
 
 class TerminationSignals {
  public:
@@ -42,7 +44,8 @@ class HeldSignals final : public TerminationSignals {
   int Waiting() override;
 
  private:
-  sigset_t held_{};  // the signals Hold holds
+  std::vector<int> signals_ = TerminatingSignals();
+  sigset_t held_{};  // the signals Hold holds: those of signals_ not ignored at the start
   bool holding_ = false;
   sigset_t previousMask_{};  // the mask before Hold
   int arrived_ = 0;

@@ -11,13 +11,7 @@
 
 namespace tolvex::platform {
 
-std::vector<int> SignalChannel::Terminating() {
-  std::vector<int> signals = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
-                              SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
-  // The real-time signals end a program too; those the C library keeps for itself lie below SIGRTMIN.
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
-  return signals;
-}
+std::vector<int> SignalChannel::Terminating() { return TerminatingSignals(); }
 
 std::vector<int> SignalChannel::Taken() {
   std::vector<int> signals = Terminating();
