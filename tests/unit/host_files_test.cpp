@@ -98,6 +98,17 @@ TEST(HostLockTest, TakesTheLockItRunsUnderAndWaitsForAnyOther) {
   ASSERT_EQ(flock(starters, LOCK_EX), 0);
   EXPECT_EQ(host.Lock(mine, 0), 0);
   close(starters);
+
+  // A shared lock the starter holds is the starter's, for readers: it is neither taken over nor made
+  // exclusive through the starter's open file, which keeps it as it was.
+  host.Unlock(mine);
+  const int reader = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(reader, LOCK_SH), 0);
+  EXPECT_EQ(host.Lock(mine, 0), -EWOULDBLOCK);
+  const int anotherReader = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_EQ(flock(anotherReader, LOCK_SH | LOCK_NB), 0);
+  close(anotherReader);
+  close(reader);
   host.Close(mine);
 }
 

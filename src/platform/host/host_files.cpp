@@ -56,9 +56,26 @@ struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 
+// Whether an open file of ours holds the whole file's exclusive flock: the kernel lists the locks of an
+// open file in its fdinfo ("lock:\t1: FLOCK  ADVISORY  WRITE ..."). Looked at, never taken: taking it
+// through another's open file would keep it there after we let go.
+bool HoldsExclusiveFlock(long fd) {
+  const std::string path = "/proc/self/fdinfo/" + std::to_string(fd);
+  const int info = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (info < 0) return false;
+  std::string text;
+  char buffer[1024];
+  for (ssize_t n; (n = read(info, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  close(info);
+  for (std::size_t at = text.find("lock:"); at != std::string::npos; at = text.find("lock:", at + 1)) {
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    if (line.find(" FLOCK ") != std::string::npos && line.find(" WRITE ") != std::string::npos) return true;
+  }
+  return false;
+}
+
 // Whether the lock is held for us by whoever started us: `flock FILE command` holds it on an open file that
-// the command inherits, and taking the lock through that descriptor succeeds where one's own open of the
-// file must wait for it.
+// the command inherits, while one's own open of the file must wait for it.
 bool LockedThroughInherited(int fd) {
   struct stat mine {};
   if (fstat(fd, &mine) != 0) return false;
@@ -72,7 +89,7 @@ bool LockedThroughInherited(int fd) {
     if (fstat(static_cast<int>(other), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != mine.st_dev ||
         st.st_ino != mine.st_ino)
       continue;
-    if (flock(static_cast<int>(other), LOCK_EX | LOCK_NB) == 0) return true;
+    if (HoldsExclusiveFlock(other)) return true;
   }
   return false;
 }
