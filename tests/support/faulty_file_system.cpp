@@ -5,8 +5,8 @@
 
 namespace tolvex::testing {
 
-FaultyFileSystem::FaultyFileSystem() : inner_(own_) {}
-FaultyFileSystem::FaultyFileSystem(platform::HostFileSystem& inner) : inner_(inner) {}
+FaultyFileSystem::FaultyFileSystem() : ForwardingFileSystem(own_) {}
+FaultyFileSystem::FaultyFileSystem(platform::HostFileSystem& inner) : ForwardingFileSystem(inner) {}
 
 void FaultyFileSystem::Fail(HostCall kind, int nth, int error, bool fromThenOn) {
   faults_.push_back({kind, nth, error, fromThenOn, 0});
@@ -34,7 +34,7 @@ std::optional<FaultyFileSystem::Fault> FaultyFileSystem::Next(HostCall kind, int
 
 int FaultyFileSystem::Open(const std::string& path, platform::HostAccess access) {
   if (const auto fault = Next(HostCall::Open, -1); fault && fault->error != 0) return -fault->error;
-  const int fd = inner_.Open(path, access);
+  const int fd = Inner().Open(path, access);
   events_.back().fd = fd < 0 ? -1 : fd;
   if (fd >= 0) open_.insert(fd);
   return fd;
@@ -42,7 +42,7 @@ int FaultyFileSystem::Open(const std::string& path, platform::HostAccess access)
 
 int FaultyFileSystem::Close(int fd) {
   const auto fault = Next(HostCall::Close, fd);
-  const int closed = inner_.Close(fd);
+  const int closed = Inner().Close(fd);
   open_.erase(fd);  // closed whatever the close reports
   return fault && fault->error != 0 ? -fault->error : closed;
 }
@@ -50,88 +50,71 @@ int FaultyFileSystem::Close(int fd) {
 ssize_t FaultyFileSystem::Read(int fd, void* buffer, std::size_t count) {
   const auto fault = Next(HostCall::Read, fd);
   if (fault && fault->error != 0) return -fault->error;
-  return inner_.Read(fd, buffer, fault ? std::min(count, fault->count) : count);
+  return Inner().Read(fd, buffer, fault ? std::min(count, fault->count) : count);
 }
 
 ssize_t FaultyFileSystem::Write(int fd, const void* buffer, std::size_t count) {
   const auto fault = Next(HostCall::Write, fd);
   if (fault && fault->error != 0) return -fault->error;
-  return inner_.Write(fd, buffer, fault ? std::min(count, fault->count) : count);
+  return Inner().Write(fd, buffer, fault ? std::min(count, fault->count) : count);
 }
 
 ssize_t FaultyFileSystem::ReadAt(int fd, void* buffer, std::size_t count, off_t offset) {
   const auto fault = Next(HostCall::Read, fd);
   if (fault && fault->error != 0) return -fault->error;
-  return inner_.ReadAt(fd, buffer, fault ? std::min(count, fault->count) : count, offset);
+  return Inner().ReadAt(fd, buffer, fault ? std::min(count, fault->count) : count, offset);
 }
 
 ssize_t FaultyFileSystem::WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) {
   const auto fault = Next(HostCall::Write, fd);
   if (fault && fault->error != 0) return -fault->error;
-  return inner_.WriteAt(fd, buffer, fault ? std::min(count, fault->count) : count, offset);
+  return Inner().WriteAt(fd, buffer, fault ? std::min(count, fault->count) : count, offset);
 }
 
 int FaultyFileSystem::Truncate(int fd, off_t length) {
   if (const auto fault = Next(HostCall::Truncate, fd); fault && fault->error != 0) return -fault->error;
-  return inner_.Truncate(fd, length);
+  return Inner().Truncate(fd, length);
 }
 
 off_t FaultyFileSystem::Seek(int fd, off_t offset, int whence) {
   if (const auto fault = Next(HostCall::Seek, fd); fault && fault->error != 0) return -fault->error;
-  return inner_.Seek(fd, offset, whence);
+  return Inner().Seek(fd, offset, whence);
 }
 
 int FaultyFileSystem::Reserve(int fd, off_t offset, std::size_t count) {
   if (const auto fault = Next(HostCall::Reserve, fd); fault && fault->error != 0) return -fault->error;
   if (!reservesRoom_) return -EOPNOTSUPP;
-  return inner_.Reserve(fd, offset, count);
+  return Inner().Reserve(fd, offset, count);
 }
 
 int FaultyFileSystem::Create(const std::string& path, unsigned permissions) {
   if (const auto fault = Next(HostCall::Open, -1); fault && fault->error != 0) return -fault->error;
-  const int fd = inner_.Create(path, permissions);
+  const int fd = Inner().Create(path, permissions);
   if (fd >= 0) open_.insert(fd);
   return fd;
 }
 
-int FaultyFileSystem::SetTimes(int fd, const platform::HostTime& accessed, const platform::HostTime& modified) {
-  return inner_.SetTimes(fd, accessed, modified);
-}
-
-int FaultyFileSystem::SetOwner(int fd, std::uint32_t owner, std::uint32_t group) {
-  return inner_.SetOwner(fd, owner, group);
-}
-
-int FaultyFileSystem::SetPermissions(int fd, unsigned permissions) { return inner_.SetPermissions(fd, permissions); }
-
 int FaultyFileSystem::Lock(int fd, int waitMilliseconds) {
   if (const auto fault = Next(HostCall::Lock, fd); fault && fault->error != 0) return -fault->error;
-  return inner_.Lock(fd, waitMilliseconds);
+  return Inner().Lock(fd, waitMilliseconds);
 }
-
-int FaultyFileSystem::Remove(const std::string& path) { return inner_.Remove(path); }
 
 int FaultyFileSystem::Sync(int fd) {
   if (const auto fault = Next(HostCall::Sync, fd); fault && fault->error != 0) return -fault->error;
-  return inner_.Sync(fd);
+  return Inner().Sync(fd);
 }
 
-int FaultyFileSystem::FileStat(int fd, platform::HostStat& out) { return inner_.FileStat(fd, out); }
 int FaultyFileSystem::PathStat(const std::string& path, platform::HostStat& out) {
   ++pathStats_[path];
-  const int result = inner_.PathStat(path, out);
-
+  const int result = Inner().PathStat(path, out);
   out.changedNanoseconds += changeTimeAhead;
   if (result == 0 && afterPathStat) afterPathStat(path, out);
   return result;
 }
+
 int FaultyFileSystem::ListDirectory(const std::string& path, std::vector<std::string>& names) {
   ++listings_;
-  return inner_.ListDirectory(path, names);
+  return Inner().ListDirectory(path, names);
 }
-platform::HostLocalTime FaultyFileSystem::LocalTime(std::int64_t secondsSinceEpoch) {
-  return inner_.LocalTime(secondsSinceEpoch);
-}
-std::string FaultyFileSystem::CurrentDirectory() { return inner_.CurrentDirectory(); }
 
 }  // namespace tolvex::testing

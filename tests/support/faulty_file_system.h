@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/forwarding_files.h"
 #include "platform/host/host_files.h"
 
 namespace tolvex::testing {
@@ -16,7 +17,7 @@ namespace tolvex::testing {
 // A positioned read or write counts as a read or a write, creating a file as an open.
 enum class HostCall { Open, Read, Write, Seek, Sync, Close, Reserve, Truncate, Lock };
 
-class FaultyFileSystem final : public platform::HostFileSystem {
+class FaultyFileSystem final : public platform::ForwardingFileSystem {
  public:
   FaultyFileSystem();  // over its own PosixFileSystem
   explicit FaultyFileSystem(platform::HostFileSystem& inner);
@@ -58,23 +59,14 @@ class FaultyFileSystem final : public platform::HostFileSystem {
   ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) override;
   int Truncate(int fd, off_t length) override;
   off_t Seek(int fd, off_t offset, int whence) override;
-  off_t NextData(int fd, off_t offset) override { return inner_.NextData(fd, offset); }
-  off_t NextHole(int fd, off_t offset) override { return inner_.NextHole(fd, offset); }
   int Sync(int fd) override;
   int Reserve(int fd, off_t offset, std::size_t count) override;
   int Create(const std::string& path, unsigned permissions) override;
-  int SetTimes(int fd, const platform::HostTime& accessed, const platform::HostTime& modified) override;
-  int Remove(const std::string& path) override;
-  int SetOwner(int fd, std::uint32_t owner, std::uint32_t group) override;
-  int SetPermissions(int fd, unsigned permissions) override;
   int Lock(int fd, int waitMilliseconds) override;
-  int Unlock(int fd) override { return inner_.Unlock(fd); }
-  int FileStat(int fd, platform::HostStat& out) override;
   int PathStat(const std::string& path, platform::HostStat& out) override;
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
-  platform::HostLocalTime LocalTime(std::int64_t secondsSinceEpoch) override;
   // The host's clock, moved on by `clockAhead` nanoseconds: what was made just now looks older.
-  std::int64_t NowNanoseconds() override { return inner_.NowNanoseconds() + clockAhead; }
+  std::int64_t NowNanoseconds() override { return Inner().NowNanoseconds() + clockAhead; }
   std::int64_t clockAhead = 0;
   // Added to every change time a path's status reports: a test that changes a directory behind the
   // host's back moves it on, as time stamps finer than the test's pace would.
@@ -82,7 +74,6 @@ class FaultyFileSystem final : public platform::HostFileSystem {
   // Called with every path's status the host reports, which it may change: what another file system
   // mounted over the name, or another program, would make the name show.
   std::function<void(const std::string& path, platform::HostStat&)> afterPathStat;
-  std::string CurrentDirectory() override;
 
  private:
   struct Fault {
@@ -96,7 +87,6 @@ class FaultyFileSystem final : public platform::HostFileSystem {
   std::optional<Fault> Next(HostCall kind, int fd);
 
   platform::PosixFileSystem own_;
-  platform::HostFileSystem& inner_;
   std::vector<Fault> faults_;
   std::map<HostCall, int> calls_;
   std::vector<Event> events_;
