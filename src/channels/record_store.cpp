@@ -185,23 +185,8 @@ bool RecordStore::FindRoom(std::span<const std::uint8_t> memory, StoreEntry& ent
   return false;
 }
 
-void RecordStore::WriteCopy(std::span<std::uint8_t> memory, BlockView& room, std::size_t index,
-                            std::string_view value) {
-  const auto length = static_cast<std::uint32_t>(value.size());
-  const std::uint32_t usedEnd = room.UsedEnd();
-  const std::size_t at = room.start + usedEnd;
-  memory[at] = kLive;
-  SetWord(memory, at + 1, static_cast<std::uint32_t>(index));
-  CopyBytes(memory.data() + at + kCopyHeader, value.data(), length);
-  memory[index] = static_cast<std::uint8_t>(room.number);
-  SetWord(memory, index + 1, usedEnd + kCopyHeader);
-  SetWord(memory, index + 3, length);
-  room.free -= length + kCopyHeader;
-  SetWord(memory, room.start + kFreeField, room.free);
-}
-
-void RecordStore::WriteCopies(std::span<std::uint8_t> memory, BlockView& room, std::size_t index, std::uint32_t count,
-                              std::string_view value) {
+inline void RecordStore::WriteCopies(std::span<std::uint8_t> memory, BlockView& room, std::size_t index,
+                                     std::uint32_t count, std::string_view value) {
   const auto length = static_cast<std::uint32_t>(value.size());
   const std::uint32_t copy = length + kCopyHeader;
   std::uint32_t usedEnd = room.UsedEnd();
@@ -211,9 +196,7 @@ void RecordStore::WriteCopies(std::span<std::uint8_t> memory, BlockView& room, s
     at[1] = static_cast<std::uint8_t>(index & 0xFF);
     at[2] = static_cast<std::uint8_t>((index >> 8) & 0xFF);
     CopyBytes(at + kCopyHeader, value.data(), length);
-
     std::uint8_t* entry = memory.data() + index;
-
     entry[0] = static_cast<std::uint8_t>(room.number);
     entry[1] = static_cast<std::uint8_t>((usedEnd + kCopyHeader) & 0xFF);
     entry[2] = static_cast<std::uint8_t>(((usedEnd + kCopyHeader) >> 8) & 0xFF);
@@ -224,8 +207,12 @@ void RecordStore::WriteCopies(std::span<std::uint8_t> memory, BlockView& room, s
   SetWord(memory, room.start + kFreeField, room.free);
 }
 
-void RecordStore::StoreControl(StoreMode mode, std::int16_t store, std::int32_t& size, std::int16_t count,
+void RecordStore::WriteCopy(std::span<std::uint8_t> memory, BlockView& room, std::size_t index,
+                            std::string_view value) {
+  WriteCopies(memory, room, index, 1, value);
+}
 
+void RecordStore::StoreControl(StoreMode mode, std::int16_t store, std::int32_t& size, std::int16_t count,
                                std::int16_t& ECode) {
   if (mode != StoreMode::Allocate && mode != StoreMode::Free) {
     ECode = kBadControl;

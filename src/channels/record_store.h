@@ -131,8 +131,8 @@ class RecordStore {
   static inline void WriteCopy(std::span<std::uint8_t> memory, BlockView& room, std::size_t index,
                                std::string_view value);
   // WriteCopy for `count` elements in turn from the one at `index`, in one pass.
-  static void WriteCopies(std::span<std::uint8_t> memory, BlockView& room, std::size_t index, std::uint32_t count,
-                          std::string_view value);
+  static inline void WriteCopies(std::span<std::uint8_t> memory, BlockView& room, std::size_t index,
+                                 std::uint32_t count, std::string_view value);
 
   static bool Compact(std::span<std::uint8_t> memory, StoreEntry& entry, std::uint32_t needed, BlockView& room);
   static bool CompactBlock(std::span<std::uint8_t> memory, StoreEntry& entry, BlockView& block);
