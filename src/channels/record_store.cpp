@@ -376,12 +376,6 @@ bool RecordStore::Put(std::span<std::uint8_t> memory, StoreEntry& entry, std::ui
   return true;
 }
 
-bool RecordStore::StorePutInPlace(std::int16_t store, std::int16_t element, std::size_t length, std::size_t at,
-                                  std::string_view bytes, std::int16_t& ECode) {
-  const ElementBytes write{element, bytes};
-  return StorePutInPlaceEach(store, length, at, {&write, 1}, ECode) == 1;
-}
-
 std::size_t RecordStore::StorePutInPlaceEach(std::int16_t store, std::size_t length, std::size_t at,
                                              std::span<const ElementBytes> writes, std::int16_t& ECode) {
   if (store < 0 || store >= kStores || writes.empty()) return 0;

@@ -51,21 +51,17 @@ class RecordStore {
   // when every put succeeded; ECode is that of the last put (untouched when last is below first).
   std::int32_t StorePutEach(std::int16_t store, std::int16_t first, std::int16_t last, std::string_view value,
                             std::int16_t& ECode);
-  // Writes `bytes` over the element's value from byte `at` on, where it lies, when the element holds a live
-  // value of exactly `length` bytes that reaches past them: what a get of `length` bytes, those bytes
-  // replaced and a put of the result leave for every get, without the dead copy and the first-fit walk.
-  // True when it wrote them (ECode 0); false, with nothing touched and ECode untouched, for any other call,
-  // which the caller then makes as the get and the put.
-  bool StorePutInPlace(std::int16_t store, std::int16_t element, std::size_t length, std::size_t at,
-                       std::string_view bytes, std::int16_t& ECode);
   // One element's bytes for StorePutInPlaceEach.
   struct ElementBytes {
     std::int16_t element;
     std::string_view bytes;
   };
-  // StorePutInPlace of each in turn, all at `at` in values of `length` bytes, stopping at the first it
-  // refuses: how many it wrote. The same writes, the same refusals, the same memory; each block's header is
-  // looked at once, since the bytes of a value never reach another block's header.
+  // For each element in turn, writes its bytes over the element's value from byte `at` on, where it lies,
+  // when the element holds a live value of exactly `length` bytes that reaches past them: what a get of
+  // `length` bytes, those bytes replaced and a put of the result leave for every get, without the dead copy
+  // and the first-fit walk. Stops at the first it refuses, with nothing of that one touched, and gives how
+  // many it wrote (ECode 0 when any; untouched otherwise); the caller makes the rest as gets and puts. Each
+  // block's header is looked at once, since the bytes of a value never reach another block's header.
   std::size_t StorePutInPlaceEach(std::int16_t store, std::size_t length, std::size_t at,
                                   std::span<const ElementBytes> writes, std::int16_t& ECode);
 

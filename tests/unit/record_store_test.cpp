@@ -24,6 +24,13 @@ using channels::RecordStore;
 using platform::DosMemory;
 using platform::MemoryLayout;
 
+// One element's in-place write: a run of one.
+bool PutInPlace(RecordStore& store, std::int16_t number, std::int16_t element, std::size_t length, std::size_t at,
+                std::string_view bytes, std::int16_t& code) {
+  const RecordStore::ElementBytes write{element, bytes};
+  return store.StorePutInPlaceEach(number, length, at, {&write, 1}, code) == 1;
+}
+
 // With the default layout and no program block, DOS has 36,864 paragraphs from paragraph 4096 up.
 constexpr std::uint32_t kFreeParagraphs = 36864;
 constexpr std::uint16_t kFirstSegment = 4096;
@@ -258,13 +265,13 @@ TEST_F(RecordStoreTest, PutsInPlaceOnlyOverALiveValueOfTheLengthGiven) {
   const std::vector<std::uint8_t> before(memory.Bytes().begin(), memory.Bytes().end());
   for (const Case& c : refused) {
     std::int16_t code = -99;
-    EXPECT_FALSE(store.StorePutInPlace(c.store, c.element, c.length, c.at, c.bytes, code)) << c.name;
+    EXPECT_FALSE(PutInPlace(store, c.store, c.element, c.length, c.at, c.bytes, code)) << c.name;
     EXPECT_EQ(code, -99) << c.name;
   }
   EXPECT_TRUE(std::equal(before.begin(), before.end(), memory.Bytes().begin())) << "memory touched";
 
   std::int16_t code = -99;
-  ASSERT_TRUE(store.StorePutInPlace(1, 5, 22, 11, std::string("NEWS\0\0\0\0\0\0\0", 11), code));
+  ASSERT_TRUE(PutInPlace(store, 1, 5, 22, 11, std::string("NEWS\0\0\0\0\0\0\0", 11), code));
   EXPECT_EQ(code, 0);
   const Got got = Get(5, 22);
   EXPECT_EQ(got.value, std::string(11, 'A') + std::string("NEWS\0\0\0\0\0\0\0", 11));
@@ -716,7 +723,7 @@ TEST(RecordStorePutsInPlace, ManyAtOnceAsOneByOne) {
     for (std::size_t from = 0; from < writes.size();) {
       std::int16_t plainCode = -99, quickCode = -99;
       std::size_t one = from;
-      while (one < writes.size() && plain.StorePutInPlace(c.store, writes[one].element, 22, c.at, c.bytes, plainCode))
+      while (one < writes.size() && PutInPlace(plain, c.store, writes[one].element, 22, c.at, c.bytes, plainCode))
         ++one;
       const std::size_t many =
           from + quick.StorePutInPlaceEach(c.store, 22, c.at, std::span(writes).subspan(from), quickCode);
