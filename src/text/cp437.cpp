@@ -49,10 +49,9 @@ constexpr std::array<std::pair<char32_t, std::uint8_t>, 6> kAliases = {{
 const std::unordered_map<char32_t, std::uint8_t>& ReverseTable() {
   static const auto table = [] {
     std::unordered_map<char32_t, std::uint8_t> map;
-    // Printable characters first so that the blank maps to 32, not to 0 or 255.
+    // Code 0 shows as a blank too, and is left out: a typed blank is 32.
     for (int code = 255; code >= 1; --code)
       map[kGlyphs[static_cast<std::size_t>(code)]] = static_cast<std::uint8_t>(code);
-    map[U' '] = 32;
     for (const auto& [alias, code] : kAliases) map.emplace(alias, code);
     return map;
   }();

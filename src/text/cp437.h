@@ -8,7 +8,7 @@ namespace tolvex::text {
 // The Unicode code point of a code page 437 character; code 0 is shown as a blank.
 char32_t Cp437ToUnicode(std::uint8_t code);
 // The code page 437 character of a typed Unicode character, when code page 437 has it. Besides the exact
-// glyphs, the usual look-alikes are taken (for instance U+00B7 for 250, U+2219 for 249, U+00DF for 225).
+// glyphs, the usual look-alikes are taken (for instance Greek beta for 225, the ohm sign for 234).
 std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint);
 // A plain-ASCII stand-in for a glyph, for terminals without UTF-8 (line drawing is handled by the front).
 char AsciiFallback(std::uint8_t code);
