@@ -86,7 +86,8 @@ class HostFileSystem {
   // The whole file's exclusive advisory lock, the one flock(1) takes (flock(2) on the open file), so that
   // the board software, a sysop's scripts and both programs write one at a time. Waits at most
   // `waitMilliseconds` for another holder to let go: 0, -EWOULDBLOCK when the wait ran out, or -errno.
-  // The lock goes with Unlock or with the last close of the open file. Hosts without locks answer 0.
+  // The lock goes with Unlock or with the last close of the open file. A file system without locks (some
+  // network ones) answers what NoLocksHere tells; hosts that have no locks at all answer 0.
   // A lock that the program's starter holds on an open file of the same file that the program inherited
   // (`flock FILE command`) counts as taken: the command runs under it.
   virtual int Lock(int /*fd*/, int /*waitMilliseconds*/) { return 0; }
@@ -109,6 +110,11 @@ class HostFileSystem {
   virtual std::int64_t NowNanoseconds() { return 0; }
   virtual std::string CurrentDirectory() = 0;
 };
+
+// Whether Lock's answer says the file system has no locks: the writers are then left to themselves.
+constexpr bool NoLocksHere(int locked) {
+  return locked == -ENOLCK || locked == -EOPNOTSUPP || locked == -ENOSYS || locked == -EINVAL;
+}
 
 // Puts /dev/null on each of standard input, output and error that the program was started without
 // (`2>&-`), before anything else is opened: otherwise the first file opened would take that number, and

@@ -318,8 +318,7 @@ DosStatus DosFiles::Lock(std::uint16_t handle, int waitMilliseconds) {
     while (locked == -EINTR);
     if (locked == -EWOULDBLOCK) return Refused(dos_error::LockViolation);
     // A file system without locks (some network ones) leaves the writers to themselves, as before.
-    const bool noLocks = locked == -ENOLCK || locked == -EOPNOTSUPP || locked == -ENOSYS || locked == -EINVAL;
-    if (locked < 0 && !noLocks) return FromHostError(-locked, Call::Other);
+    if (locked < 0 && !NoLocksHere(locked)) return FromHostError(-locked, Call::Other);
   }
   file->locked = true;
   file->known.Clear();
