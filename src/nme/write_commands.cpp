@@ -79,6 +79,8 @@ int RunClear(Io& io, const Request& request) {
 
 int RunCopy(Io& io, const Request& request) {
   const ChannelFile from(io, request.files[0], FileUse::Read);
+  // An empty source (a failed download, a pipe that gave nothing) would read as every channel unassigned.
+  if (from.Highest() < 0) throw Failure{from.Shown() + ": holds no channel record; nothing was written"};
   ChannelFile to(io, request.files[1], FileUse::Write);
   const std::vector<int> channelsToCopy = request.Has(kDiffering) ? DifferingChannels(from, to) : request.channels;
   std::vector<RecordChange> changes;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "nme_fixture.h"
+#include "support/pipe_feed.h"
 
 namespace tolvex::testing {
 namespace {
@@ -314,6 +315,44 @@ TEST_F(NmeTest, CopyDifferingMakesTheFilesTheSameByTheMarkerRule) {
   EXPECT_EQ(Run({"diff", "HUB.NME", "OURS.NME"}).status, 0);
   EXPECT_EQ(Bytes("OURS.NME").size(), FortyRecords().size());  // channel 0 and the piece at the end untouched
   EXPECT_EQ(Bytes("OURS.NME").substr(0, 11), Record("ZERO"));
+}
+
+// A source with no whole record (an empty download, a pipe whose writer failed) is no list of unassigned
+// channels: copy refuses it before the target is opened, whatever channels it was asked for.
+TEST_F(NmeTest, CopyRefusesASourceThatHoldsNoRecord) {
+  const struct {
+    const char* what;
+    std::string bytes;  // of the source
+    bool piped;         // given as "-", through a real pipe
+    std::vector<std::string> asked;
+  } cases[] = {
+      {"an empty file", "", false, {"--differing"}},
+      {"a piece of a record", "GENERAL", false, {"1-3"}},
+      {"an empty file, a dry run", "", false, {"--differing", "--dry-run"}},
+      {"an empty pipe", "", true, {"--differing"}},
+      {"a pipe with a piece of a record", "GEN", true, {"1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("OURS.NME", FortyRecords());
+    Put("HUB.NME", c.bytes);
+    PipeFeed feed(c.bytes, 2);
+    input = feed.Fd();
+    std::vector<std::string> arguments{"copy", c.piped ? "-" : "HUB.NME", "OURS.NME"};
+    arguments.insert(arguments.end(), c.asked.begin(), c.asked.end());
+    const int opened = host.Calls(HostCall::Open);
+    const NmeRun run = Run(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("nme: ") + (c.piped ? "standard input" : "HUB.NME") +
+                           ": holds no channel record; nothing was written\n");
+    EXPECT_EQ(Bytes("OURS.NME"), FortyRecords());
+    EXPECT_EQ(host.Calls(HostCall::Open) - opened, c.piped ? 0 : 1);  // the target never opened
+  }
+  // One record is a source like any other, channel 0 alone included.
+  Put("HUB.NME", Record("ZERO"));
+  EXPECT_EQ(Run({"copy", "HUB.NME", "OURS.NME", "--differing"}).status, 0);
+  EXPECT_EQ(Run({"list", "OURS.NME"}).out, "");
 }
 
 TEST_F(NmeTest, BackupKeepsTheFileAsItWasWithItsTimeStamps) {
