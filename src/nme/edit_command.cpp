@@ -58,6 +58,10 @@ class PrivateList {
 
   const std::string& Path() const { return path_; }
   HostFile& File() { return file_; }
+  // The signals watched again (for another run of the editor, or a question), or acting again: the first
+  // that came meanwhile, 0 for none.
+  void Watch() { host_.Watch(); }
+  int Unwatch() { return host_.Unwatch(); }
   // The copy removed and the signals acting again: the first that came meanwhile, 0 for none.
   int End() {
     if (ended_) return 0;
@@ -150,12 +154,16 @@ int Edit(Io& io, const Request& request, platform::EditorHost& host, PrivateList
       io.err << "nme: " << shown << ": the list is empty; nothing was written\n";
       return kSuccess;
     } else {
+      // The operator is done: a signal from now on stops the run (the write holds them itself), and one that
+      // came meanwhile stops it before the file is opened.
+      if (const int signal = list.Unwatch(); signal != 0) return 128 + signal;
       ChannelFile now(io, request.files[0], FileUse::Write);
       if (FileImage::Of(now) != before)
         throw Failure{shown + ": was changed by another program while the editor was open; nothing was written"};
       auto changes = ChangesForList(now, std::get<std::vector<ListedChannel>>(listed), true, where);
       if (auto* refusedName = std::get_if<Refused>(&changes)) {
         fault = std::move(*refusedName);
+        list.Watch();
       } else if (std::get<std::vector<RecordChange>>(changes).empty()) {
         io.err << "nme: " << shown << ": no changes; nothing was written\n";
         return kSuccess;

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -117,6 +119,21 @@ TEST_F(EditTest, EveryOtherEndWritesNothingAndLeavesNothingBehind) {
     EXPECT_TRUE(LeftBehind().empty()) << c.script;
   }
   EXPECT_EQ(scripted.asked, 0u);
+}
+
+// A signal that comes after the editor ended well, while nme reads the list back, stops the run before the
+// channel file is opened again: nothing is written, and the run ends by it.
+TEST_F(EditTest, ASignalAfterTheEditorStopsTheRunBeforeTheFileIsOpened) {
+  Put("CHANNELS.NME", kFile);
+  UseEditor(Editor("ED.SH", "sed -i 's/NEWS/JAZZ/' \"$1\""));
+  // The first open is the channel file's, before the editor; the next is the edited list's.
+  watched.afterOpen = [this] { watched.afterOpen = [] { std::raise(SIGINT); }; };
+  const int opened = host.Calls(HostCall::Open);
+  const NmeRun run = Run({"edit", "CHANNELS.NME"});
+  EXPECT_EQ(run.status, 128 + SIGINT);
+  EXPECT_EQ(Bytes("CHANNELS.NME"), kFile);
+  EXPECT_EQ(host.Calls(HostCall::Open) - opened, 2);
+  EXPECT_EQ(scripted.Told(), SIGINT);
 }
 
 TEST_F(EditTest, TheEditorIsVisualElseEditor) {
