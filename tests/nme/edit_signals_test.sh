@@ -2,7 +2,8 @@
 # nme edit as a sysop's shell runs it: the real binary and a real editor script. SIGTERM or SIGHUP while the
 # editor is open, and SIGINT while nme asks what now, end the run by that signal, write nothing and leave
 # no private copy; SIGINT from the terminal while the editor is open is the editor's; SIGINT after the
-# editor has ended, while nme waits for the file's lock, ends the run with nothing written.
+# editor has ended, while nme waits for the file's lock, ends the run with nothing written and the edited
+# list kept.
 # Usage: edit_signals_test.sh PATH-TO-NME
 set -u
 nme="$1"
@@ -121,6 +122,7 @@ check "SIGINT at the lock: status" 130 $?
 wait "$holder"
 check "SIGINT at the lock: nothing written" "$before" "$(od -An -tx1 CH.NME)"
 check "SIGINT at the lock: nothing said" "" "$(cat err)"
+check "SIGINT at the lock: the edit kept" "JAZZ" "$(grep -ho JAZZ tmp/*)"
 set +m
 
 checks_finish
