@@ -374,11 +374,12 @@ TEST_F(NmeTest, BackupKeepsTheFileAsItWasWithItsTimeStamps) {
   EXPECT_EQ(Run({"set", "--backup=force", "CHANNELS.NME", "12", "ROCK"}).status, 0);
   EXPECT_EQ(Bytes("CHANNELS.NME.BAK"), WithRecord(FortyRecords(), 12, Record("JAZZ")));
   EXPECT_EQ(Bytes("CHANNELS.NME"), WithRecord(FortyRecords(), 12, Record("ROCK")));
+  fs::remove(dir.Path() / "CHANNELS.NME.BAK");
 
   // A backup that cannot be made stops the run before the file is touched, and leaves no half copy.
   const int writes = host.Calls(HostCall::Write);
   host.Fail(HostCall::Write, writes + 1, ENOSPC);
-  run = Run({"set", "--backup=force", "CHANNELS.NME", "12", "BLUES"});
+  run = Run({"set", "--backup", "CHANNELS.NME", "12", "BLUES"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err,
             "nme: CHANNELS.NME.BAK: the backup cannot be written: the disk is full; nothing was written to "
