@@ -52,7 +52,9 @@ std::variant<std::vector<ListedChannel>, Refused> ReadChannelList(std::string_vi
     const std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos)
       return Refuse(at + Quoted(line) + " has no tab after its channel" + std::string(kForm));
-    auto channel = ChannelNumber(at, line.substr(0, tab), 0);
+    // Channel 0 stands in a list as list --all prints it; a refusal words the channels that are written.
+    const std::string_view typedChannel = line.substr(0, tab);
+    auto channel = DecimalNumber(typedChannel) == 0 ? 0 : ChannelNumber(at, typedChannel, 1);
     if (auto* refused = std::get_if<Refused>(&channel)) return std::move(*refused);
     ListedChannel entry{number, std::get<int>(channel), {}, std::string(line.substr(tab + 1))};
     if (const auto [first, fresh] = lineOf.emplace(entry.channel, number); !fresh)
@@ -74,7 +76,7 @@ std::variant<std::vector<RecordChange>, Refused> ChangesForList(const ChannelFil
     if (file.Name(entry.channel) == entry.name) continue;
     const std::string at = LineWhere(where, entry.line);
     if (entry.channel == 0)
-      return Refuse(at + "channel 0 is out of range: " + std::string(kChannelRange) + " (it is never written)");
+      return Refuse(at + "channel 0 is out of range: " + ChannelRange(1) + " (it is never written)");
     if (!entry.name.empty()) {
       auto refused = NewName(at + "channel " + std::to_string(entry.channel) + ": ", entry.typed);
       if (auto* why = std::get_if<Refused>(&refused)) return std::move(*why);

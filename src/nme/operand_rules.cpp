@@ -45,12 +45,14 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
+std::string ChannelRange(int lowest) { return "channels are " + std::to_string(lowest) + " to 6,144"; }
+
 std::variant<int, Refused> ChannelNumber(const std::string& where, std::string_view typed, int lowest) {
   const bool negative = typed.size() > 1 && typed[0] == '-' && AllDigits(typed.substr(1));
   const auto number = negative ? std::optional<long long>(-1) : DecimalNumber(typed);
-  if (!number) return Refuse(where + Quoted(typed) + " is not a channel number: " + std::string(kChannelRange));
+  if (!number) return Refuse(where + Quoted(typed) + " is not a channel number: " + ChannelRange(lowest));
   if (*number < lowest || *number > channels::kLastChannel)
-    return Refuse(where + "channel " + ShownHostText(typed) + " is out of range: " + std::string(kChannelRange));
+    return Refuse(where + "channel " + ShownHostText(typed) + " is out of range: " + ChannelRange(lowest));
   return static_cast<int>(*number);
 }
 

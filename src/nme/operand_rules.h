@@ -10,8 +10,8 @@
 
 namespace tolvex::nme {
 
-// The one wording of the channels there are.
-inline constexpr std::string_view kChannelRange = "channels are 1 to 6,144";
+// The one wording of the channels a command takes, from `lowest` (0 or 1): "channels are 1 to 6,144".
+std::string ChannelRange(int lowest);
 
 struct Refused {
   std::string message;
@@ -20,7 +20,8 @@ struct Refused {
 // A channel number as typed: plain decimal digits only. Nothing for anything else.
 std::optional<long long> DecimalNumber(std::string_view text);
 
-// One channel, `lowest` (0 or 1) to 6144. "-1" is a channel out of range, not something else.
+// One channel, `lowest` (0 or 1) to 6144, a refusal wording the range from `lowest`. "-1" is a channel out of
+// range, not something else.
 std::variant<int, Refused> ChannelNumber(const std::string& where, std::string_view typed, int lowest);
 // Channels: one (12), a range (1-100), or a list of both (3,7,12-15); added to `channels` in the order typed.
 std::optional<Refused> ChannelList(const std::string& where, std::string_view typed, int lowest,
