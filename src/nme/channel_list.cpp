@@ -52,6 +52,9 @@ std::variant<std::vector<ListedChannel>, Refused> ReadChannelList(std::string_vi
     const std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos)
       return Refuse(at + Quoted(line) + " has no tab after its channel" + std::string(kForm));
+    // Two names, as diff prints them, are no list.
+    if (line.find('\t', tab + 1) != std::string_view::npos)
+      return Refuse(at + Quoted(line) + " has a second tab" + std::string(kForm));
     // Channel 0 stands in a list as list --all prints it; a refusal words the channels that are written.
     const std::string_view typedChannel = line.substr(0, tab);
     auto channel = DecimalNumber(typedChannel) == 0 ? 0 : ChannelNumber(at, typedChannel, 1);
