@@ -17,7 +17,15 @@ namespace {
 constexpr std::size_t kCopyBytes = 64 * 1024;
 
 std::string BackupPath(const ChannelFile& file) { return file.Path() + ".BAK"; }
-std::string BackupShown(const ChannelFile& file) { return ShownHostText(file.Given() + ".BAK"); }
+// The backup as the messages name it: the name as given, its last part as the file it resolved to.
+std::string BackupShown(const ChannelFile& file) {
+  const std::string& given = file.Given();
+  const std::size_t givenCut = given.find_last_of("/\\");
+  const std::string& path = file.Path();
+  const std::size_t pathCut = path.find_last_of('/');
+  const std::string directory = givenCut == std::string::npos ? std::string() : given.substr(0, givenCut + 1);
+  return ShownHostText(directory + path.substr(pathCut == std::string::npos ? 0 : pathCut + 1) + ".BAK");
+}
 std::string NothingWritten(const ChannelFile& file) { return "; nothing was written to " + file.Shown(); }
 
 [[noreturn]] void Taken(const ChannelFile& file) {

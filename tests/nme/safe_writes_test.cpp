@@ -325,6 +325,29 @@ TEST_F(NmeTest, AForcedBackupThatFailsLeavesTheOldOne) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
 }
 
+// The messages name the backup that is made: beside the file the name resolved to, under that file's name.
+TEST_F(NmeTest, TheBackupIsNamedAsTheFileItIsMadeBeside) {
+  fs::create_directories(dir.Path() / "BBS");
+  const struct {
+    std::string given, file, shown;
+  } cases[] = {
+      {"channels.nme", "CHANNELS.NME", "CHANNELS.NME.BAK"},
+      {"bbs/Channels.Nme", "BBS/CHANNELS.NME", "bbs/CHANNELS.NME.BAK"},
+      {"bbs/channels.nme", "BBS/channels.nme", "bbs/channels.nme.BAK"},  // only a lower-case file there
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    for (const auto& entry : fs::directory_iterator(dir.Path() / "BBS")) fs::remove(entry.path());
+    fs::remove(dir.Path() / "CHANNELS.NME.BAK");
+    Put(c.file, Sample());
+    EXPECT_EQ(Run({"set", "--backup", c.given, "2", "JAZZ"}).status, 0);
+    EXPECT_EQ(Bytes(c.file + ".BAK"), Sample());
+    const NmeRun again = Run({"set", "--backup", c.given, "2", "ROCK"});
+    EXPECT_EQ(again.err, "nme: " + c.shown + ": already exists (--backup=force replaces it); nothing was written to " +
+                             c.given + "\n");
+  }
+}
+
 // A dry run fails where the real run would: a read-only file, an existing backup that may not be replaced.
 TEST_F(NmeTest, ADryRunFailsWhereTheRealRunWould) {
   Put("CHANNELS.NME", Sample());
