@@ -32,7 +32,7 @@ ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use) : given_(g
   if (name.components.empty()) throw Failure{shown_ + ": is not a file name"};
   const platform::ResolvedName resolved = platform::ResolveDosName(io.files, io.currentDirectory, name);
   path_ = resolved.path;
-  const bool writing = use != FileUse::Read;
+  const bool writing = use == FileUse::Write;
 
   // Looked at before it is opened, so that a device or a FIFO under the name is never opened at all.
   const auto check = [&](const platform::HostStat& st) {
@@ -54,10 +54,7 @@ ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use) : given_(g
   }
   file_ = HostFile(io.files, fd);
   // The name may have changed under us between the look and the open.
-  if (use == FileUse::Write) {
-    Lock(io);
-    lockedSinceRead_ = true;
-  }
+  if (writing) Lock(io);
   // Looked at again once locked: what it is now is what is read.
   if (const int stated = io.files.FileStat(fd, stat_); stated < 0)
     throw Failure{shown_ + ": cannot be read: " + HostErrorText(-stated)};
@@ -67,7 +64,6 @@ ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use) : given_(g
 }
 
 void ChannelFile::Lock(Io& io) {
-  if (locked_) return;
   const int locked = Retried([&] { return io.files.Lock(Fd(), platform::kLockWaitMilliseconds); });
   if (locked == -EWOULDBLOCK)
     throw Failure{shown_ + ": is locked by another program, which did not let go of it within " +
@@ -76,7 +72,6 @@ void ChannelFile::Lock(Io& io) {
   const bool noLocks = locked == -ENOLCK || locked == -EOPNOTSUPP || locked == -ENOSYS || locked == -EINVAL;
   if (locked < 0 && !noLocks)
     throw Failure{shown_ + ": cannot be locked: " + HostErrorText(-locked) + "; nothing was written"};
-  locked_ = true;
 }
 
 void ChannelFile::Read(Io& io) {

@@ -18,10 +18,8 @@
 
 namespace tolvex::nme {
 
-// Write: opened for reading and writing, locked from before the read. WriteUnlocked: the same, but not
-// locked until Lock (for a decision that spans an editor session, during which the file must stay free);
-// the writer then checks that the records it writes still hold what was read (record_writer.h).
-enum class FileUse { Read, Write, WriteUnlocked };
+// Write: opened for reading and writing, locked from before the read.
+enum class FileUse { Read, Write };
 
 class ChannelFile {
  public:
@@ -34,11 +32,6 @@ class ChannelFile {
   int Fd() const { return file_.Fd(); }
   HostFile& File() { return file_; }
   const platform::HostStat& Stat() const { return stat_; }
-  // Takes the file's lock unless it holds it; throws Failure when another program keeps it too long.
-  void Lock(Io& io);
-  bool Locked() const { return locked_; }
-  // Whether it was locked before it was read, so that nobody who keeps to the lock changed it since.
-  bool LockedSinceRead() const { return lockedSinceRead_; }
 
   // The highest channel that has a record, up to 6144; -1 when the file holds no whole record.
   int Highest() const { return highest_; }
@@ -51,6 +44,8 @@ class ChannelFile {
   std::uint64_t Length() const { return stat_.size; }
 
  private:
+  // Takes the file's lock; throws Failure when another program keeps it too long.
+  void Lock(Io& io);
   void Read(Io& io);
   void ReadStream(Io& io, int fd);
 
@@ -62,8 +57,6 @@ class ChannelFile {
   std::string records_;  // the whole records up to channel 6144
   int highest_ = -1;
   std::optional<std::int64_t> namedBeyond_;
-  bool locked_ = false;
-  bool lockedSinceRead_ = false;
 };
 
 // The note for standard error when a file holds names the editor cannot load; empty when it holds none.

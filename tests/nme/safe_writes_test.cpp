@@ -178,8 +178,8 @@ TEST_F(NmeTest, ARecordChangedSinceTheReadIsNeverOverwritten) {
     Put("CHANNELS.NME", Sample());
     StringOut out, err;
     nme::Io io{watched, signals, out, err, dir.Path().string()};
-    nme::ChannelFile file(io, "CHANNELS.NME", nme::FileUse::WriteUnlocked);
-    EXPECT_FALSE(file.Locked());
+    // A program that ignores the lock changes the file after nme read it.
+    nme::ChannelFile file(io, "CHANNELS.NME", nme::FileUse::Write);
     Put("CHANNELS.NME", c.meanwhile);
     try {
       nme::WriteRecords(io, file, c.changes);
