@@ -7,11 +7,11 @@
 #include "nme/command_table.h"
 #include "nme/operand_rules.h"
 #include "nme/shown_text.h"
+#include "nme/usage.h"
 
 namespace tolvex::nme {
 namespace {
 
-constexpr std::string_view kSeeHelp = " (see nme --help)";
 constexpr std::string_view kStandardInput = "-";
 
 Misuse Misused(std::string message) { return Misuse{std::move(message)}; }
