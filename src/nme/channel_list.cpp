@@ -4,8 +4,6 @@
 #include <map>
 
 #include "channels/channel_record.h"
-#include "nme/shown_text.h"
-#include "text/cp437.h"
 
 namespace tolvex::nme {
 namespace {
@@ -16,21 +14,12 @@ Refused Refuse(std::string message) { return Refused{std::move(message)}; }
 
 std::string LineWhere(const std::string& where, int line) { return where + "line " + std::to_string(line) + ": "; }
 
-// The name of a line in code page 437: each character the glyph of one byte.
+// The name of a line in code page 437: each character the glyph of one byte. A blank is taken here and
+// judged with the file: a name the file holds already may have one.
 std::variant<std::string, Refused> GlyphName(const std::string& where, int channel, std::string_view typed) {
   const std::string at = where + "channel " + std::to_string(channel) + ": ";
-  const auto characters = DecodeUtf8(typed);
-  if (!characters) return Refuse(at + "the name " + Quoted(typed) + " is not UTF-8");
-  std::string name;
-  for (const char32_t c : *characters) {
-    const auto code = text::UnicodeToCp437(c);
-    // A blank is taken here and judged with the file: a name the file holds already may have one.
-    if (!code || *code == 0)
-      return Refuse(at + "the character " + CharacterNamed(c) + " of the name " + Quoted(typed) +
-                    " is not in code page 437");
-    name += static_cast<char>(*code);
-  }
-  if (name.size() > static_cast<std::size_t>(channels::kNameBytes))
+  auto name = GlyphBytes(at, typed, "the name");
+  if (const auto* bytes = std::get_if<std::string>(&name); bytes && bytes->size() > channels::kNameBytes)
     return Refuse(at + "the name " + Quoted(typed) + " is longer than 10 characters");
   return name;
 }

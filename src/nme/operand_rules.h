@@ -31,6 +31,10 @@ std::optional<Refused> ChannelList(const std::string& where, std::string_view ty
 std::variant<std::string, Refused> NewName(const std::string& where, std::string_view typed);
 // A text to look for in names, typed in UTF-8: its code page 437 bytes.
 std::variant<std::string, Refused> SearchText(const std::string& where, std::string_view typed);
+// Text typed in UTF-8, each character the glyph of a code page 437 byte other than zero: those bytes. `what`
+// names it in a refusal ("the name"); `why` ends the refusal of a character.
+std::variant<std::string, Refused> GlyphBytes(const std::string& where, std::string_view typed, std::string_view what,
+                                              std::string_view why = {});
 
 // Outside text in quotes, fit for a terminal.
 std::string Quoted(std::string_view text);
