@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "channels/channel_record.h"
 #include "nme/host_file.h"
 #include "nme/io.h"
 
@@ -58,6 +59,9 @@ class ChannelFile {
   int highest_ = -1;
   std::optional<std::int64_t> namedBeyond_;
 };
+
+// The bytes of a record's name, where they stand.
+inline std::string_view NameIn(std::string_view record) { return record.substr(0, channels::NameLength(record)); }
 
 // The note for standard error when a file holds names the editor cannot load; empty when it holds none.
 std::string BeyondNote(const ChannelFile& file);
