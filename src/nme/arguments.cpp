@@ -120,7 +120,7 @@ std::optional<Misuse> TakeOperands(const Command& command, std::span<const std::
         if (file == kStandardInput && standardInput)
           return Misused(name + ": \"-\" stands for standard input, which can be read once only");
         standardInput = standardInput || file == kStandardInput;
-        where = file == kStandardInput ? "standard input: " : ShownHostText(file) + ": ";
+        where = ShownFileName(file) + ": ";
         request.files.emplace_back(file);
         break;
       }

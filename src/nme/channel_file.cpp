@@ -21,9 +21,8 @@ constexpr std::size_t kScanBytes = 5958 * kRecordBytes;
 
 }  // namespace
 
-ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use) : given_(given), shown_(ShownHostText(given)) {
+ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use) : given_(given), shown_(ShownFileName(given)) {
   if (given == "-") {
-    shown_ = "standard input";
     if (use == FileUse::Write) throw Failure{shown_ + ": cannot be written"};
     ReadStream(io, io.input);
     return;

@@ -10,6 +10,7 @@
 #include "nme/failure.h"
 #include "nme/listing.h"
 #include "nme/record_writer.h"
+#include "nme/shown_text.h"
 #include "nme/signal_hold.h"
 #include "nme/text_file.h"
 
