@@ -40,10 +40,11 @@ void NoteEndPiece(Io& io, const ChannelFile& file, const std::vector<RecordChang
 }  // namespace
 
 // A dry run checks what the real run checks (the file opened for writing and locked, the name, the backup's
-// name) and fails as it would; it only writes nothing.
+// name) and fails as it would; it only writes nothing. The real run checks the name where it writes, and
+// first too when a backup is to be made, so that none is made of a file the name no longer designates.
 WriteEnd WriteChanges(Io& io, const Request& request, ChannelFile& file, const std::vector<RecordChange>& changes) {
   if (!changes.empty()) {
-    CheckStillTheFile(io, file);
+    if (request.Has(kDryRun) || request.backup != Backup::None) CheckStillTheFile(io, file);
     if (request.backup != Backup::None) CheckBackupName(io, file, request.backup == Backup::Replace);
   }
   if (request.Has(kDryRun)) {

@@ -263,17 +263,26 @@ TEST_F(NmeTest, AFailedFlushOrCloseIsTrouble) {
             "nme: CHANNELS.NME: the channels were written, but closing the file failed: the disk reported a fault\n");
 }
 
+// Neither written nor backed up, nor shown as if it would be.
 TEST_F(NmeTest, AFileReplacedAfterItWasReadIsNotWritten) {
-  Put("CHANNELS.NME", FortyRecords());
-  Put("NEWER.NME", ChannelFile(5, {"", "NEWER"}));
-  watched.afterOpen = [&] { fs::rename(dir.Path() / "NEWER.NME", dir.Path() / "CHANNELS.NME"); };
-  const NmeRun run = Run({"set", "CHANNELS.NME", "12", "JAZZ"});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err,
-            "nme: CHANNELS.NME: is no longer the file that was read (it was moved, removed or replaced "
-            "meanwhile); nothing was written\n");
-  EXPECT_EQ(Bytes("CHANNELS.NME"), ChannelFile(5, {"", "NEWER"}));
-  EXPECT_EQ(host.Calls(HostCall::Write), 0);
+  for (const std::string option : {"", "--backup=force", "--backup", "--dry-run"}) {
+    SCOPED_TRACE(option);
+    std::vector<std::string> arguments{"set", "CHANNELS.NME", "12", "JAZZ"};
+    if (!option.empty()) arguments.push_back(option);
+    Put("CHANNELS.NME", FortyRecords());
+    Put("NEWER.NME", ChannelFile(5, {"", "NEWER"}));
+    watched.afterOpen = [&] { fs::rename(dir.Path() / "NEWER.NME", dir.Path() / "CHANNELS.NME"); };
+    const int writes = host.Calls(HostCall::Write);
+    const NmeRun run = Run(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "nme: CHANNELS.NME: is no longer the file that was read (it was moved, removed or replaced "
+              "meanwhile); nothing was written\n");
+    EXPECT_EQ(Bytes("CHANNELS.NME"), ChannelFile(5, {"", "NEWER"}));
+    EXPECT_EQ(host.Calls(HostCall::Write), writes);
+    EXPECT_FALSE(fs::exists(dir.Path() / "CHANNELS.NME.BAK"));
+  }
 }
 
 TEST_F(NmeTest, ASignalWhileWritingActsOnceTheFileIsWhole) {
