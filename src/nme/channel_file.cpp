@@ -33,7 +33,8 @@ ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use) : given_(g
   path_ = resolved.path;
   const bool writing = use == FileUse::Write;
 
-  // Looked at before it is opened, so that a device or a FIFO under the name is never opened at all.
+  // Looked at before it is opened, so that a device under the name, or a FIFO that is to be written, is
+  // never opened at all (a FIFO to be read is opened and read as it comes).
   const auto check = [&](const platform::HostStat& st) {
     if (st.directory) throw Failure{shown_ + ": is a directory, not a channel file"};
     if (!st.regular && !(st.fifo && !writing)) throw Failure{shown_ + ": is not a regular file"};
@@ -52,9 +53,9 @@ ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use) : given_(g
     throw Failure{shown_ + (writing ? ": cannot be written: " : ": cannot be read: ") + HostErrorText(-fd)};
   }
   file_ = HostFile(io.files, fd);
-  // The name may have changed under us between the look and the open.
   if (writing) Lock(io);
-  // Looked at again once locked: what it is now is what is read.
+  // Looked at again once open and locked: the name may have changed between the look and the open, and what
+  // the open file is now is what is read.
   if (const int stated = io.files.FileStat(fd, stat_); stated < 0)
     throw Failure{shown_ + ": cannot be read: " + HostErrorText(-stated)};
   check(stat_);
