@@ -7,11 +7,11 @@
 #include "nme/command_table.h"
 #include "nme/operand_rules.h"
 #include "nme/shown_text.h"
+#include "nme/usage.h"
 
 namespace tolvex::nme {
 namespace {
 
-constexpr std::string_view kSeeHelp = " (see nme --help)";
 constexpr std::string_view kStandardInput = "-";
 
 Misuse Misused(std::string message) { return Misuse{std::move(message)}; }
@@ -120,7 +120,7 @@ std::optional<Misuse> TakeOperands(const Command& command, std::span<const std::
         if (file == kStandardInput && standardInput)
           return Misused(name + ": \"-\" stands for standard input, which can be read once only");
         standardInput = standardInput || file == kStandardInput;
-        where = file == kStandardInput ? "standard input: " : ShownHostText(file) + ": ";
+        where = ShownFileName(file) + ": ";
         request.files.emplace_back(file);
         break;
       }

@@ -1,6 +1,11 @@
 #include "nme/backup.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <random>
+#include <string_view>
 #include <vector>
 
 #include "nme/failure.h"
@@ -12,7 +17,15 @@ namespace {
 constexpr std::size_t kCopyBytes = 64 * 1024;
 
 std::string BackupPath(const ChannelFile& file) { return file.Path() + ".BAK"; }
-std::string BackupShown(const ChannelFile& file) { return ShownHostText(file.Given() + ".BAK"); }
+// The backup as the messages name it: the name as given, its last part as the file it resolved to.
+std::string BackupShown(const ChannelFile& file) {
+  const std::string& given = file.Given();
+  const std::size_t givenCut = given.find_last_of("/\\");
+  const std::string& path = file.Path();
+  const std::size_t pathCut = path.find_last_of('/');
+  const std::string directory = givenCut == std::string::npos ? std::string() : given.substr(0, givenCut + 1);
+  return ShownHostText(directory + path.substr(pathCut == std::string::npos ? 0 : pathCut + 1) + ".BAK");
+}
 std::string NothingWritten(const ChannelFile& file) { return "; nothing was written to " + file.Shown(); }
 
 [[noreturn]] void Taken(const ChannelFile& file) {
@@ -25,6 +38,22 @@ bool AllZero(const char* bytes, std::size_t count) {
 
 // A termination signal arrived while the backup was made.
 struct Stopped {};
+
+// Seeds the letters of a fresh name; 0 where the system has no source of randomness (the tries then differ).
+std::minstd_rand::result_type Entropy() {
+  try {
+    return static_cast<std::minstd_rand::result_type>(std::random_device()());
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+// The host has no renaming call of its own: the standard library's, with the host's answer (0 or -errno).
+int RenameOver(const std::string& from, const std::string& to) {
+  errno = 0;
+  if (std::rename(from.c_str(), to.c_str()) == 0) return 0;
+  return errno != 0 ? -errno : -EIO;
+}
 
 class Copier {
  public:
@@ -101,6 +130,19 @@ void KeepOwner(Io& io, const ChannelFile& file, int fd) {
          << (made.group == st.group ? "your user as its owner" : "your user and group") << "\n";
 }
 
+// A new file for the copy beside `path`, under its name and unique letters (`made`): fd or -errno.
+int CreateBeside(Io& io, const std::string& path, std::string& made) {
+  static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::minstd_rand letters(static_cast<std::minstd_rand::result_type>(io.files.NowNanoseconds()) ^ Entropy());
+  int fd = -EEXIST;
+  for (int tries = 0; tries < 100 && fd == -EEXIST; ++tries) {
+    made = path + ".";
+    for (int k = 0; k < 6; ++k) made += kLetters[letters() % kLetters.size()];
+    fd = Retried([&] { return io.files.Create(made, 0600); });
+  }
+  return fd;
+}
+
 }  // namespace
 
 void CheckBackupName(Io& io, const ChannelFile& file, bool replace) {
@@ -114,12 +156,11 @@ bool MakeBackup(Io& io, const ChannelFile& file, bool replace) {
     throw Failure{BackupShown(file) + ": " + what + ": " + HostErrorText(error) + NothingWritten(file)};
   };
 
-  if (replace) {
-    if (const int removed = Retried([&] { return io.files.Remove(path); }); removed < 0 && removed != -ENOENT)
-      fail("the old backup cannot be replaced", -removed);
-  }
+  // Over an old backup, the copy is made under a name of its own beside it, and takes the old one's place
+  // only once it is whole and on disk: a full disk or a signal leaves the old backup as it was.
+  std::string made = path;
   // Readable by nobody else until it has the file's owner and mode.
-  const int fd = Retried([&] { return io.files.Create(path, 0600); });
+  const int fd = replace ? CreateBeside(io, path, made) : Retried([&] { return io.files.Create(path, 0600); });
   if (fd == -EEXIST) Taken(file);
   if (fd < 0) fail("the backup cannot be made", -fd);
   HostFile backup(io.files, fd);
@@ -133,14 +174,17 @@ bool MakeBackup(Io& io, const ChannelFile& file, bool replace) {
     if (const int synced = Retried([&] { return io.files.Sync(fd); }); synced < 0)
       fail("the backup cannot be flushed to disk", -synced);
     if (const int closed = backup.Close(); closed < 0) fail("the backup cannot be closed", -closed);
+    if (replace) {
+      if (const int renamed = RenameOver(made, path); renamed < 0) fail("the old backup cannot be replaced", -renamed);
+    }
   } catch (const Stopped&) {
     backup.Close();
-    io.files.Remove(path);
+    io.files.Remove(made);
     return false;
   } catch (const Failure&) {
     // No half copy is left to be taken for a whole one.
     backup.Close();
-    io.files.Remove(path);
+    io.files.Remove(made);
     throw;
   }
   return true;

@@ -1,8 +1,8 @@
 #pragma once
 // --backup: a copy of the channel file as it is, under its name with ".BAK" added, with its owner, group,
 // permission bits and time stamps, its holes left as holes, flushed to disk before anything of the file
-// itself is written. An existing backup is replaced only when asked; a copy that fails half-way, or that a
-// termination signal stops, is taken away again.
+// itself is written. An existing backup is replaced only when asked, and then only by a whole copy made
+// beside it first; a copy that fails half-way, or that a termination signal stops, is taken away again.
 #include "nme/channel_file.h"
 #include "nme/io.h"
 

@@ -9,8 +9,6 @@ namespace tolvex::nme {
 
 namespace {
 
-std::string_view NameIn(std::string_view record) { return record.substr(0, channels::NameLength(record)); }
-
 bool SameName(std::string_view one, std::string_view two) {
   // The same ten bytes hold the same name, whatever they are: most channels of two lists are decided so.
   if (one.size() >= channels::kNameBytes && two.size() >= channels::kNameBytes &&

@@ -21,9 +21,8 @@ constexpr std::size_t kScanBytes = 5958 * kRecordBytes;
 
 }  // namespace
 
-ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use) : given_(given), shown_(ShownHostText(given)) {
+ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use) : given_(given), shown_(ShownFileName(given)) {
   if (given == "-") {
-    shown_ = "standard input";
     if (use == FileUse::Write) throw Failure{shown_ + ": cannot be written"};
     ReadStream(io, io.input);
     return;
@@ -32,9 +31,10 @@ ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use) : given_(g
   if (name.components.empty()) throw Failure{shown_ + ": is not a file name"};
   const platform::ResolvedName resolved = platform::ResolveDosName(io.files, io.currentDirectory, name);
   path_ = resolved.path;
-  const bool writing = use != FileUse::Read;
+  const bool writing = use == FileUse::Write;
 
-  // Looked at before it is opened, so that a device or a FIFO under the name is never opened at all.
+  // Looked at before it is opened, so that a device under the name, or a FIFO that is to be written, is
+  // never opened at all (a FIFO to be read is opened and read as it comes).
   const auto check = [&](const platform::HostStat& st) {
     if (st.directory) throw Failure{shown_ + ": is a directory, not a channel file"};
     if (!st.regular && !(st.fifo && !writing)) throw Failure{shown_ + ": is not a regular file"};
@@ -53,12 +53,9 @@ ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use) : given_(g
     throw Failure{shown_ + (writing ? ": cannot be written: " : ": cannot be read: ") + HostErrorText(-fd)};
   }
   file_ = HostFile(io.files, fd);
-  // The name may have changed under us between the look and the open.
-  if (use == FileUse::Write) {
-    Lock(io);
-    lockedSinceRead_ = true;
-  }
-  // Looked at again once locked: what it is now is what is read.
+  if (writing) Lock(io);
+  // Looked at again once open and locked: the name may have changed between the look and the open, and what
+  // the open file is now is what is read.
   if (const int stated = io.files.FileStat(fd, stat_); stated < 0)
     throw Failure{shown_ + ": cannot be read: " + HostErrorText(-stated)};
   check(stat_);
@@ -67,7 +64,6 @@ ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use) : given_(g
 }
 
 void ChannelFile::Lock(Io& io) {
-  if (locked_) return;
   const int locked = Retried([&] { return io.files.Lock(Fd(), platform::kLockWaitMilliseconds); });
   if (locked == -EWOULDBLOCK)
     throw Failure{shown_ + ": is locked by another program, which did not let go of it within " +
@@ -76,7 +72,6 @@ void ChannelFile::Lock(Io& io) {
   const bool noLocks = locked == -ENOLCK || locked == -EOPNOTSUPP || locked == -ENOSYS || locked == -EINVAL;
   if (locked < 0 && !noLocks)
     throw Failure{shown_ + ": cannot be locked: " + HostErrorText(-locked) + "; nothing was written"};
-  locked_ = true;
 }
 
 void ChannelFile::Read(Io& io) {

@@ -1,9 +1,9 @@
 #pragma once
 // One channel file as nme reads it: the name resolved as the editor resolves it (upper-cased, then matched
-// per directory, exact first), the file opened and checked, and its records up to channel 6144 read with one
-// read. What lies beyond that channel is only looked through for named records, so that a note can say so.
-// "-" is standard input; it, and a pipe under a name (/dev/stdin, /dev/fd/N), is read as it comes, to its
-// end, and never seeked.
+// per directory, exact first), the file opened and checked, and its records up to channel 6144 read whole,
+// a regular file by positioned reads. What lies beyond that channel is only looked through for named records,
+// so that a note can say so. "-" is standard input; it, and a pipe under a name (/dev/stdin, /dev/fd/N), is
+// read as it comes, in whatever pieces, to its end, and never seeked.
 //
 // A file opened for writing is locked with the whole file's advisory lock (the one flock(1) takes, which
 // TOLVEX takes too) before it is read, and stays locked until it is closed, so that what nme decides from
@@ -13,15 +13,14 @@
 #include <string>
 #include <string_view>
 
+#include "channels/channel_record.h"
 #include "nme/host_file.h"
 #include "nme/io.h"
 
 namespace tolvex::nme {
 
-// Write: opened for reading and writing, locked from before the read. WriteUnlocked: the same, but not
-// locked until Lock (for a decision that spans an editor session, during which the file must stay free);
-// the writer then checks that the records it writes still hold what was read (record_writer.h).
-enum class FileUse { Read, Write, WriteUnlocked };
+// Write: opened for reading and writing, locked from before the read.
+enum class FileUse { Read, Write };
 
 class ChannelFile {
  public:
@@ -34,11 +33,6 @@ class ChannelFile {
   int Fd() const { return file_.Fd(); }
   HostFile& File() { return file_; }
   const platform::HostStat& Stat() const { return stat_; }
-  // Takes the file's lock unless it holds it; throws Failure when another program keeps it too long.
-  void Lock(Io& io);
-  bool Locked() const { return locked_; }
-  // Whether it was locked before it was read, so that nobody who keeps to the lock changed it since.
-  bool LockedSinceRead() const { return lockedSinceRead_; }
 
   // The highest channel that has a record, up to 6144; -1 when the file holds no whole record.
   int Highest() const { return highest_; }
@@ -51,6 +45,8 @@ class ChannelFile {
   std::uint64_t Length() const { return stat_.size; }
 
  private:
+  // Takes the file's lock; throws Failure when another program keeps it too long.
+  void Lock(Io& io);
   void Read(Io& io);
   void ReadStream(Io& io, int fd);
 
@@ -62,9 +58,10 @@ class ChannelFile {
   std::string records_;  // the whole records up to channel 6144
   int highest_ = -1;
   std::optional<std::int64_t> namedBeyond_;
-  bool locked_ = false;
-  bool lockedSinceRead_ = false;
 };
+
+// The bytes of a record's name, where they stand.
+inline std::string_view NameIn(std::string_view record) { return record.substr(0, channels::NameLength(record)); }
 
 // The note for standard error when a file holds names the editor cannot load; empty when it holds none.
 std::string BeyondNote(const ChannelFile& file);

@@ -4,8 +4,6 @@
 #include <map>
 
 #include "channels/channel_record.h"
-#include "nme/shown_text.h"
-#include "text/cp437.h"
 
 namespace tolvex::nme {
 namespace {
@@ -16,21 +14,12 @@ Refused Refuse(std::string message) { return Refused{std::move(message)}; }
 
 std::string LineWhere(const std::string& where, int line) { return where + "line " + std::to_string(line) + ": "; }
 
-// The name of a line in code page 437: each character the glyph of one byte.
+// The name of a line in code page 437: each character the glyph of one byte. A blank is taken here and
+// judged with the file: a name the file holds already may have one.
 std::variant<std::string, Refused> GlyphName(const std::string& where, int channel, std::string_view typed) {
   const std::string at = where + "channel " + std::to_string(channel) + ": ";
-  const auto characters = DecodeUtf8(typed);
-  if (!characters) return Refuse(at + "the name " + Quoted(typed) + " is not UTF-8");
-  std::string name;
-  for (const char32_t c : *characters) {
-    const auto code = text::UnicodeToCp437(c);
-    // A blank is taken here and judged with the file: a name the file holds already may have one.
-    if (!code || *code == 0)
-      return Refuse(at + "the character " + CharacterNamed(c) + " of the name " + Quoted(typed) +
-                    " is not in code page 437");
-    name += static_cast<char>(*code);
-  }
-  if (name.size() > static_cast<std::size_t>(channels::kNameBytes))
+  auto name = GlyphBytes(at, typed, "the name");
+  if (const auto* bytes = std::get_if<std::string>(&name); bytes && bytes->size() > channels::kNameBytes)
     return Refuse(at + "the name " + Quoted(typed) + " is longer than 10 characters");
   return name;
 }
@@ -52,7 +41,12 @@ std::variant<std::vector<ListedChannel>, Refused> ReadChannelList(std::string_vi
     const std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos)
       return Refuse(at + Quoted(line) + " has no tab after its channel" + std::string(kForm));
-    auto channel = ChannelNumber(at, line.substr(0, tab), 0);
+    // Two names, as diff prints them, are no list.
+    if (line.find('\t', tab + 1) != std::string_view::npos)
+      return Refuse(at + Quoted(line) + " has a second tab" + std::string(kForm));
+    // Channel 0 stands in a list as list --all prints it; a refusal words the channels that are written.
+    const std::string_view typedChannel = line.substr(0, tab);
+    auto channel = DecimalNumber(typedChannel) == 0 ? 0 : ChannelNumber(at, typedChannel, 1);
     if (auto* refused = std::get_if<Refused>(&channel)) return std::move(*refused);
     ListedChannel entry{number, std::get<int>(channel), {}, std::string(line.substr(tab + 1))};
     if (const auto [first, fresh] = lineOf.emplace(entry.channel, number); !fresh)
@@ -74,7 +68,7 @@ std::variant<std::vector<RecordChange>, Refused> ChangesForList(const ChannelFil
     if (file.Name(entry.channel) == entry.name) continue;
     const std::string at = LineWhere(where, entry.line);
     if (entry.channel == 0)
-      return Refuse(at + "channel 0 is out of range: " + std::string(kChannelRange) + " (it is never written)");
+      return Refuse(at + "channel 0 is out of range: " + ChannelRange(1) + " (it is never written)");
     if (!entry.name.empty()) {
       auto refused = NewName(at + "channel " + std::to_string(entry.channel) + ": ", entry.typed);
       if (auto* why = std::get_if<Refused>(&refused)) return std::move(*why);

@@ -2,14 +2,13 @@
 
 #include "nme/edit_command.h"
 #include "nme/read_commands.h"
+#include "nme/usage.h"
 #include "nme/write_commands.h"
 
 namespace tolvex::nme {
 namespace {
 
 using enum OperandKind;
-
-constexpr std::string_view kSeeHelp = " (see nme --help)";
 
 std::optional<std::string> CheckCopy(const Request& request) {
   const bool differing = request.Has(kDiffering);

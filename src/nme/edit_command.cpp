@@ -12,6 +12,7 @@
 #include "nme/host_file.h"
 #include "nme/listing.h"
 #include "nme/operand_rules.h"
+#include "nme/shown_text.h"
 #include "nme/text_file.h"
 #include "nme/write_commands.h"
 #include "text/pc_text.h"
@@ -38,8 +39,10 @@ struct FileImage {
   bool operator==(const FileImage&) const = default;
 };
 
-// The private copy of the list, and the signals watched from before it exists until after it is gone, so
-// that no way out leaves it behind.
+// The private copy of the list, and the signals watched from before it exists until the operator is done
+// with it. It is removed on every way out but one: once the editor has ended well with a good list, a run
+// that does not write the edit (the file changed meanwhile, its lock not given, a write refused, a signal)
+// keeps it for the operator, as crontab -e does.
 class PrivateList {
  public:
   PrivateList(Io& io, platform::EditorHost& host) : io_(io), host_(host) {
@@ -52,19 +55,30 @@ class PrivateList {
     }
     file_ = HostFile(io.files, fd);
   }
-  ~PrivateList() { End(); }
+  ~PrivateList() {
+    Remove();
+    host_.Unwatch();
+  }
   PrivateList(const PrivateList&) = delete;
   PrivateList& operator=(const PrivateList&) = delete;
 
   const std::string& Path() const { return path_; }
   HostFile& File() { return file_; }
-  // The copy removed and the signals acting again: the first that came meanwhile, 0 for none.
-  int End() {
-    if (ended_) return 0;
+  // The signals watched again (for another run of the editor, or a question), or acting again: the first
+  // that came meanwhile, 0 for none.
+  void Watch() { host_.Watch(); }
+  int Unwatch() { return host_.Unwatch(); }
+  void Remove() {
+    if (ended_) return;
     ended_ = true;
     file_.Close();
     io_.files.Remove(path_);
-    return host_.Unwatch();
+  }
+  // Left where it is; its name.
+  const std::string& Keep() {
+    ended_ = true;
+    file_.Close();
+    return path_;
   }
 
  private:
@@ -73,6 +87,12 @@ class PrivateList {
   std::string path_;
   HostFile file_;
   bool ended_ = false;
+};
+
+// How an edit ended: the exit status, and whether the operator's edited list is to be kept.
+struct EditEnd {
+  int status = kTrouble;
+  bool keepList = false;
 };
 
 // $VISUAL, else $EDITOR, else vi, as crontab and visudo choose.
@@ -117,8 +137,8 @@ std::variant<bool, int> AskWhatNow(Io& io, platform::EditorHost& host) {
   }
 }
 
-int Edit(Io& io, const Request& request, platform::EditorHost& host, PrivateList& list, const FileImage& before,
-         const std::string& shown) {
+EditEnd Edit(Io& io, const Request& request, platform::EditorHost& host, PrivateList& list, const FileImage& before,
+             const std::string& shown) {
   const std::string command = EditorCommand(host);
   const std::string editor = "the editor " + Quoted(command);
   const std::string nothing = "; nothing was written to " + shown;
@@ -126,13 +146,13 @@ int Edit(Io& io, const Request& request, platform::EditorHost& host, PrivateList
   for (;;) {
     const EditorEnd end = host.RunEditor(command, list.Path());
     switch (end.kind) {
-      case EditorEnd::Kind::Interrupted: return 128 + end.number;
+      case EditorEnd::Kind::Interrupted: return {128 + end.number};
       case EditorEnd::Kind::NotStarted:
         throw Failure{editor + " cannot be started: " + HostErrorText(end.number) + nothing};
       case EditorEnd::Kind::Killed:
         // Ended from the terminal: this run ends as the editor did.
         if (end.number == SIGINT || end.number == SIGQUIT || end.number == SIGHUP || end.number == SIGTERM)
-          return 128 + end.number;
+          return {128 + end.number};
         throw Failure{editor + " was ended by signal " + std::to_string(end.number) + nothing};
       case EditorEnd::Kind::Exited:
         if (end.number != 0)
@@ -148,28 +168,38 @@ int Edit(Io& io, const Request& request, platform::EditorHost& host, PrivateList
       fault = std::move(*refused);
     } else if (std::get<std::vector<ListedChannel>>(listed).empty()) {
       io.err << "nme: " << shown << ": the list is empty; nothing was written\n";
-      return kSuccess;
+      return {kSuccess};
     } else {
-      ChannelFile now(io, request.files[0], FileUse::Write);
-      if (FileImage::Of(now) != before)
-        throw Failure{shown + ": was changed by another program while the editor was open; nothing was written"};
-      auto changes = ChangesForList(now, std::get<std::vector<ListedChannel>>(listed), true, where);
-      if (auto* refusedName = std::get_if<Refused>(&changes)) {
-        fault = std::move(*refusedName);
-      } else if (std::get<std::vector<RecordChange>>(changes).empty()) {
-        io.err << "nme: " << shown << ": no changes; nothing was written\n";
-        return kSuccess;
-      } else {
-        return WriteChanges(io, request, now, std::get<std::vector<RecordChange>>(changes));
+      // The operator is done: a signal from now on stops the run (the write holds them itself), and one that
+      // came meanwhile stops it before the file is opened.
+      if (const int signal = list.Unwatch(); signal != 0) return {128 + signal, true};
+      try {
+        ChannelFile now(io, request.files[0], FileUse::Write);
+        if (FileImage::Of(now) != before)
+          throw Failure{shown + ": was changed by another program while the editor was open; nothing was written"};
+        auto changes = ChangesForList(now, std::get<std::vector<ListedChannel>>(listed), true, where);
+        if (auto* refusedName = std::get_if<Refused>(&changes)) {
+          fault = std::move(*refusedName);
+          list.Watch();
+        } else if (std::get<std::vector<RecordChange>>(changes).empty()) {
+          io.err << "nme: " << shown << ": no changes; nothing was written\n";
+          return {kSuccess};
+        } else {
+          const WriteEnd written = WriteChanges(io, request, now, std::get<std::vector<RecordChange>>(changes));
+          return {written.status, !written.done};
+        }
+      } catch (const Failure& failure) {
+        io.err << "nme: " << failure.message << '\n';
+        return {kTrouble, true};
       }
     }
     // A bad line, as visudo has it: the operator chooses.
     io.err << "nme: " << fault->message << '\n';
     const auto choice = AskWhatNow(io, host);
-    if (const int* signal = std::get_if<int>(&choice)) return 128 + *signal;
+    if (const int* signal = std::get_if<int>(&choice)) return {128 + *signal};
     if (!std::get<bool>(choice)) {
       io.err << "nme: " << shown << ": nothing was written\n";
-      return kTrouble;
+      return {kTrouble};
     }
   }
 }
@@ -190,14 +220,16 @@ int RunEdit(Io& io, const Request& request) {
   WriteList(io, list, *file);
   file.reset();  // let go while the editor is open
 
-  int status = kTrouble;
+  EditEnd end;
   try {
-    status = Edit(io, request, host, list, before, shown);
+    end = Edit(io, request, host, list, before, shown);
   } catch (const Failure& failure) {
     io.err << "nme: " << failure.message << '\n';
   }
-  const int signal = list.End();
-  return signal != 0 ? 128 + signal : status;
+  if (end.keepList) io.err << "nme: your edited list is kept in " << ShownHostText(list.Keep()) << '\n';
+  else list.Remove();
+  const int signal = list.Unwatch();
+  return signal != 0 ? 128 + signal : end.status;
 }
 
 }  // namespace tolvex::nme

@@ -45,12 +45,14 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
+std::string ChannelRange(int lowest) { return "channels are " + std::to_string(lowest) + " to 6,144"; }
+
 std::variant<int, Refused> ChannelNumber(const std::string& where, std::string_view typed, int lowest) {
   const bool negative = typed.size() > 1 && typed[0] == '-' && AllDigits(typed.substr(1));
   const auto number = negative ? std::optional<long long>(-1) : DecimalNumber(typed);
-  if (!number) return Refuse(where + Quoted(typed) + " is not a channel number: " + std::string(kChannelRange));
+  if (!number) return Refuse(where + Quoted(typed) + " is not a channel number: " + ChannelRange(lowest));
   if (*number < lowest || *number > channels::kLastChannel)
-    return Refuse(where + "channel " + ShownHostText(typed) + " is out of range: " + std::string(kChannelRange));
+    return Refuse(where + "channel " + ShownHostText(typed) + " is out of range: " + ChannelRange(lowest));
   return static_cast<int>(*number);
 }
 
@@ -101,17 +103,22 @@ std::variant<std::string, Refused> NewName(const std::string& where, std::string
 
 std::variant<std::string, Refused> SearchText(const std::string& where, std::string_view typed) {
   if (typed.empty()) return Refuse(where + "find takes a TEXT that is not empty");
+  return GlyphBytes(where, typed, "the text", ", so no name holds it");
+}
+
+std::variant<std::string, Refused> GlyphBytes(const std::string& where, std::string_view typed, std::string_view what,
+                                              std::string_view why) {
   const auto characters = DecodeUtf8(typed);
-  if (!characters) return Refuse(where + "the text " + Quoted(typed) + " is not UTF-8");
-  std::string text;
+  if (!characters) return Refuse(where + std::string(what) + " " + Quoted(typed) + " is not UTF-8");
+  std::string bytes;
   for (const char32_t c : *characters) {
     const auto code = text::UnicodeToCp437(c);
     if (!code || *code == 0)
-      return Refuse(where + "the character " + CharacterNamed(c) + " of the text " + Quoted(typed) +
-                    " is not in code page 437, so no name holds it");
-    text += static_cast<char>(*code);
+      return Refuse(where + "the character " + CharacterNamed(c) + " of " + std::string(what) + " " + Quoted(typed) +
+                    " is not in code page 437" + std::string(why));
+    bytes += static_cast<char>(*code);
   }
-  return text;
+  return bytes;
 }
 
 }  // namespace tolvex::nme

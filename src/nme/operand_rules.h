@@ -10,8 +10,8 @@
 
 namespace tolvex::nme {
 
-// The one wording of the channels there are.
-inline constexpr std::string_view kChannelRange = "channels are 1 to 6,144";
+// The one wording of the channels a command takes, from `lowest` (0 or 1): "channels are 1 to 6,144".
+std::string ChannelRange(int lowest);
 
 struct Refused {
   std::string message;
@@ -20,7 +20,8 @@ struct Refused {
 // A channel number as typed: plain decimal digits only. Nothing for anything else.
 std::optional<long long> DecimalNumber(std::string_view text);
 
-// One channel, `lowest` (0 or 1) to 6144. "-1" is a channel out of range, not something else.
+// One channel, `lowest` (0 or 1) to 6144, a refusal wording the range from `lowest`. "-1" is a channel out of
+// range, not something else.
 std::variant<int, Refused> ChannelNumber(const std::string& where, std::string_view typed, int lowest);
 // Channels: one (12), a range (1-100), or a list of both (3,7,12-15); added to `channels` in the order typed.
 std::optional<Refused> ChannelList(const std::string& where, std::string_view typed, int lowest,
@@ -30,6 +31,10 @@ std::optional<Refused> ChannelList(const std::string& where, std::string_view ty
 std::variant<std::string, Refused> NewName(const std::string& where, std::string_view typed);
 // A text to look for in names, typed in UTF-8: its code page 437 bytes.
 std::variant<std::string, Refused> SearchText(const std::string& where, std::string_view typed);
+// Text typed in UTF-8, each character the glyph of a code page 437 byte other than zero: those bytes. `what`
+// names it in a refusal ("the name"); `why` ends the refusal of a character.
+std::variant<std::string, Refused> GlyphBytes(const std::string& where, std::string_view typed, std::string_view what,
+                                              std::string_view why = {});
 
 // Outside text in quotes, fit for a terminal.
 std::string Quoted(std::string_view text);

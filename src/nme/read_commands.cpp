@@ -1,6 +1,5 @@
 #include "nme/read_commands.h"
 
-#include "channels/channel_record.h"
 #include "nme/channel_diff.h"
 #include "nme/channel_file.h"
 #include "nme/failure.h"
@@ -65,7 +64,7 @@ int RunFind(Io& io, const Request& request) {
   bool found = false;
   for (int channel = 1; channel <= file.Highest(); ++channel) {
     const std::string_view record = file.Record(channel);
-    const std::string_view name = record.substr(0, channels::NameLength(record));
+    const std::string_view name = NameIn(record);
     if (name.empty()) continue;
     if (search.Answers(name)) {
       listing.Add(channel, record);

@@ -54,9 +54,8 @@ std::string HoldsNow(int channel, const std::string& now) {
   return which + " now holds \"" + ShownName(name) + "\"";
 }
 
-// The lock, the name, and every record to be written as nme read it or as it is to be; what stands there now.
-std::vector<std::string> Hold(Io& io, ChannelFile& file, std::span<const RecordChange> changes) {
-  file.Lock(io);
+// The name, and every record to be written as nme read it or as it is to be; what stands there now.
+std::vector<std::string> Hold(Io& io, const ChannelFile& file, std::span<const RecordChange> changes) {
   CheckStillTheFile(io, file);
   std::vector<std::string> now = ReadBack(io, file, changes);
   constexpr int kShown = 8;
@@ -180,8 +179,6 @@ void CheckStillTheFile(Io& io, const ChannelFile& file) {
         file.Shown() +
         ": is no longer the file that was read (it was moved, removed or replaced meanwhile); nothing was written"};
 }
-
-void HoldForWriting(Io& io, ChannelFile& file, std::span<const RecordChange> changes) { Hold(io, file, changes); }
 
 void WriteRecords(Io& io, ChannelFile& file, std::span<const RecordChange> changes) {
   Writer(io, file, Hold(io, file, changes)).Write(changes);

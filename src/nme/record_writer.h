@@ -1,7 +1,8 @@
 #pragma once
 // Writing records into a channel file by the editor's rules, made safe against what the host can do and
 // against other writers:
-// - only with the file's lock held and after checking that the name still designates the file that was read;
+// - only with the file's lock held (ChannelFile takes it before the read) and after checking that the name
+//   still designates the file that was read;
 // - only after reading back the records about to be written, one read for each stretch of nearby ones: a
 //   record that another program changed since nme read it, and that does not hold already what nme is to
 //   write, stops the run before anything is written;
@@ -24,15 +25,10 @@ struct RecordChange {
   std::string record;  // the 11 bytes
 };
 
-// Takes the file's lock unless it holds it since the read, then checks that the name still designates the
-// file and that the records to be changed still hold what was read, or already what they are to hold.
-// Throws Failure, saying which channels another program changed and what they hold now, when not. For a
-// decision that took long (an editor session on a file opened FileUse::WriteUnlocked), call it before
-// anything else is done for the write; WriteRecords calls it too.
-void HoldForWriting(Io& io, ChannelFile& file, std::span<const RecordChange> changes);
-
-// Writes the changes and closes the file; throws Failure, naming the file and the channel, when the host
-// refuses.
+// Checks that the name still designates the file and that the records to be changed still hold what was
+// read, or already what they are to hold; then writes the changes and closes the file. Throws Failure, saying
+// which channels another program changed and what they hold now, or naming the file and the channel when the
+// host refuses.
 void WriteRecords(Io& io, ChannelFile& file, std::span<const RecordChange> changes);
 
 // Throws Failure unless the name still designates the file that was opened.

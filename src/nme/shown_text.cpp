@@ -36,6 +36,8 @@ const GlyphTable& Glyphs() {
 
 std::string ShownHostText(std::string_view bytes) { return text::Escaped(bytes, true); }
 
+std::string ShownFileName(std::string_view given) { return given == "-" ? "standard input" : ShownHostText(given); }
+
 std::optional<std::u32string> DecodeUtf8(std::string_view bytes) {
   std::u32string out;
   while (!bytes.empty()) {

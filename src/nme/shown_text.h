@@ -24,6 +24,8 @@ std::string ShownName(std::string_view cp437);
 // A file name or an argument: UTF-8 as it is, control characters (C0, DEL, C1), the marks that reorder
 // text and bytes that are no UTF-8 escaped (\e, \xNN), as the editor shows outside text.
 std::string ShownHostText(std::string_view bytes);
+// The name of a file nme reads, for the messages: "standard input" for "-", else the name as given.
+std::string ShownFileName(std::string_view given);
 
 // The characters of UTF-8 text; nothing when the bytes are not UTF-8 (overlong forms and surrogates too).
 std::optional<std::u32string> DecodeUtf8(std::string_view bytes);

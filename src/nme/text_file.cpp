@@ -4,7 +4,6 @@
 
 #include "nme/failure.h"
 #include "nme/host_file.h"
-#include "nme/shown_text.h"
 
 namespace tolvex::nme {
 namespace {
@@ -27,8 +26,6 @@ std::string ReadAll(Io& io, int fd, const std::string& shown) {
 }
 
 }  // namespace
-
-std::string ShownFileName(std::string_view given) { return given == "-" ? "standard input" : ShownHostText(given); }
 
 std::string ReadTextFile(Io& io, std::string_view given, const std::string& shown) {
   if (given == "-") return ReadAll(io, io.input, shown);

@@ -15,7 +15,4 @@ inline constexpr std::size_t kLongestList = 1024 * 1024;
 // The text, or Failure in plain words; `shown` is the name for the messages.
 std::string ReadTextFile(Io& io, std::string_view given, const std::string& shown);
 
-// The name of a file to read, for the messages: "standard input" for "-".
-std::string ShownFileName(std::string_view given);
-
 }  // namespace tolvex::nme

@@ -10,6 +10,7 @@
 #include "nme/failure.h"
 #include "nme/listing.h"
 #include "nme/record_writer.h"
+#include "nme/shown_text.h"
 #include "nme/signal_hold.h"
 #include "nme/text_file.h"
 
@@ -39,51 +40,54 @@ void NoteEndPiece(Io& io, const ChannelFile& file, const std::vector<RecordChang
 }  // namespace
 
 // A dry run checks what the real run checks (the file opened for writing and locked, the name, the backup's
-// name) and fails as it would; it only writes nothing.
-int WriteChanges(Io& io, const Request& request, ChannelFile& file, const std::vector<RecordChange>& changes) {
+// name) and fails as it would; it only writes nothing. The real run checks the name where it writes, and
+// first too when a backup is to be made, so that none is made of a file the name no longer designates.
+WriteEnd WriteChanges(Io& io, const Request& request, ChannelFile& file, const std::vector<RecordChange>& changes) {
   if (!changes.empty()) {
-    CheckStillTheFile(io, file);
+    if (request.Has(kDryRun) || request.backup != Backup::None) CheckStillTheFile(io, file);
     if (request.backup != Backup::None) CheckBackupName(io, file, request.backup == Backup::Replace);
   }
   if (request.Has(kDryRun)) {
     PairListing listing(io.out, false);
     for (const RecordChange& change : changes) listing.Add(change.channel, file.Record(change.channel), change.record);
     listing.Finish();
-    return kSuccess;
+    return {};
   }
-  if (changes.empty()) return kSuccess;
+  if (changes.empty()) return {};
   SignalHold hold(io.signals);
   if (request.backup != Backup::None && !MakeBackup(io, file, request.backup == Backup::Replace)) {
     const int signal = hold.Release();  // it stopped the backup, before anything was written
-    return signal == 0 ? kTrouble : 128 + signal;
+    return {signal == 0 ? kTrouble : 128 + signal, false};
   }
   WriteRecords(io, file, changes);
   const int signal = hold.Release();
   NoteEndPiece(io, file, changes);
-  return signal == 0 ? kSuccess : 128 + signal;
+  return {signal == 0 ? kSuccess : 128 + signal, true};
 }
 
 int RunSet(Io& io, const Request& request) {
   ChannelFile file(io, request.files[0], FileUse::Write);
   std::vector<RecordChange> changes;
   AddChange(changes, file, request.channels.front(), channels::RecordOf(request.name));
-  return WriteChanges(io, request, file, changes);
+  return WriteChanges(io, request, file, changes).status;
 }
 
 int RunClear(Io& io, const Request& request) {
   ChannelFile file(io, request.files[0], FileUse::Write);
   std::vector<RecordChange> changes;
   for (const int channel : request.channels) AddChange(changes, file, channel, channels::RecordOf(""));
-  return WriteChanges(io, request, file, changes);
+  return WriteChanges(io, request, file, changes).status;
 }
 
 int RunCopy(Io& io, const Request& request) {
   const ChannelFile from(io, request.files[0], FileUse::Read);
+  // An empty source (a failed download, a pipe that gave nothing) would read as every channel unassigned.
+  if (from.Highest() < 0) throw Failure{from.Shown() + ": holds no channel record; nothing was written"};
   ChannelFile to(io, request.files[1], FileUse::Write);
   const std::vector<int> channelsToCopy = request.Has(kDiffering) ? DifferingChannels(from, to) : request.channels;
   std::vector<RecordChange> changes;
   for (const int channel : channelsToCopy) AddChange(changes, to, channel, channels::RecordOf(from.Name(channel)));
-  return WriteChanges(io, request, to, changes);
+  return WriteChanges(io, request, to, changes).status;
 }
 
 int RunApply(Io& io, const Request& request) {
@@ -94,7 +98,7 @@ int RunApply(Io& io, const Request& request) {
   ChannelFile file(io, request.files[0], FileUse::Write);
   auto changes = ChangesForList(file, std::get<std::vector<ListedChannel>>(listed), false, where);
   if (auto* refused = std::get_if<Refused>(&changes)) throw Failure{refused->message + "; nothing was written"};
-  return WriteChanges(io, request, file, std::get<std::vector<RecordChange>>(changes));
+  return WriteChanges(io, request, file, std::get<std::vector<RecordChange>>(changes)).status;
 }
 
 }  // namespace tolvex::nme

@@ -16,8 +16,15 @@ int RunClear(Io& io, const Request& request);
 int RunCopy(Io& io, const Request& request);
 int RunApply(Io& io, const Request& request);
 
+// How a write ended: the exit status, and whether it got to its end (the changes written or shown, or none
+// to write), not stopped by a signal before the first record.
+struct WriteEnd {
+  int status = kSuccess;
+  bool done = true;
+};
+
 // The one way the writing commands write: the changes shown (--dry-run) or written with the signals held,
-// after the backup if asked for; the exit status.
-int WriteChanges(Io& io, const Request& request, ChannelFile& file, const std::vector<RecordChange>& changes);
+// after the backup if asked for.
+WriteEnd WriteChanges(Io& io, const Request& request, ChannelFile& file, const std::vector<RecordChange>& changes);
 
 }  // namespace tolvex::nme

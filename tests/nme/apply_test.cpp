@@ -100,7 +100,10 @@ TEST_F(NmeTest, ABadLineWritesNothingAndIsNamedByItsNumber) {
       {"12\tELEVENCHARS\n", "line 1: channel 12: the name \"ELEVENCHARS\" is longer than 10 characters"},
       {"12\t\u20ACURO\n",
        "line 1: channel 12: the character \"\u20AC\" (U+20AC) of the name \"\u20ACURO\" is not in code page 437"},
-      {"12\tA\tB\n", "line 1: channel 12: the character U+0009 of the name \"A\\x09B\" is not in code page 437"},
+      {"12\tA\tB\n",
+       "line 1: \"12\\x09A\\x09B\" has a second tab (lines are N, a tab and the name, as nme list prints them)"},
+      {"3\tNEWS\tNews\n",  // what diff prints
+       "line 1: \"3\\x09NEWS\\x09News\" has a second tab (lines are N, a tab and the name, as nme list prints them)"},
       {"12\t\xff\n", "line 1: channel 12: the name \"\\xff\" is not UTF-8"},
       {"3\tJAZZ\n5\tX\n003\tROCK\n", "line 3: channel 3 is on line 1 already"},
       {"0\tOTHER\n", "line 1: channel 0 is out of range: channels are 1 to 6,144 (it is never written)"},

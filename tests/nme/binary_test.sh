@@ -54,6 +54,11 @@ check "set: the length" 33 "$(wc -c <channels.nme)"
 "$nme" copy --backup other.nme channels.nme --differing; check "copy: status" 0 $?
 "$nme" diff -q channels.nme other.nme; check "copy: the same afterwards" 0 $?
 check "copy: the backup" 33 "$(wc -c <channels.nme.BAK)"
+# A download that failed gives an empty pipe: nothing to copy, and the target kept whole.
+before="$(od -An -tx1 channels.nme)"
+false | "$nme" copy --differing - channels.nme 2>err; check "copy from an empty pipe: status" 2 $?
+check "copy from an empty pipe: the trouble" "nme: standard input: holds no channel record; nothing was written" "$(cat err)"
+check "copy from an empty pipe: the file as it was" "$before" "$(od -An -tx1 channels.nme)"
 
 before="$(od -An -tx1 channels.nme)"
 (ulimit -f 8 && "$nme" set channels.nme 6144 LAST) 2>err

@@ -57,7 +57,7 @@ TEST_F(NmeTest, MisuseIsOneLineAndStatusTwo) {
       {{"diff", "X", "Y", "-qn"}, "diff takes no -n (see nme --help)"},
       {{"diff", "X", "Y", "-qz"}, "\"-z\" (in \"-qz\") is not an option of nme (see nme --help)"},
       // A minus sign and digits: a channel below the range where channels are taken, no option.
-      {{"get", "X", "-1"}, "X: channel -1 is out of range: channels are 1 to 6,144"},
+      {{"get", "X", "-1"}, "X: channel -1 is out of range: channels are 0 to 6,144"},
       {{"copy", "X", "Y", "-12"}, "Y: channel -12 is out of range: channels are 1 to 6,144"},
       {{"-1", "get"}, "\"-1\" is not an option of nme (see nme --help)"},
       // Ranges and lists of channels.
@@ -68,7 +68,10 @@ TEST_F(NmeTest, MisuseIsOneLineAndStatusTwo) {
       {{"clear", "X", "1-2-3"}, "X: \"1-2-3\" is not a channel number: channels are 1 to 6,144"},
       {{"clear", "X", "3,,5"}, "X: \"\" is not a channel number: channels are 1 to 6,144"},
       {{"clear", "X", "3,"}, "X: \"\" is not a channel number: channels are 1 to 6,144"},
-      {{"get", "X", "7,x"}, "X: \"x\" is not a channel number: channels are 1 to 6,144"},
+      // The range as the command takes it: get reads channel 0, the writers never write it.
+      {{"get", "X", "7,x"}, "X: \"x\" is not a channel number: channels are 0 to 6,144"},
+      {{"get", "X", "6145"}, "X: channel 6145 is out of range: channels are 0 to 6,144"},
+      {{"clear", "X", "6145"}, "X: channel 6145 is out of range: channels are 1 to 6,144"},
       {{"set", "X", "1-3", "A"}, "X: set takes one channel N, not \"1-3\""},
       {{"set", "X", "2,4", "A"}, "X: set takes one channel N, not \"2,4\""},
       // Standard input is read, once, and never written.

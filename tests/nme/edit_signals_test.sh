@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # nme edit as a sysop's shell runs it: the real binary and a real editor script. SIGTERM or SIGHUP while the
 # editor is open, and SIGINT while nme asks what now, end the run by that signal, write nothing and leave
-# no private copy; SIGINT from the terminal while the editor is open is the editor's.
+# no private copy; SIGINT from the terminal while the editor is open is the editor's; SIGINT after the
+# editor has ended, while nme waits for the file's lock, ends the run with nothing written and the edited
+# list kept.
 # Usage: edit_signals_test.sh PATH-TO-NME
 set -u
 nme="$1"
@@ -87,6 +89,40 @@ wait "$pid"
 check "SIGINT to the job: status" 0 $?
 check "SIGINT to the job: the edit written" "JAZZ" "$("$nme" get CH.NME 2)"
 check "SIGINT to the job: no copy left" "" "$(ls tmp)"
+
+# SIGINT once the editor has ended well, while nme waits for a lock that another program holds: the signal
+# acts at once, and nothing is written, even when the lock is given right after.
+{ record ""; record "GENERAL"; record "NEWS"; } >CH.NME
+cat >ends.sh <<'EOF'
+#!/bin/sh
+sed -i 's/NEWS/JAZZ/' "$1"
+echo "$1" >"$DIR/edited"
+until [ -e "$DIR/finish" ]; do sleep 0.05; done
+exit 0
+EOF
+chmod +x ends.sh
+rm -f edited
+VISUAL="$work/ends.sh" "$nme" edit CH.NME 2>err &
+pid=$!
+wait_for edited
+# Taken while the editor is open, when nme has let go of the file.
+flock CH.NME sh -c 'touch held; until [ -e release ]; do sleep 0.05; done' &
+holder=$!
+wait_for held
+touch finish
+# Waits until nme has the file open again: the editor is over, and nme is at the lock.
+for _ in $(seq 400); do
+  ls -l "/proc/$pid/fd" 2>/dev/null | grep -q "$work/CH.NME\$" && break
+  sleep 0.05
+done
+kill -INT "$pid"
+touch release
+wait "$pid"
+check "SIGINT at the lock: status" 130 $?
+wait "$holder"
+check "SIGINT at the lock: nothing written" "$before" "$(od -An -tx1 CH.NME)"
+check "SIGINT at the lock: nothing said" "" "$(cat err)"
+check "SIGINT at the lock: the edit kept" "JAZZ" "$(grep -ho JAZZ tmp/*)"
 set +m
 
 checks_finish

@@ -5,8 +5,12 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -119,6 +123,25 @@ TEST_F(EditTest, EveryOtherEndWritesNothingAndLeavesNothingBehind) {
   EXPECT_EQ(scripted.asked, 0u);
 }
 
+// A signal that comes after the editor ended well, while nme reads the list back, stops the run before the
+// channel file is opened again: nothing is written, and the run ends by it.
+TEST_F(EditTest, ASignalAfterTheEditorStopsTheRunBeforeTheFileIsOpened) {
+  Put("CHANNELS.NME", kFile);
+  UseEditor(Editor("ED.SH", "sed -i 's/NEWS/JAZZ/' \"$1\""));
+  // The first open is the channel file's, before the editor; the next is the edited list's.
+  watched.afterOpen = [this] { watched.afterOpen = [] { std::raise(SIGINT); }; };
+  const int opened = host.Calls(HostCall::Open);
+  const NmeRun run = Run({"edit", "CHANNELS.NME"});
+  EXPECT_EQ(run.status, 128 + SIGINT);
+  EXPECT_EQ(Bytes("CHANNELS.NME"), kFile);
+  EXPECT_EQ(host.Calls(HostCall::Open) - opened, 2);
+  EXPECT_EQ(scripted.Told(), SIGINT);
+  // The edit is kept: the operator may still want it.
+  const std::vector<std::string> kept = LeftBehind();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(run.err, "nme: your edited list is kept in " + kept[0] + "\n");
+}
+
 TEST_F(EditTest, TheEditorIsVisualElseEditor) {
   Put("CHANNELS.NME", kFile);
   const std::string visual = Editor("VISUAL.SH", "sed -i 's/NEWS/VISUAL/' \"$1\"");
@@ -177,20 +200,61 @@ TEST_F(EditTest, ABadListAsksWhetherToEditAgainOrQuit) {
             "nme: the edited list: line 2: channel 2: the name \"NE WS\" has a blank; channel names have none");
 }
 
-TEST_F(EditTest, AFileChangedWhileTheEditorWasOpenIsNotWritten) {
-  Put("CHANNELS.NME", kFile);
-  // Another program names channel 1 anew while the editor is open.
-  UseEditor(Editor("ED.SH",
-                   "sed -i 's/NEWS/JAZZ/' \"$1\"\n"
-                   "printf 'OTHER' | dd of=CHANNELS.NME bs=1 seek=11 conv=notrunc 2>/dev/null"));
-  const NmeRun run = Run({"edit", "CHANNELS.NME"});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err,
-            "nme: CHANNELS.NME: was changed by another program while the editor was open; nothing was written\n");
+// Once the editor has ended well, a run that cannot write the edit keeps the operator's list and names it,
+// as crontab -e does: the file changed meanwhile, its lock not given, a record or the backup refused.
+TEST_F(EditTest, AnEditThatIsNotWrittenIsKeptForTheOperator) {
   std::string theirs = kFile;
   theirs.replace(11, 5, "OTHER");
-  EXPECT_EQ(Bytes("CHANNELS.NME"), theirs);
-  EXPECT_TRUE(LeftBehind().empty());
+  const struct {
+    const char* what;
+    std::string script;  // after the edit of channel 3
+    std::vector<std::string> options;
+    std::function<void()> arrange;
+    std::string err;  // before the line that names the copy
+    std::string after;
+  } cases[] = {
+      {"another program names channel 1 anew meanwhile",
+       "printf 'OTHER' | dd of=CHANNELS.NME bs=1 seek=11 conv=notrunc 2>/dev/null",
+       {},
+       [] {},
+       "nme: CHANNELS.NME: was changed by another program while the editor was open; nothing was written\n",
+       theirs},
+      {"the lock is not given",
+       "",
+       {},
+       [this] { host.Fail(HostCall::Lock, host.Calls(HostCall::Lock) + 2, EWOULDBLOCK); },
+       "nme: CHANNELS.NME: is locked by another program, which did not let go of it within 10 seconds; nothing was "
+       "written\n",
+       kFile},
+      {"the record is refused",
+       "",
+       {},
+       [this] { host.Fail(HostCall::Write, host.Calls(HostCall::Write) + 2, EIO); },
+       "nme: CHANNELS.NME: channel 3 cannot be written: the disk reported a fault; nothing of it was written\n",
+       kFile},
+      {"the backup's name is taken",
+       "",
+       {"--backup"},
+       [this] { Put("CHANNELS.NME.BAK", ""); },
+       "nme: CHANNELS.NME.BAK: already exists (--backup=force replaces it); nothing was written to CHANNELS.NME\n",
+       kFile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("CHANNELS.NME", kFile);
+    UseEditor(Editor("ED.SH", "sed -i 's/NEWS/JAZZ/' \"$1\"\n" + c.script));
+    c.arrange();
+    std::vector<std::string> arguments{"edit", "CHANNELS.NME"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const NmeRun run = Run(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(Bytes("CHANNELS.NME"), c.after);
+    const std::vector<std::string> kept = LeftBehind();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(run.err, c.err + "nme: your edited list is kept in " + kept[0] + "\n");
+    EXPECT_EQ(Bytes(kept[0]), "1\tGENERAL\n3\tJAZZ\n12\tMUSIC\n");
+    fs::remove(kept[0]);
+  }
 }
 
 TEST_F(EditTest, TheListsNameReachesTheEditorWholeAndNeverTheShell) {

@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -176,8 +178,8 @@ TEST_F(NmeTest, ARecordChangedSinceTheReadIsNeverOverwritten) {
     Put("CHANNELS.NME", Sample());
     StringOut out, err;
     nme::Io io{watched, signals, out, err, dir.Path().string()};
-    nme::ChannelFile file(io, "CHANNELS.NME", nme::FileUse::WriteUnlocked);
-    EXPECT_FALSE(file.Locked());
+    // A program that ignores the lock changes the file after nme read it.
+    nme::ChannelFile file(io, "CHANNELS.NME", nme::FileUse::Write);
     Put("CHANNELS.NME", c.meanwhile);
     try {
       nme::WriteRecords(io, file, c.changes);
@@ -274,6 +276,76 @@ TEST_F(NmeTest, ASignalDuringTheBackupEndsTheRunWithNothingWritten) {
   EXPECT_EQ(watched.heldAtWrite.size(), 1u) << "the backup went on after the signal";
   EXPECT_FALSE(fs::exists(dir.Path() / "CHANNELS.NME.BAK"));
   EXPECT_EQ(Bytes("CHANNELS.NME"), big);
+}
+
+// --backup=force makes the new copy beside the old backup and puts it in its place only once it is whole and
+// on disk: whatever stops it, the old backup stays as it was and no piece of the new one is left.
+TEST_F(NmeTest, AForcedBackupThatFailsLeavesTheOldOne) {
+  std::string big = Sample();
+  big.resize(300 * 1024, '\x01');  // copied in several pieces
+  const std::string kNothing = "; nothing was written to CHANNELS.NME\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::function<void()> arrange;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"the copy cannot be made", Sample(), [&] { host.Fail(HostCall::Open, host.Calls(HostCall::Open) + 2, ENOSPC); },
+       2, "nme: CHANNELS.NME.BAK: the backup cannot be made: the disk is full" + kNothing},
+      {"the disk fills up", big, [&] { host.Fail(HostCall::Write, host.Calls(HostCall::Write) + 2, ENOSPC); }, 2,
+       "nme: CHANNELS.NME.BAK: the backup cannot be written: the disk is full" + kNothing},
+      {"the flush fails", Sample(), [&] { host.Fail(HostCall::Sync, host.Calls(HostCall::Sync) + 1, EIO); }, 2,
+       "nme: CHANNELS.NME.BAK: the backup cannot be flushed to disk: the disk reported a fault" + kNothing},
+      {"a signal comes", big, [&] { watched.afterWriteAt = [&] { signals.arriving = SIGTERM; }; }, 128 + SIGTERM, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("CHANNELS.NME", c.bytes);
+    Put("CHANNELS.NME.BAK", "old");
+    c.arrange();
+    const NmeRun run = Run({"set", "--backup=force", "CHANNELS.NME", "2", "JAZZ"});
+    watched.afterWriteAt = nullptr;
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(Bytes("CHANNELS.NME"), c.bytes);
+    EXPECT_EQ(Bytes("CHANNELS.NME.BAK"), "old");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"CHANNELS.NME", "CHANNELS.NME.BAK"}));
+  }
+  // Made whole, it takes the old one's place, with the file's mode.
+  const std::string path = Put("CHANNELS.NME", Sample());
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(Run({"set", "--backup=force", "CHANNELS.NME", "2", "JAZZ"}).status, 0);
+  EXPECT_EQ(Bytes("CHANNELS.NME.BAK"), Sample());
+  EXPECT_EQ(fs::status(path + ".BAK").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
+}
+
+// The messages name the backup that is made: beside the file the name resolved to, under that file's name.
+TEST_F(NmeTest, TheBackupIsNamedAsTheFileItIsMadeBeside) {
+  fs::create_directories(dir.Path() / "BBS");
+  const struct {
+    std::string given, file, shown;
+  } cases[] = {
+      {"channels.nme", "CHANNELS.NME", "CHANNELS.NME.BAK"},
+      {"bbs/Channels.Nme", "BBS/CHANNELS.NME", "bbs/CHANNELS.NME.BAK"},
+      {"bbs/channels.nme", "BBS/channels.nme", "bbs/channels.nme.BAK"},  // only a lower-case file there
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    for (const auto& entry : fs::directory_iterator(dir.Path() / "BBS")) fs::remove(entry.path());
+    fs::remove(dir.Path() / "CHANNELS.NME.BAK");
+    Put(c.file, Sample());
+    EXPECT_EQ(Run({"set", "--backup", c.given, "2", "JAZZ"}).status, 0);
+    EXPECT_EQ(Bytes(c.file + ".BAK"), Sample());
+    const NmeRun again = Run({"set", "--backup", c.given, "2", "ROCK"});
+    EXPECT_EQ(again.err, "nme: " + c.shown + ": already exists (--backup=force replaces it); nothing was written to " +
+                             c.given + "\n");
+  }
 }
 
 // A dry run fails where the real run would: a read-only file, an existing backup that may not be replaced.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "nme_fixture.h"
+#include "support/pipe_feed.h"
 
 namespace tolvex::testing {
 namespace {
@@ -262,17 +263,26 @@ TEST_F(NmeTest, AFailedFlushOrCloseIsTrouble) {
             "nme: CHANNELS.NME: the channels were written, but closing the file failed: the disk reported a fault\n");
 }
 
+// Neither written nor backed up, nor shown as if it would be.
 TEST_F(NmeTest, AFileReplacedAfterItWasReadIsNotWritten) {
-  Put("CHANNELS.NME", FortyRecords());
-  Put("NEWER.NME", ChannelFile(5, {"", "NEWER"}));
-  watched.afterOpen = [&] { fs::rename(dir.Path() / "NEWER.NME", dir.Path() / "CHANNELS.NME"); };
-  const NmeRun run = Run({"set", "CHANNELS.NME", "12", "JAZZ"});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err,
-            "nme: CHANNELS.NME: is no longer the file that was read (it was moved, removed or replaced "
-            "meanwhile); nothing was written\n");
-  EXPECT_EQ(Bytes("CHANNELS.NME"), ChannelFile(5, {"", "NEWER"}));
-  EXPECT_EQ(host.Calls(HostCall::Write), 0);
+  for (const std::string option : {"", "--backup=force", "--backup", "--dry-run"}) {
+    SCOPED_TRACE(option);
+    std::vector<std::string> arguments{"set", "CHANNELS.NME", "12", "JAZZ"};
+    if (!option.empty()) arguments.push_back(option);
+    Put("CHANNELS.NME", FortyRecords());
+    Put("NEWER.NME", ChannelFile(5, {"", "NEWER"}));
+    watched.afterOpen = [&] { fs::rename(dir.Path() / "NEWER.NME", dir.Path() / "CHANNELS.NME"); };
+    const int writes = host.Calls(HostCall::Write);
+    const NmeRun run = Run(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "nme: CHANNELS.NME: is no longer the file that was read (it was moved, removed or replaced "
+              "meanwhile); nothing was written\n");
+    EXPECT_EQ(Bytes("CHANNELS.NME"), ChannelFile(5, {"", "NEWER"}));
+    EXPECT_EQ(host.Calls(HostCall::Write), writes);
+    EXPECT_FALSE(fs::exists(dir.Path() / "CHANNELS.NME.BAK"));
+  }
 }
 
 TEST_F(NmeTest, ASignalWhileWritingActsOnceTheFileIsWhole) {
@@ -316,6 +326,44 @@ TEST_F(NmeTest, CopyDifferingMakesTheFilesTheSameByTheMarkerRule) {
   EXPECT_EQ(Bytes("OURS.NME").substr(0, 11), Record("ZERO"));
 }
 
+// A source with no whole record (an empty download, a pipe whose writer failed) is no list of unassigned
+// channels: copy refuses it before the target is opened, whatever channels it was asked for.
+TEST_F(NmeTest, CopyRefusesASourceThatHoldsNoRecord) {
+  const struct {
+    const char* what;
+    std::string bytes;  // of the source
+    bool piped;         // given as "-", through a real pipe
+    std::vector<std::string> asked;
+  } cases[] = {
+      {"an empty file", "", false, {"--differing"}},
+      {"a piece of a record", "GENERAL", false, {"1-3"}},
+      {"an empty file, a dry run", "", false, {"--differing", "--dry-run"}},
+      {"an empty pipe", "", true, {"--differing"}},
+      {"a pipe with a piece of a record", "GEN", true, {"1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("OURS.NME", FortyRecords());
+    Put("HUB.NME", c.bytes);
+    PipeFeed feed(c.bytes, 2);
+    input = feed.Fd();
+    std::vector<std::string> arguments{"copy", c.piped ? "-" : "HUB.NME", "OURS.NME"};
+    arguments.insert(arguments.end(), c.asked.begin(), c.asked.end());
+    const int opened = host.Calls(HostCall::Open);
+    const NmeRun run = Run(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("nme: ") + (c.piped ? "standard input" : "HUB.NME") +
+                           ": holds no channel record; nothing was written\n");
+    EXPECT_EQ(Bytes("OURS.NME"), FortyRecords());
+    EXPECT_EQ(host.Calls(HostCall::Open) - opened, c.piped ? 0 : 1);  // the target never opened
+  }
+  // One record is a source like any other, channel 0 alone included.
+  Put("HUB.NME", Record("ZERO"));
+  EXPECT_EQ(Run({"copy", "HUB.NME", "OURS.NME", "--differing"}).status, 0);
+  EXPECT_EQ(Run({"list", "OURS.NME"}).out, "");
+}
+
 TEST_F(NmeTest, BackupKeepsTheFileAsItWasWithItsTimeStamps) {
   const std::string path = Put("CHANNELS.NME", FortyRecords());
   const auto then = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
@@ -335,11 +383,12 @@ TEST_F(NmeTest, BackupKeepsTheFileAsItWasWithItsTimeStamps) {
   EXPECT_EQ(Run({"set", "--backup=force", "CHANNELS.NME", "12", "ROCK"}).status, 0);
   EXPECT_EQ(Bytes("CHANNELS.NME.BAK"), WithRecord(FortyRecords(), 12, Record("JAZZ")));
   EXPECT_EQ(Bytes("CHANNELS.NME"), WithRecord(FortyRecords(), 12, Record("ROCK")));
+  fs::remove(dir.Path() / "CHANNELS.NME.BAK");
 
   // A backup that cannot be made stops the run before the file is touched, and leaves no half copy.
   const int writes = host.Calls(HostCall::Write);
   host.Fail(HostCall::Write, writes + 1, ENOSPC);
-  run = Run({"set", "--backup=force", "CHANNELS.NME", "12", "BLUES"});
+  run = Run({"set", "--backup", "CHANNELS.NME", "12", "BLUES"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err,
             "nme: CHANNELS.NME.BAK: the backup cannot be written: the disk is full; nothing was written to "
