@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <exception>
 #include <random>
 #include <string_view>
@@ -46,13 +45,6 @@ std::minstd_rand::result_type Entropy() {
   } catch (const std::exception&) {
     return 0;
   }
-}
-
-// The host has no renaming call of its own: the standard library's, with the host's answer (0 or -errno).
-int RenameOver(const std::string& from, const std::string& to) {
-  errno = 0;
-  if (std::rename(from.c_str(), to.c_str()) == 0) return 0;
-  return errno != 0 ? -errno : -EIO;
 }
 
 class Copier {
@@ -175,7 +167,8 @@ bool MakeBackup(Io& io, const ChannelFile& file, bool replace) {
       fail("the backup cannot be flushed to disk", -synced);
     if (const int closed = backup.Close(); closed < 0) fail("the backup cannot be closed", -closed);
     if (replace) {
-      if (const int renamed = RenameOver(made, path); renamed < 0) fail("the old backup cannot be replaced", -renamed);
+      if (const int renamed = io.files.Rename(made, path); renamed < 0)
+        fail("the old backup cannot be replaced", -renamed);
     }
   } catch (const Stopped&) {
     backup.Close();

@@ -69,8 +69,7 @@ void ChannelFile::Lock(Io& io) {
     throw Failure{shown_ + ": is locked by another program, which did not let go of it within " +
                   std::to_string(platform::kLockWaitMilliseconds / 1000) + " seconds; nothing was written"};
   // A file system without locks leaves the writers to themselves.
-  const bool noLocks = locked == -ENOLCK || locked == -EOPNOTSUPP || locked == -ENOSYS || locked == -EINVAL;
-  if (locked < 0 && !noLocks)
+  if (locked < 0 && !platform::NoLocksHere(locked))
     throw Failure{shown_ + ": cannot be locked: " + HostErrorText(-locked) + "; nothing was written"};
 }
 

@@ -297,6 +297,9 @@ TEST_F(NmeTest, AForcedBackupThatFailsLeavesTheOldOne) {
        "nme: CHANNELS.NME.BAK: the backup cannot be written: the disk is full" + kNothing},
       {"the flush fails", Sample(), [&] { host.Fail(HostCall::Sync, host.Calls(HostCall::Sync) + 1, EIO); }, 2,
        "nme: CHANNELS.NME.BAK: the backup cannot be flushed to disk: the disk reported a fault" + kNothing},
+      {"the new one cannot take the old one's name", Sample(),
+       [&] { host.Fail(HostCall::Rename, host.Calls(HostCall::Rename) + 1, EACCES); }, 2,
+       "nme: CHANNELS.NME.BAK: the old backup cannot be replaced: permission denied" + kNothing},
       {"a signal comes", big, [&] { watched.afterWriteAt = [&] { signals.arriving = SIGTERM; }; }, 128 + SIGTERM, ""},
   };
   for (const auto& c : cases) {

@@ -58,6 +58,7 @@ const char* KindName(HostCall kind) {
     case HostCall::Reserve: return "reserve";
     case HostCall::Truncate: return "truncate";
     case HostCall::Lock: return "lock";
+    case HostCall::Rename: return "rename";
   }
   return "?";
 }

@@ -99,6 +99,11 @@ int FaultyFileSystem::Lock(int fd, int waitMilliseconds) {
   return Inner().Lock(fd, waitMilliseconds);
 }
 
+int FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (const auto fault = Next(HostCall::Rename, -1); fault && fault->error != 0) return -fault->error;
+  return Inner().Rename(from, to);
+}
+
 int FaultyFileSystem::Sync(int fd) {
   if (const auto fault = Next(HostCall::Sync, fd); fault && fault->error != 0) return -fault->error;
   return Inner().Sync(fd);

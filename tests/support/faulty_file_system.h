@@ -15,7 +15,7 @@
 namespace tolvex::testing {
 
 // A positioned read or write counts as a read or a write, creating a file as an open.
-enum class HostCall { Open, Read, Write, Seek, Sync, Close, Reserve, Truncate, Lock };
+enum class HostCall { Open, Read, Write, Seek, Sync, Close, Reserve, Truncate, Lock, Rename };
 
 class FaultyFileSystem final : public platform::ForwardingFileSystem {
  public:
@@ -63,6 +63,7 @@ class FaultyFileSystem final : public platform::ForwardingFileSystem {
   int Reserve(int fd, off_t offset, std::size_t count) override;
   int Create(const std::string& path, unsigned permissions) override;
   int Lock(int fd, int waitMilliseconds) override;
+  int Rename(const std::string& from, const std::string& to) override;
   int PathStat(const std::string& path, platform::HostStat& out) override;
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
   // The host's clock, moved on by `clockAhead` nanoseconds: what was made just now looks older.

@@ -32,6 +32,7 @@ class ForwardingFileSystem : public HostFileSystem {
     return inner_.SetTimes(fd, accessed, modified);
   }
   int Remove(const std::string& path) override { return inner_.Remove(path); }
+  int Rename(const std::string& from, const std::string& to) override { return inner_.Rename(from, to); }
   int Lock(int fd, int waitMilliseconds) override { return inner_.Lock(fd, waitMilliseconds); }
   int Unlock(int fd) override { return inner_.Unlock(fd); }
   int RunAt(int fd, off_t offset, bool& hole, off_t& end) override { return inner_.RunAt(fd, offset, hole, end); }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -214,6 +215,10 @@ int PosixFileSystem::SetTimes(int fd, const HostTime& accessed, const HostTime& 
 }
 
 int PosixFileSystem::Remove(const std::string& path) { return unlink(path.c_str()) == 0 ? 0 : Failed(); }
+
+int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : Failed();
+}
 
 int PosixFileSystem::RunAt(int fd, off_t offset, bool& hole, off_t& end) {
   // (Asking moves the host's file pointer; nothing here reads or writes by it.)

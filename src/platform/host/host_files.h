@@ -83,6 +83,8 @@ class HostFileSystem {
   virtual int SetTimes(int /*fd*/, const HostTime& /*accessed*/, const HostTime& /*modified*/) { return -ENOSYS; }
   // Takes the name away (the file itself goes when nothing else holds it).
   virtual int Remove(const std::string& /*path*/) { return -ENOSYS; }
+  // Gives `from`'s file the name `to` in one step, taking the name from whatever file had it.
+  virtual int Rename(const std::string& /*from*/, const std::string& /*to*/) { return -ENOSYS; }
   // The whole file's exclusive advisory lock, the one flock(1) takes (flock(2) on the open file), so that
   // the board software, a sysop's scripts and both programs write one at a time. Waits at most
   // `waitMilliseconds` for another holder to let go: 0, -EWOULDBLOCK when the wait ran out, or -errno.
@@ -141,6 +143,7 @@ class PosixFileSystem final : public HostFileSystem {
   int SetPermissions(int fd, unsigned permissions) override;
   int SetTimes(int fd, const HostTime& accessed, const HostTime& modified) override;
   int Remove(const std::string& path) override;
+  int Rename(const std::string& from, const std::string& to) override;
   int Lock(int fd, int waitMilliseconds) override;
   int Unlock(int fd) override;
   int RunAt(int fd, off_t offset, bool& hole, off_t& end) override;
