@@ -55,16 +55,17 @@ class Copier {
   void Copy() {
     const std::uint64_t size = file_.Stat().size;
     for (std::uint64_t at = 0; at < size;) {
-      std::uint64_t data = at, hole = size;
-      const off_t found = io_.files.NextData(file_.Fd(), static_cast<off_t>(at));
-      if (found == -ENXIO) break;  // only a hole from here to the end
-      if (found >= 0) {
-        data = static_cast<std::uint64_t>(found);
-        const off_t next = io_.files.NextHole(file_.Fd(), found);
-        if (next >= 0) hole = std::min(size, static_cast<std::uint64_t>(next));
+      bool hole = false;
+      off_t end = -1;
+      // Where the host cannot tell, or fails to, the rest is copied as data.
+      if (io_.files.RunAt(file_.Fd(), static_cast<off_t>(at), hole, end) < 0) {
+        hole = false;
+        end = -1;
       }
-      if (!CopyRange(data, hole)) break;
-      at = hole;
+      std::uint64_t stop = end < 0 ? size : std::min(size, static_cast<std::uint64_t>(end));
+      if (stop <= at) stop = size;
+      if (!hole && !CopyRange(at, stop)) break;
+      at = stop;
     }
     // The length, with a hole at the end where the file has one.
     if (const int cut = Retried([&] { return io_.files.Truncate(to_, static_cast<off_t>(size)); }); cut < 0)

@@ -21,8 +21,6 @@ class ForwardingFileSystem : public HostFileSystem {
   }
   int Truncate(int fd, off_t length) override { return inner_.Truncate(fd, length); }
   off_t Seek(int fd, off_t offset, int whence) override { return inner_.Seek(fd, offset, whence); }
-  off_t NextData(int fd, off_t offset) override { return inner_.NextData(fd, offset); }
-  off_t NextHole(int fd, off_t offset) override { return inner_.NextHole(fd, offset); }
   int Sync(int fd) override { return inner_.Sync(fd); }
   int Reserve(int fd, off_t offset, std::size_t count) override { return inner_.Reserve(fd, offset, count); }
   int Create(const std::string& path, unsigned permissions) override { return inner_.Create(path, permissions); }

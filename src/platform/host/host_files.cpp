@@ -150,16 +150,6 @@ off_t PosixFileSystem::Seek(int fd, off_t offset, int whence) {
   return position >= 0 ? position : Failed();
 }
 
-off_t PosixFileSystem::NextData(int fd, off_t offset) {
-  const off_t position = lseek(fd, offset, SEEK_DATA);
-  return position >= 0 ? position : Failed();
-}
-
-off_t PosixFileSystem::NextHole(int fd, off_t offset) {
-  const off_t position = lseek(fd, offset, SEEK_HOLE);
-  return position >= 0 ? position : Failed();
-}
-
 int PosixFileSystem::Lock(int fd, int waitMilliseconds) {
   // Tried again every 20 ms rather than blocked on, so that the wait has an end without a timer signal.
   constexpr int kStepMilliseconds = 20;

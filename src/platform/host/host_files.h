@@ -61,11 +61,6 @@ class HostFileSystem {
   // Cuts the file to `length` bytes (or extends it with zero bytes).
   virtual int Truncate(int fd, off_t length) = 0;
   virtual off_t Seek(int fd, off_t offset, int whence) = 0;  // SEEK_SET, SEEK_END
-  // Where the data of a sparse file lies: the first byte of data at or after `offset` (-ENXIO when only a
-  // hole follows), and the first byte of a hole at or after it (the end of the file counts as one). -EINVAL
-  // where the host cannot tell; then every byte counts as data.
-  virtual off_t NextData(int /*fd*/, off_t /*offset*/) { return -EINVAL; }
-  virtual off_t NextHole(int /*fd*/, off_t /*offset*/) { return -EINVAL; }
   virtual int Sync(int fd) = 0;
   // Makes sure the disk has room for `count` bytes at `offset` without changing the file's size, so a write
   // there cannot stop half-way for want of space (a full disk refuses it whole). Hosts that cannot tell
@@ -134,8 +129,6 @@ class PosixFileSystem final : public HostFileSystem {
   ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) override;
   int Truncate(int fd, off_t length) override;
   off_t Seek(int fd, off_t offset, int whence) override;
-  off_t NextData(int fd, off_t offset) override;
-  off_t NextHole(int fd, off_t offset) override;
   int Sync(int fd) override;
   int Reserve(int fd, off_t offset, std::size_t count) override;
   int Create(const std::string& path, unsigned permissions) override;
