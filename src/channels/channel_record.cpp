@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace tolvex::channels {
 
@@ -20,6 +21,26 @@ bool HoldsAlready(std::string_view there, std::string_view wanted) {
 
 bool ChangedInTheWay(std::string_view read, std::string_view now, std::string_view wanted) {
   return now != read && !HoldsAlready(now, wanted);
+}
+
+void ChangedRecordWords::Add(std::int32_t channel, std::string_view now) {
+  if (count_++ >= kNamed) return;
+  if (!named_.empty()) named_ += ", ";
+  named_ += "channel " + std::to_string(channel);
+  if (now.size() < kRecordBytes) {
+    named_ += " is no longer in the file";
+  } else if (NameLength(now) == 0) {
+    named_ += " is now unassigned";
+  } else {
+    named_ += " now holds \"";
+    for (const char c : now.substr(0, NameLength(now)))
+      named_ += text::Utf8(text::Cp437ToUnicode(static_cast<std::uint8_t>(c)));
+    named_ += "\"";
+  }
+}
+
+std::string ChangedRecordWords::Words() const {
+  return count_ > kNamed ? named_ + ", and " + std::to_string(count_ - kNamed) + " more" : named_;
 }
 
 std::vector<ReadBackStretch> ReadBackStretches(std::span<const std::int32_t> channels) {

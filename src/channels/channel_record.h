@@ -40,6 +40,21 @@ bool HoldsAlready(std::string_view there, std::string_view wanted);
 // neither what was read before (`read`; both empty beyond the file's end) nor already what is wanted.
 bool ChangedInTheWay(std::string_view read, std::string_view now, std::string_view wanted);
 
+// The records another program changed, in the words both programs report them with: "channel 3 now holds
+// "BYNME", channel 9 is now unassigned, channel 12 is no longer in the file", the first eight by name and
+// then how many more. A record as it stands now has fewer than 11 bytes where the file no longer reaches.
+class ChangedRecordWords {
+ public:
+  void Add(std::int32_t channel, std::string_view now);
+  bool Empty() const { return count_ == 0; }
+  std::string Words() const;
+
+ private:
+  static constexpr int kNamed = 8;
+  std::string named_;
+  int count_ = 0;
+};
+
 // The stretches of records that a writer reads back in one read each, before it writes records at these
 // channels (ascending): neighbouring channels, and channels whose records lie less than 16 KB apart (reading
 // the records between costs less than another read), as far as one transfer of 65,535 bytes reaches. Each

@@ -6,8 +6,6 @@
 #include "channels/file_services.h"
 #include "control/code_words.h"
 #include "platform/host/host_files.h"
-#include "text/cp437.h"
-#include "text/utf8.h"
 
 namespace tolvex::control {
 namespace {
@@ -60,33 +58,12 @@ std::string Sentence(const std::string& what, const std::string& words, const st
   return what + ": " + words + " (" + label + "); " + consequence;
 }
 
-// A name as the screen shows it, its code page 437 characters in Unicode.
-std::string Shown(std::string_view record) {
-  std::string name;
-  for (const char c : record.substr(0, channels::NameLength(record)))
-    name += text::Utf8(text::Cp437ToUnicode(static_cast<std::uint8_t>(c)));
-  return name;
-}
-
-// What a record another program changed holds now.
-std::string HoldsNow(const channels::ChangedByAnother& change) {
-  const std::string channel = "channel " + Number(change.channel);
-  if (!change.now) return channel + " is no longer in the file";
-  if (channels::NameLength(*change.now) == 0) return channel + " is now unassigned";
-  return channel + " now holds \"" + Shown(*change.now) + "\"";
-}
-
 // The channels another program changed in one file, a few of them by name.
 std::string ChangesIn(const channels::ChannelTable& table, int file) {
-  constexpr int kShown = 8;
-  std::string list;
-  int count = 0;
-  for (const channels::ChangedByAnother& change : table.ChangesByAnother()) {
-    if (change.file != file) continue;
-    if (count++ < kShown) list += (list.empty() ? "" : ", ") + HoldsNow(change);
-  }
-  if (count > kShown) list += ", and " + Number(count - kShown) + " more";
-  return list;
+  channels::ChangedRecordWords words;
+  for (const channels::ChangedByAnother& change : table.ChangesByAnother())
+    if (change.file == file) words.Add(change.channel, change.now.value_or(""));
+  return words.Words();
 }
 
 std::string ChangedByAnotherNote(const run::RunState& run, const channels::ChannelTable& table,

@@ -45,32 +45,20 @@ std::vector<std::string> ReadBack(Io& io, const ChannelFile& file, std::span<con
   return now;
 }
 
-// What a record another program changed holds now.
-std::string HoldsNow(int channel, const std::string& now) {
-  const std::string which = "channel " + std::to_string(channel);
-  if (now.size() < kRecordBytes) return which + " is no longer in the file";
-  const std::string name = channels::RecordName(now);
-  if (name.empty()) return which + " is now unassigned";
-  return which + " now holds \"" + ShownName(name) + "\"";
-}
-
 // The name, and every record to be written as nme read it or as it is to be; what stands there now.
 std::vector<std::string> Hold(Io& io, const ChannelFile& file, std::span<const RecordChange> changes) {
   CheckStillTheFile(io, file);
   std::vector<std::string> now = ReadBack(io, file, changes);
-  constexpr int kShown = 8;
-  std::string changed;
-  int count = 0;
+  channels::ChangedRecordWords changed;
   for (std::size_t k = 0; k < changes.size(); ++k) {
     const std::string_view read = file.Record(changes[k].channel);  // empty beyond the end
     // A piece of fewer than 11 bytes at the end is no record: the channel is beyond the end.
     const std::string_view there = now[k].size() == kRecordBytes ? std::string_view(now[k]) : std::string_view();
     if (!channels::ChangedInTheWay(read, there, changes[k].record)) continue;
-    if (count++ < kShown) changed += (changed.empty() ? "" : ", ") + HoldsNow(changes[k].channel, now[k]);
+    changed.Add(changes[k].channel, now[k]);
   }
-  if (count > kShown) changed += ", and " + std::to_string(count - kShown) + " more";
-  if (count > 0)
-    throw Failure{file.Shown() + ": another program changed it after nme read it: " + changed +
+  if (!changed.Empty())
+    throw Failure{file.Shown() + ": another program changed it after nme read it: " + changed.Words() +
                   "; nothing was written"};
   return now;
 }
