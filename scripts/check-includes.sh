@@ -8,7 +8,9 @@
 # - nme stands on the text rules, the host's services and, of the channel data, only on the record module
 #   (channels/channel_record.h); never on our PC;
 # - inside a folder nothing includes the header of the folder's entry point: nme/nme.h is for
-#   nme/main.cpp (and nme/nme.cpp, which defines it) alone.
+#   nme/main.cpp (and nme/nme.cpp, which defines it) alone;
+# - no two units (a source and its header) include each other, directly or round a loop: a piece that
+#   both need stands beside its one user or in a unit of its own.
 # Prints every breach and fails when there is one.
 set -u
 root="${1:-$(dirname "$0")/..}"
@@ -44,6 +46,7 @@ allowed_for() {
 }
 
 breaches=0
+edges=""  # "includer included" per line, by unit (the path without .h or .cpp)
 breach() {
   echo "$1"
   breaches=$((breaches + 1))
@@ -71,9 +74,19 @@ while IFS= read -r file; do
         nme/*:nme/nme.h) ok=false ;;
       esac
       $ok || breach "$file: includes \"$header\", from a floor above it or beside it"
+      [ "${file%.*}" = "${header%.*}" ] || edges+="${file%.*} ${header%.*}"$'\n'
     fi
   done < "$file"
 done < <(find . -name '*.h' -o -name '*.cpp' | sort)
+
+# tsort reports each loop as a line "input contains a loop:" and then the loop's units, one a line.
+loops="$(printf '%s' "$edges" | tsort 2>&1 >/dev/null |
+  awk '/input contains a loop/ { if (loop != "") print loop; loop = ""; next }
+       { sub(/^tsort: /, ""); loop = loop (loop == "" ? "" : " <-> ") $0 }
+       END { if (loop != "") print loop }')"
+while IFS= read -r loop; do
+  [ -n "$loop" ] && breach "units that include each other round a loop: $loop"
+done <<<"$loops"
 
 if [ "$breaches" -gt 0 ]; then
   echo "FAIL: $breaches breach(es) of the layout's include rules" >&2

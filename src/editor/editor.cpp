@@ -1,8 +1,8 @@
 #include "editor/editor.h"
 
 #include <algorithm>
+#include <iterator>
 
-#include "editor/key_commands.h"
 #include "platform/pc/keystroke.h"
 #include "text/pc_text.h"
 
@@ -14,7 +14,43 @@ constexpr std::size_t kHalf = channels::kRecordBytes;
 constexpr std::int16_t kFieldRow = kHelpRow, kFieldColumn = 45, kFieldWidth = channels::kNameBytes;
 constexpr std::int16_t kNoSpacesSeconds = 2;
 
+namespace character = platform::character;
+namespace scan = platform::scan;
+
+constexpr bool kAlways = false, kComparisonOnly = true;
+
+// Looked at in this order: ESC comes first, so that its character code wins over any scan code.
+constexpr KeyCommand kKeyCommands[] = {
+    {character::Escape, 0, &Editor::Abort, kAlways},
+    {0, scan::F10, &Editor::Finish, kAlways},
+    {0, scan::Tab, &Editor::SwitchColumn, kComparisonOnly},
+    {0, scan::Home, &Editor::GoToFirst, kAlways},
+    {0, scan::Up, &Editor::StepUp, kAlways},
+    {0, scan::PageUp, &Editor::PageUp, kAlways},
+    {0, scan::Left, &Editor::CopyIntoColumn1, kComparisonOnly},
+    {0, scan::Right, &Editor::CopyIntoColumn2, kComparisonOnly},
+    {0, scan::End, &Editor::GoToHighest, kAlways},
+    {0, scan::Down, &Editor::StepDown, kAlways},
+    {0, scan::PageDown, &Editor::PageDown, kAlways},
+    {0, scan::Insert, &Editor::Edit, kAlways},
+    {0, scan::Delete, &Editor::Delete, kAlways},
+    {0, scan::CtrlLeft, &Editor::CopyIntoColumn1, kComparisonOnly},
+    {0, scan::CtrlRight, &Editor::CopyIntoColumn2, kComparisonOnly},
+    {0, scan::CtrlEnd, &Editor::GoToHighest, kAlways},
+    {0, scan::CtrlPageDown, &Editor::PageDown, kAlways},
+    {0, scan::CtrlHome, &Editor::GoToFirst, kAlways},
+    {0, scan::CtrlPageUp, &Editor::PageUp, kAlways},
+};
+
 }  // namespace
+
+const KeyCommand* CommandFor(platform::Keystroke key, bool compareMode) {
+  const auto found = std::find_if(std::begin(kKeyCommands), std::end(kKeyCommands), [key](const KeyCommand& row) {
+    return row.character != 0 ? key.character == row.character : key.scan == row.scan;
+  });
+  if (found == std::end(kKeyCommands) || (found->comparisonOnly && !compareMode)) return nullptr;
+  return found;
+}
 
 Editor::Editor(screen::Console& console, screen::KeyInput& keys, channels::ChannelTable& table, run::RunState& run,
                EditorState& state)

@@ -7,6 +7,7 @@
 #include "channels/channel_table.h"
 #include "editor/editor_screen.h"
 #include "editor/editor_state.h"
+#include "platform/pc/keystroke.h"
 #include "run/run_state.h"
 #include "screen/console.h"
 #include "screen/keyboard_input.h"
@@ -29,7 +30,7 @@ class Editor {
   Editor(screen::Console& console, screen::KeyInput& keys, channels::ChannelTable& table, run::RunState& run,
          EditorState& state);
 
-  // Carries out the command of each key (key_commands.h) until ESC or F10.
+  // Carries out the command of each key (CommandFor) until ESC or F10.
   void RunEditor();
 
   // The commands that keys call. Each move clamps the channel to 1 ... HighestChannel.
@@ -66,5 +67,20 @@ class Editor {
   EditorState& state_;
   EditorScreen screen_;
 };
+
+// The editor's keys are one table (editor.cpp): which key calls which command, and whether the command
+// needs the comparison display. ESC is known by its character code, whatever its scan code; every other
+// key by its scan code alone, so keys that report the same scan code act alike (Shift+TAB, the grey cursor
+// keys, the numeric keypad whatever the state of Num Lock).
+struct KeyCommand {
+  std::uint8_t character;  // 0: the key is known by its scan code
+  std::uint8_t scan;
+  void (Editor::*command)();
+  bool comparisonOnly;
+};
+
+// The command that a key calls, or nullptr for a key without one (and for a comparison-only key while
+// one file is shown).
+const KeyCommand* CommandFor(platform::Keystroke key, bool compareMode);
 
 }  // namespace tolvex::editor

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "editor/key_commands.h"
 #include "screen/direct_video.h"
 #include "text/utf8_to_cp437.h"
 
@@ -17,6 +16,17 @@ constexpr int kNumberColumn = 13, kColonColumn = 18, kName1Column = 30, kMarkerC
 constexpr int kStamp1Column = 29, kStamp2Column = 54;
 constexpr std::size_t kInside = screen::kInsideColumns;
 constexpr std::size_t kSecondHalf = channels::kRecordBytes + 1;  // where file 2's half starts, 1-based
+
+// The key help names the keys of the editor's table (editor.cpp): row 23 the moves and the ways out, row 24 the
+// changes.
+constexpr std::string_view kScrollHelp =
+    " Scroll with \x18 \x19 [PgUp] [PgDn] [HOME] [END]     [F10] = exit  [ESC] = ABORT  "sv;
+constexpr std::string_view kCompareHelp =
+    "  [TAB] = chg col   \x1B \x1A = Copy Entry   [INS] = Edit    [DEL] = remove entry  "sv;
+constexpr std::string_view kSingleHelp =
+    "                  [INS] = edit entry        [DEL] = remove entry             "sv;
+static_assert(kScrollHelp.size() == screen::kInsideColumns && kCompareHelp.size() == screen::kInsideColumns &&
+              kSingleHelp.size() == screen::kInsideColumns);
 
 constexpr std::string_view kAssigned =
     "           ASSIGNED                                                          "sv;
@@ -88,8 +98,8 @@ void EditorScreen::DrawEditorFrame() {
   PrintAt(kStampRow, kStamp1Column, run_.FileStamp1);
   if (compare) PrintAt(kStampRow, kStamp2Column, run_.FileStamp2);
 
-  PrintAt(kHelpRow, 2, ScrollHelp());
-  PrintAt(kModeHelpRow, 2, ModeHelp(compare));
+  PrintAt(kHelpRow, 2, kScrollHelp);
+  PrintAt(kModeHelpRow, 2, compare ? kCompareHelp : kSingleHelp);
 
   console_.SetColours(screen::colours::Normal);
 }

@@ -7,7 +7,6 @@
 #include "nme/command_table.h"
 #include "nme/operand_rules.h"
 #include "nme/shown_text.h"
-#include "nme/usage.h"
 
 namespace tolvex::nme {
 namespace {

@@ -2,7 +2,6 @@
 
 #include "nme/edit_command.h"
 #include "nme/read_commands.h"
-#include "nme/usage.h"
 #include "nme/write_commands.h"
 
 namespace tolvex::nme {

@@ -13,6 +13,9 @@
 
 namespace tolvex::nme {
 
+// The end of a message about misuse: where the usage is told.
+inline constexpr std::string_view kSeeHelp = " (see nme --help)";
+
 // What an operand is, and so how it is checked and where it goes in the request.
 enum class OperandKind : unsigned char {
   None,          // no operand: the rest of a row's operands

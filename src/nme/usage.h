@@ -4,9 +4,6 @@
 
 namespace tolvex::nme {
 
-// The end of a message about misuse: where the usage is told.
-inline constexpr std::string_view kSeeHelp = " (see nme --help)";
-
 std::string_view UsageText();
 std::string_view VersionText();  // "nme " and the project's version, with a line end
 

@@ -1,10 +1,9 @@
 // The key table's rule: ESC by its character code whatever its scan code, every other key by its scan code
 // alone, and the comparison-only commands only while two files are shown.
-#include "editor/key_commands.h"
+#include "editor/editor.h"
 
 #include <gtest/gtest.h>
 
-#include "editor/editor.h"
 #include "support/pc_keys.h"
 
 namespace tolvex::editor {
