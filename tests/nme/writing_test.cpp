@@ -249,6 +249,38 @@ TEST_F(NmeTest, AWriteThatFailsHalfWayIsPutBack) {
   EXPECT_EQ(Bytes("CHANNELS.NME"), FortyRecords());
 }
 
+// Two channels beyond the end, the second refused part of the way: putting it back cuts the file to where
+// it ended before that write, which is after the first new channel, so that channel stays as the message
+// says; the file does not go back to its length when it was read.
+TEST_F(NmeTest, AFailedWritePastTheEndKeepsTheChannelWrittenBeforeIt) {
+  const std::string ours = ChannelFile(20, {"", "GENERAL", "SYSOPS"});
+  std::vector<std::string> hub(50);
+  hub[30] = "THIRTY", hub[40] = "FORTY";
+  Put("HUB.NME", ChannelFile(50, hub));
+  const struct {
+    const char* name;
+    std::size_t shortBy;  // bytes of the second record that go in before the disk is full; 0: none
+    std::string state;
+  } cases[] = {
+      {"cut short, then put back", 5, "it was put back as it was"},
+      {"refused outright", 0, "nothing of it was written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("CHANNELS.NME", ours);
+    const int writes = host.Calls(HostCall::Write);
+    if (c.shortBy > 0) host.Short(HostCall::Write, writes + 2, c.shortBy);
+    host.Fail(HostCall::Write, writes + (c.shortBy > 0 ? 3 : 2), ENOSPC);
+    const NmeRun run = Run({"copy", "HUB.NME", "CHANNELS.NME", "30", "40"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "nme: CHANNELS.NME: channel 40 cannot be written: the disk is full; " + c.state +
+                           "; the channel before it was written\n");
+    const std::string after = Bytes("CHANNELS.NME");
+    EXPECT_EQ(after.size(), 31u * 11) << "the file ends with channel 30";
+    EXPECT_TRUE(after == WithRecord(ours, 30, Record("THIRTY"))) << "channel 30 is not as written";
+  }
+}
+
 TEST_F(NmeTest, AFailedFlushOrCloseIsTrouble) {
   Put("CHANNELS.NME", FortyRecords());
   host.Fail(HostCall::Sync, 1, EIO);

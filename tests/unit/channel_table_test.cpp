@@ -370,5 +370,28 @@ TEST_F(FaultyTableTest, ATornRecordAtTheEndIsCutBackWhereRoomCannotBeReserved) {
   EXPECT_EQ(dir.Read("f.nme"), bytes) << "no \"NEWN\" at its end";
 }
 
+// The same for the second of two new records beyond the end: the file is cut back to where it ended before
+// that write, after the first new record, which stays written as RecordsWritten says.
+TEST_F(FaultyTableTest, ATornSecondRecordPastTheEndKeepsTheFirst) {
+  const std::string bytes = ChannelFile(10, {"", "ONE"});
+  Load(dir.Write("f.nme", bytes));
+  Change(12, 1, Half("TWELVE"));
+  Change(14, 1, Half("FOURTEEN"));
+  faulty.WithoutRoomReservation();
+  faulty.Short(HostCall::Write, 2, 4);
+  faulty.Fail(HostCall::Write, 3, ENOSPC, true);
+  EXPECT_EQ(ExitOf([&] { table.UpdateChannelFiles(); }), "ECode");
+  EXPECT_EQ(run.ECode, 295);
+  EXPECT_EQ(table.CurrentElement(), 14);
+  EXPECT_EQ(table.RecordsWritten(1), 1);
+  table.Release();
+  std::string expected = bytes;
+  expected.resize(12 * 11, '\0');
+  expected += Half("TWELVE");
+  const std::string after = dir.Read("f.nme");
+  EXPECT_EQ(after.size(), expected.size()) << "the file ends with channel 12";
+  EXPECT_TRUE(after == expected) << "channel 12 is not as written";
+}
+
 }  // namespace
 }  // namespace tolvex::testing
