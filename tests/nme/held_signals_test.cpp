@@ -97,18 +97,18 @@ TEST(HeldSignals, ASignalTheCallerBlockedStaysPendingAndBlocked) {
     {
       HeldSignals signals;
       signals.Hold();
-      EXPECT_EQ(signals.Waiting(), 0) << number << " counted as arrived while held";
-      EXPECT_EQ(signals.Release(), 0) << number << " taken by the release";
+      EXPECT_EQ(signals.Waiting(), 0) << "signal " << number << " counted as arrived while held";
+      EXPECT_EQ(signals.Release(), 0) << "signal " << number << " taken by the release";
       EXPECT_EQ(signals.Arrived(), 0) << number;
     }
     sigset_t pending, mask;
     sigpending(&pending);
     sigprocmask(SIG_BLOCK, nullptr, &mask);
-    EXPECT_EQ(sigismember(&pending, number), 1) << number << " is no longer pending";
-    EXPECT_EQ(sigismember(&mask, number), 1) << number << " is no longer blocked";
+    EXPECT_EQ(sigismember(&pending, number), 1) << "signal " << number << " is no longer pending";
+    EXPECT_EQ(sigismember(&mask, number), 1) << "signal " << number << " is no longer blocked";
     // The caller takes it, as a caller that blocked it would.
     const timespec now{0, 0};
-    EXPECT_EQ(sigtimedwait(&one, nullptr, &now), number) << number << " cannot be taken by the caller";
+    EXPECT_EQ(sigtimedwait(&one, nullptr, &now), number) << "signal " << number << " cannot be taken by the caller";
     sigprocmask(SIG_SETMASK, &before, nullptr);
     sigaction(number, &previous, nullptr);
   }
