@@ -275,9 +275,8 @@ TEST_F(NmeTest, AFailedWritePastTheEndKeepsTheChannelWrittenBeforeIt) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "nme: CHANNELS.NME: channel 40 cannot be written: the disk is full; " + c.state +
                            "; the channel before it was written\n");
-    const std::string after = Bytes("CHANNELS.NME");
-    EXPECT_EQ(after.size(), 31u * 11) << "the file ends with channel 30";
-    EXPECT_TRUE(after == WithRecord(ours, 30, Record("THIRTY"))) << "channel 30 is not as written";
+    EXPECT_EQ(ChannelFileDifference(Bytes("CHANNELS.NME"), WithRecord(ours, 30, Record("THIRTY"))), "")
+        << "the file ends with channel 30 as written";
   }
 }
 

@@ -28,4 +28,9 @@ class TempDir {
 // (an empty name leaves the record unassigned).
 std::string ChannelFile(std::size_t records, const std::vector<std::string>& names = {});
 
+// How a channel file's bytes differ from those expected, in words a failure can show instead of both files:
+// their lengths when they differ, and the first record that differs, both ways, its bytes escaped. Empty
+// when they are the same.
+std::string ChannelFileDifference(std::string_view got, std::string_view expected);
+
 }  // namespace tolvex::testing

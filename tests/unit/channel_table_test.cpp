@@ -107,13 +107,14 @@ TEST_F(ChannelTableTest, UpdateWritesOnlyTheChangedHalvesAndLeavesEveryOtherByte
   expectedOne.replace(2 * 11, 11, Half("NEW2"));
   expectedOne.resize(150 * 11, '\0');  // the gap after the old end holds zero bytes
   expectedOne += Half("FAR");
-  EXPECT_EQ(dir.Read("a.nme"), expectedOne);
+  EXPECT_EQ(ChannelFileDifference(dir.Read("a.nme"), expectedOne), "") << "file 1";
 
   std::string expectedTwo = two;
   expectedTwo.replace(2 * 11, 11, Half("RIGHT2"));
   expectedTwo.resize(67584, '\0');
   expectedTwo += std::string(11, '\0');
-  EXPECT_EQ(dir.Read("b.nme"), expectedTwo);
+  EXPECT_EQ(ChannelFileDifference(dir.Read("b.nme"), expectedTwo), "")
+      << "file 2, whose channel 6144 (the table's last) was flagged";
   EXPECT_EQ(tableState.FileHandle1, 0);
   EXPECT_EQ(tableState.FileHandle2, 0);
 }
@@ -388,9 +389,7 @@ TEST_F(FaultyTableTest, ATornSecondRecordPastTheEndKeepsTheFirst) {
   std::string expected = bytes;
   expected.resize(12 * 11, '\0');
   expected += Half("TWELVE");
-  const std::string after = dir.Read("f.nme");
-  EXPECT_EQ(after.size(), expected.size()) << "the file ends with channel 12";
-  EXPECT_TRUE(after == expected) << "channel 12 is not as written";
+  EXPECT_EQ(ChannelFileDifference(dir.Read("f.nme"), expected), "") << "the file ends with channel 12 as written";
 }
 
 }  // namespace

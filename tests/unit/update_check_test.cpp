@@ -55,11 +55,13 @@ TEST_P(PastTheEndTest, IsWrittenAndNotTakenForAnotherProgramsChange) {
       << "ECode " << run.ECode << ": the update took " << ChannelsTakenForAnothers(table)
       << " for another program's change";
   table.Release();
-  EXPECT_TRUE(dir.Read("one.nme") == (c.file == 1 ? WithRecord(one, c.channel, Half("NEWNAME")) : one))
-      << "file 1 is not as the update should leave it";
+  EXPECT_EQ(ChannelFileDifference(dir.Read("one.nme"), c.file == 1 ? WithRecord(one, c.channel, Half("NEWNAME")) : one),
+            "")
+      << "file 1";
   if (c.recordsTwo != 0) {
-    EXPECT_TRUE(dir.Read("two.nme") == (c.file == 2 ? WithRecord(two, c.channel, Half("NEWNAME")) : two))
-        << "file 2 is not as the update should leave it";
+    EXPECT_EQ(
+        ChannelFileDifference(dir.Read("two.nme"), c.file == 2 ? WithRecord(two, c.channel, Half("NEWNAME")) : two), "")
+        << "file 2";
   }
 }
 
@@ -104,7 +106,7 @@ TEST_P(OddRecordTest, IsKnownAsLoadedWhenTheOperatorRenamesIt) {
       << "ECode " << run.ECode << ": the update took " << ChannelsTakenForAnothers(table)
       << " for another program's change";
   table.Release();
-  EXPECT_TRUE(dir.Read("f.nme") == expected) << "the new names were not all written";
+  EXPECT_EQ(ChannelFileDifference(dir.Read("f.nme"), expected), "") << "the new names, as written";
 }
 
 INSTANTIATE_TEST_SUITE_P(
