@@ -302,6 +302,7 @@ TEST_F(NmeTest, AFileReplacedAfterItWasReadIsNotWritten) {
     if (!option.empty()) arguments.push_back(option);
     Put("CHANNELS.NME", FortyRecords());
     Put("NEWER.NME", ChannelFile(5, {"", "NEWER"}));
+    fs::remove(dir.Path() / "CHANNELS.NME.BAK");  // what a case before left, so that each stands alone
     watched.afterOpen = [&] { fs::rename(dir.Path() / "NEWER.NME", dir.Path() / "CHANNELS.NME"); };
     const int writes = host.Calls(HostCall::Write);
     const NmeRun run = Run(arguments);
@@ -311,8 +312,9 @@ TEST_F(NmeTest, AFileReplacedAfterItWasReadIsNotWritten) {
               "nme: CHANNELS.NME: is no longer the file that was read (it was moved, removed or replaced "
               "meanwhile); nothing was written\n");
     EXPECT_EQ(Bytes("CHANNELS.NME"), ChannelFile(5, {"", "NEWER"}));
-    EXPECT_EQ(host.Calls(HostCall::Write), writes);
-    EXPECT_FALSE(fs::exists(dir.Path() / "CHANNELS.NME.BAK"));
+    EXPECT_EQ(host.Calls(HostCall::Write), writes) << "something was written before the name was checked";
+    EXPECT_FALSE(fs::exists(dir.Path() / "CHANNELS.NME.BAK"))
+        << "a backup was made of a file the name no longer leads to";
   }
 }
 
