@@ -131,9 +131,10 @@ TEST(EndBySignal, TheParentSeesTheSignal) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << number << ": exit status " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), number);
-    EXPECT_FALSE(WCOREDUMP(status)) << number;
+    ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << number << " did not end the child that had caught and blocked it: "
+                                     << "it exited with status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), number) << "the child died of another signal";
+    EXPECT_FALSE(WCOREDUMP(status)) << "signal " << number << " left a core";
   }
 }
 
