@@ -121,5 +121,21 @@ INSTANTIATE_TEST_SUITE_P(
                       OddRecordCase{"TenCharactersWithAnEndByte", std::string("ABCDEFGHIJX", 11)}),
     [](const auto& p) { return std::string(p.param.name); });
 
+class UpdateCheckTest : public TableFixture {};
+
+// The table's last channel is checked as every other: another program's name there is never overwritten.
+TEST_F(UpdateCheckTest, AnotherProgramsNameInTheTablesLastChannelStopsTheUpdate) {
+  const std::string bytes = WithRecord(ChannelFile(10, {"", "GENERAL"}), channels::kLastChannel, Half("OLD"));
+  Load(dir.Write("f.nme", bytes));
+  Change(channels::kLastChannel, 1, Half("MINE"));
+  const std::string theirs = WithRecord(bytes, channels::kLastChannel, Half("THEIRS"));
+  dir.Write("f.nme", theirs);  // in place: the file loaded is the one written
+  EXPECT_EQ(ExitOf([&] { table.UpdateChannelFiles(); }), "ECode") << "the update did not check channel 6144";
+  EXPECT_EQ(run.ECode, 288);
+  EXPECT_EQ(ChannelsTakenForAnothers(table), "file 1 channel 6144");
+  table.Release();
+  EXPECT_EQ(ChannelFileDifference(dir.Read("f.nme"), theirs), "") << "the other program's name";
+}
+
 }  // namespace
 }  // namespace tolvex::testing
