@@ -25,14 +25,6 @@ std::string FortyRecords() {
   return ChannelFile(40, names) + "\x01\x02\x03\x04";
 }
 
-// The bytes with record `channel` replaced (or added, zero bytes filling any gap).
-std::string WithRecord(std::string bytes, int channel, const std::string& record) {
-  const auto at = static_cast<std::size_t>(channel) * 11;
-  if (bytes.size() < at + 11) bytes.resize(at + 11, '\0');
-  bytes.replace(at, 11, record);
-  return bytes;
-}
-
 TEST_F(NmeTest, SetAndClearWriteExactlyOneRecordAndNothingElse) {
   const struct {
     std::vector<std::string> arguments;

@@ -46,6 +46,13 @@ std::string ChannelFile(std::size_t records, const std::vector<std::string>& nam
   return bytes;
 }
 
+std::string WithRecord(std::string bytes, int channel, const std::string& record) {
+  const auto at = static_cast<std::size_t>(channel) * 11;
+  if (bytes.size() < at + 11) bytes.resize(at + 11, '\0');
+  bytes.replace(at, 11, record);
+  return bytes;
+}
+
 namespace {
 
 // Printable ASCII as it is, a zero byte as \0, any other byte as \xHH.

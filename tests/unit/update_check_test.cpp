@@ -23,14 +23,6 @@ std::string ChannelsTakenForAnothers(const channels::ChannelTable& table) {
   return channels;
 }
 
-// The bytes with record `channel` put in, the file made longer with zero bytes where it must be.
-std::string WithRecord(std::string bytes, int channel, const std::string& record) {
-  const auto at = static_cast<std::size_t>(channel) * 11;
-  if (bytes.size() < at + 11) bytes.resize(at + 11, '\0');
-  bytes.replace(at, 11, record);
-  return bytes;
-}
-
 // A name given to a channel beyond a file's last record: in comparison mode the shorter file gets the
 // channels the longer one has. The record right after the last one has no loaded record either.
 struct PastTheEndCase {
