@@ -251,7 +251,7 @@ TEST_F(NmeTest, AFailedWritePastTheEndKeepsTheChannelWrittenBeforeIt) {
   Put("HUB.NME", ChannelFile(50, hub));
   const struct {
     const char* name;
-    std::size_t shortBy;  // bytes of the second record that go in before the disk is full; 0: none
+    std::size_t taken;  // bytes of the second record the disk takes before it is full; 0: none
     std::string state;
   } cases[] = {
       {"cut short, then put back", 5, "it was put back as it was"},
@@ -261,8 +261,8 @@ TEST_F(NmeTest, AFailedWritePastTheEndKeepsTheChannelWrittenBeforeIt) {
     SCOPED_TRACE(c.name);
     Put("CHANNELS.NME", ours);
     const int writes = host.Calls(HostCall::Write);
-    if (c.shortBy > 0) host.Short(HostCall::Write, writes + 2, c.shortBy);
-    host.Fail(HostCall::Write, writes + (c.shortBy > 0 ? 3 : 2), ENOSPC);
+    if (c.taken > 0) host.Short(HostCall::Write, writes + 2, c.taken);
+    host.Fail(HostCall::Write, writes + (c.taken > 0 ? 3 : 2), ENOSPC);
     const NmeRun run = Run({"copy", "HUB.NME", "CHANNELS.NME", "30", "40"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "nme: CHANNELS.NME: channel 40 cannot be written: the disk is full; " + c.state +

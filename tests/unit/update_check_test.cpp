@@ -4,6 +4,7 @@
 // was loaded, also where that is no plain name with zeros after it, and where there was no record at all.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
