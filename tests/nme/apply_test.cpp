@@ -110,6 +110,7 @@ TEST_F(NmeTest, ABadLineWritesNothingAndIsNamedByItsNumber) {
   };
   const std::string before = ChannelFile(6, {"ZERO", "GENERAL", "NEWS", "MUSIC"});
   for (const auto& c : cases) {
+    SCOPED_TRACE("the list " + ::testing::PrintToString(c.list));
     Put("CHANNELS.NME", before);
     Put("LIST.TXT", c.list);
     const NmeRun run = Run({"apply", "CHANNELS.NME", "LIST.TXT"});

@@ -91,6 +91,33 @@ TEST_F(EditTest, WhatChangedInTheEditorIsWritten) {
   EXPECT_TRUE(LeftBehind().empty());
 }
 
+// The file's last record holds a name: its line is in the list like any other, and taking it out clears
+// the last channel, while an editor that changes nothing changes nothing there either.
+TEST_F(EditTest, TheLastChannelOfTheFileIsListedAndCleared) {
+  const std::string file = ChannelFile(13, {"", "GENERAL", "", "NEWS", "", "", "", "", "", "", "", "", "MUSIC"});
+  const struct {
+    const char* script;
+    std::string err;
+    std::string last;  // channel 12's record afterwards
+  } cases[] = {
+      {"sed -i '/^12\t/d' \"$1\"", "", Record("")},
+      {"true", "nme: CHANNELS.NME: no changes; nothing was written\n", Record("MUSIC")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    Put("CHANNELS.NME", file);
+    UseEditor(Editor("ED.SH", std::string("cp \"$1\" BEFORE\n") + c.script));
+    const NmeRun run = Run({"edit", "CHANNELS.NME"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Bytes("BEFORE"), "1\tGENERAL\n3\tNEWS\n12\tMUSIC\n") << "the list to edit";
+    EXPECT_EQ(run.err, c.err);
+    const std::string after = Bytes("CHANNELS.NME");
+    ASSERT_EQ(after.size(), file.size());
+    EXPECT_EQ(after.substr(12 * 11), c.last) << "channel 12, the file's last";
+    EXPECT_EQ(after.substr(0, 12 * 11), file.substr(0, 12 * 11)) << "the channels before it";
+  }
+}
+
 TEST_F(EditTest, EveryOtherEndWritesNothingAndLeavesNothingBehind) {
   const struct {
     std::string script;

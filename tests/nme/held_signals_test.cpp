@@ -79,6 +79,41 @@ TEST(HeldSignals, ASignalIgnoredAtTheStartStaysIgnored) {
 
 void NoteIt(int) {}
 
+// A signal that the caller blocked before the program started, and that is pending for it, is the caller's:
+// holding and releasing neither takes it nor unblocks it, and it never counts as one that arrived.
+TEST(HeldSignals, ASignalTheCallerBlockedStaysPendingAndBlocked) {
+  for (const int number : {SIGTERM, SIGUSR1, SIGRTMIN}) {
+    // Caught, so that a signal let through by mistake fails the test instead of ending it.
+    struct sigaction note {
+    }, previous{};
+    note.sa_handler = NoteIt;
+    sigemptyset(&note.sa_mask);
+    sigaction(number, &note, &previous);
+    sigset_t one, before;
+    sigemptyset(&one);
+    sigaddset(&one, number);
+    ASSERT_EQ(sigprocmask(SIG_BLOCK, &one, &before), 0);
+    ASSERT_EQ(raise(number), 0);
+    {
+      HeldSignals signals;
+      signals.Hold();
+      EXPECT_EQ(signals.Waiting(), 0) << "signal " << number << " counted as arrived while held";
+      EXPECT_EQ(signals.Release(), 0) << "signal " << number << " taken by the release";
+      EXPECT_EQ(signals.Arrived(), 0) << number;
+    }
+    sigset_t pending, mask;
+    sigpending(&pending);
+    sigprocmask(SIG_BLOCK, nullptr, &mask);
+    EXPECT_EQ(sigismember(&pending, number), 1) << "signal " << number << " is no longer pending";
+    EXPECT_EQ(sigismember(&mask, number), 1) << "signal " << number << " is no longer blocked";
+    // The caller takes it, as a caller that blocked it would.
+    const timespec now{0, 0};
+    EXPECT_EQ(sigtimedwait(&one, nullptr, &now), number) << "signal " << number << " cannot be taken by the caller";
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    sigaction(number, &previous, nullptr);
+  }
+}
+
 // In a child that caught the signal and still blocks it, as the programs do when they end: the parent sees
 // the signal, and no core.
 TEST(EndBySignal, TheParentSeesTheSignal) {
@@ -96,9 +131,10 @@ TEST(EndBySignal, TheParentSeesTheSignal) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << number << ": exit status " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), number);
-    EXPECT_FALSE(WCOREDUMP(status)) << number;
+    ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << number << " did not end the child that had caught and blocked it: "
+                                     << "it exited with status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), number) << "the child died of another signal";
+    EXPECT_FALSE(WCOREDUMP(status)) << "signal " << number << " left a core";
   }
 }
 

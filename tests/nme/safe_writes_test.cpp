@@ -28,13 +28,6 @@ namespace fs = std::filesystem;
 
 std::string Sample() { return ChannelFile(20, {"", "GENERAL", "SYSOPS", "NEWS", "ECHOS"}); }
 
-std::string WithRecord(std::string bytes, int channel, const std::string& record) {
-  const auto at = static_cast<std::size_t>(channel) * 11;
-  if (bytes.size() < at + 11) bytes.resize(at + 11, '\0');
-  bytes.replace(at, 11, record);
-  return bytes;
-}
-
 // A disk that fills up in the middle of the first record written: it takes 4 of its bytes, and from then on
 // takes a write only over those 4 bytes (their block is on the disk already), or, without `takesBack`, none.
 class FillingDisk final : public platform::ForwardingFileSystem {

@@ -25,14 +25,6 @@ std::string FortyRecords() {
   return ChannelFile(40, names) + "\x01\x02\x03\x04";
 }
 
-// The bytes with record `channel` replaced (or added, zero bytes filling any gap).
-std::string WithRecord(std::string bytes, int channel, const std::string& record) {
-  const auto at = static_cast<std::size_t>(channel) * 11;
-  if (bytes.size() < at + 11) bytes.resize(at + 11, '\0');
-  bytes.replace(at, 11, record);
-  return bytes;
-}
-
 TEST_F(NmeTest, SetAndClearWriteExactlyOneRecordAndNothingElse) {
   const struct {
     std::vector<std::string> arguments;
@@ -249,6 +241,37 @@ TEST_F(NmeTest, AWriteThatFailsHalfWayIsPutBack) {
   EXPECT_EQ(Bytes("CHANNELS.NME"), FortyRecords());
 }
 
+// Two channels beyond the end, the second refused part of the way: putting it back cuts the file to where
+// it ended before that write, which is after the first new channel, so that channel stays as the message
+// says; the file does not go back to its length when it was read.
+TEST_F(NmeTest, AFailedWritePastTheEndKeepsTheChannelWrittenBeforeIt) {
+  const std::string ours = ChannelFile(20, {"", "GENERAL", "SYSOPS"});
+  std::vector<std::string> hub(50);
+  hub[30] = "THIRTY", hub[40] = "FORTY";
+  Put("HUB.NME", ChannelFile(50, hub));
+  const struct {
+    const char* name;
+    std::size_t taken;  // bytes of the second record the disk takes before it is full; 0: none
+    std::string state;
+  } cases[] = {
+      {"cut short, then put back", 5, "it was put back as it was"},
+      {"refused outright", 0, "nothing of it was written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("CHANNELS.NME", ours);
+    const int writes = host.Calls(HostCall::Write);
+    if (c.taken > 0) host.Short(HostCall::Write, writes + 2, c.taken);
+    host.Fail(HostCall::Write, writes + (c.taken > 0 ? 3 : 2), ENOSPC);
+    const NmeRun run = Run({"copy", "HUB.NME", "CHANNELS.NME", "30", "40"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "nme: CHANNELS.NME: channel 40 cannot be written: the disk is full; " + c.state +
+                           "; the channel before it was written\n");
+    EXPECT_EQ(ChannelFileDifference(Bytes("CHANNELS.NME"), WithRecord(ours, 30, Record("THIRTY"))), "")
+        << "the file ends with channel 30 as written";
+  }
+}
+
 TEST_F(NmeTest, AFailedFlushOrCloseIsTrouble) {
   Put("CHANNELS.NME", FortyRecords());
   host.Fail(HostCall::Sync, 1, EIO);
@@ -271,6 +294,7 @@ TEST_F(NmeTest, AFileReplacedAfterItWasReadIsNotWritten) {
     if (!option.empty()) arguments.push_back(option);
     Put("CHANNELS.NME", FortyRecords());
     Put("NEWER.NME", ChannelFile(5, {"", "NEWER"}));
+    fs::remove(dir.Path() / "CHANNELS.NME.BAK");  // what a case before left, so that each stands alone
     watched.afterOpen = [&] { fs::rename(dir.Path() / "NEWER.NME", dir.Path() / "CHANNELS.NME"); };
     const int writes = host.Calls(HostCall::Write);
     const NmeRun run = Run(arguments);
@@ -280,8 +304,9 @@ TEST_F(NmeTest, AFileReplacedAfterItWasReadIsNotWritten) {
               "nme: CHANNELS.NME: is no longer the file that was read (it was moved, removed or replaced "
               "meanwhile); nothing was written\n");
     EXPECT_EQ(Bytes("CHANNELS.NME"), ChannelFile(5, {"", "NEWER"}));
-    EXPECT_EQ(host.Calls(HostCall::Write), writes);
-    EXPECT_FALSE(fs::exists(dir.Path() / "CHANNELS.NME.BAK"));
+    EXPECT_EQ(host.Calls(HostCall::Write), writes) << "something was written before the name was checked";
+    EXPECT_FALSE(fs::exists(dir.Path() / "CHANNELS.NME.BAK"))
+        << "a backup was made of a file the name no longer leads to";
   }
 }
 

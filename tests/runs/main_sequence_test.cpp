@@ -1,6 +1,10 @@
 // The whole run: loading, the editor, the update question, saving and the closing message.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "channels/channel_record.h"
 #include "support/pc_keys.h"
 #include "support/run_fixture.h"
 #include "support/screen_text.h"
@@ -8,6 +12,7 @@
 namespace tolvex::testing {
 namespace {
 
+using channels::RecordOf;
 using platform::Keystroke;
 using platform::KeystrokeForCharacter;
 
@@ -141,6 +146,43 @@ TEST_F(MainSequenceTest, ComparisonCopyAndSaveWritesBothFiles) {
   RunOn(one + " " + two);
   EXPECT_EQ(dir_.Read("a.nme"), ChannelFile(5, {"", "RIGHT", "SAME"}));
   EXPECT_EQ(dir_.Read("b.nme"), ChannelFile(8, {"", "RIGHT", ""}));
+}
+
+// A record may hold other bytes after its name's zero. A copy takes the name only: the other column's
+// record becomes the name with zero bytes after it, wherever junk stood in either record.
+TEST_F(MainSequenceTest, ACopyIsTheNameWithZerosAfterItWhateverFollowedItsZero) {
+  const std::string junk[] = {
+      std::string("AB\0J\0\0\0\0\0\0\0", 11),  // right after the zero
+      std::string("AB\0\0\0\0\0J\0\0\0", 11),  // at byte 7
+      std::string("AB\0\0\0\0\0\0J\0\0", 11),  // at byte 8
+      std::string("AB\0\0\0\0\0\0\0J\0", 11),  // at byte 9
+      std::string("AB\0\0\0\0\0\0\0\0J", 11),  // the end byte
+      std::string("ABCDEFGH\0J\0", 11),        // eight characters, at byte 9
+      std::string("ABCDEFGHIJ\x01", 11),       // ten characters, the end byte
+      std::string("A\0JJJJJJJJJ", 11),         // everything after the zero
+  };
+  std::string one = ChannelFile(12), two = ChannelFile(12), expected = ChannelFile(12);
+  std::vector<Keystroke> copies;
+  for (std::size_t k = 0; k < std::size(junk); ++k) {
+    one.replace((k + 1) * 11, 11, junk[k]);
+    // The record copied over has an end byte of its own, behind a short name or a long one.
+    two.replace((k + 1) * 11, 11,
+                k % 2 == 0 ? std::string("X\0\0\0\0\0\0\0\0\0E", 11) : std::string("XXXXXXXXX\0E", 11));
+    expected.replace((k + 1) * 11, 11, RecordOf(channels::RecordName(junk[k])));
+    copies.insert(copies.end(), {keys::Right, keys::Down});  // file 1's name into file 2's column
+  }
+  copies.insert(copies.end(), {keys::F10, kY});
+  const auto a = dir_.Write("a.nme", one);
+  const auto b = dir_.Write("b.nme", two);
+  PressAfterLoading(copies);
+  RunOn(a + " " + b);
+  const std::string written = dir_.Read("b.nme");
+  ASSERT_EQ(written.size(), expected.size());
+  for (std::size_t k = 0; k < std::size(junk); ++k)
+    EXPECT_EQ(written.substr((k + 1) * 11, 11), expected.substr((k + 1) * 11, 11))
+        << "channel " << k + 1 << ": " << ::testing::PrintToString(junk[k]) << " copied over "
+        << ::testing::PrintToString(two.substr((k + 1) * 11, 11));
+  EXPECT_EQ(dir_.Read("a.nme"), one) << "the source is not written";
 }
 
 }  // namespace

@@ -343,8 +343,11 @@ TEST_F(OtherWritersTest, AFileReplacedWhileItIsWrittenIsNotReportedAsUpdated) {
     std::vector<Edit> edits = {{1, 1, ""}, {1, 2, ""}, {1, 3, ""}};
     if (c.compare) edits.insert(edits.end(), {{2, 3, ""}, {2, 2, ""}});
     EXPECT_EQ(RunFiles(host, edits, c.compare ? std::optional(two_) : std::nullopt), 0);
-    EXPECT_NE(ECodeLine().find("ECode error: 258, Element: " + c.element), std::string::npos) << ECodeLine();
-    EXPECT_FALSE(Updated());
+    EXPECT_TRUE(ECodeLine().find("ECode error: 258, Element: " + c.element) != std::string::npos)
+        << "the check after the last write should end the run on code 258, element " << c.element
+        << "; the ECode row shows:\n"
+        << ECodeLine();
+    EXPECT_FALSE(Updated()) << "the run says the files were updated, though a name no longer leads to the file written";
     EXPECT_EQ(dir_.Read(c.replaced), replacement);
     const std::string original = c.replaced == "one.nme" ? One() : Two();
     const std::string cleared = c.replaced == "one.nme"

@@ -1,5 +1,7 @@
 #include "support/temp_dir.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -42,6 +44,49 @@ std::string ChannelFile(std::size_t records, const std::vector<std::string>& nam
   for (std::size_t i = 0; i < names.size() && i < records; ++i)
     bytes.replace(i * 11, std::min<std::size_t>(names[i].size(), 11), names[i].substr(0, 11));
   return bytes;
+}
+
+std::string WithRecord(std::string bytes, int channel, const std::string& record) {
+  const auto at = static_cast<std::size_t>(channel) * 11;
+  if (bytes.size() < at + 11) bytes.resize(at + 11, '\0');
+  bytes.replace(at, 11, record);
+  return bytes;
+}
+
+namespace {
+
+// Printable ASCII as it is, a zero byte as \0, any other byte as \xHH.
+std::string Escaped(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 0) {
+      out += "\\0";
+    } else if (b < 0x20 || b >= 0x7F || c == '"' || c == '\\') {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ChannelFileDifference(std::string_view got, std::string_view expected) {
+  std::string words;
+  if (got.size() != expected.size())
+    words = std::to_string(got.size()) + " bytes long, not " + std::to_string(expected.size());
+  const std::size_t common = std::min(got.size(), expected.size());
+  const auto differ = std::mismatch(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(common), expected.begin());
+  const auto at = static_cast<std::size_t>(differ.first - got.begin());
+  if (at == common) return words;  // the same, or one of them the other's beginning
+  const std::size_t channel = at / 11;
+  if (!words.empty()) words += "; ";
+  return words + "channel " + std::to_string(channel) + " holds \"" + Escaped(got.substr(channel * 11, 11)) +
+         "\", not \"" + Escaped(expected.substr(channel * 11, 11)) + "\"";
 }
 
 }  // namespace tolvex::testing

@@ -107,13 +107,14 @@ TEST_F(ChannelTableTest, UpdateWritesOnlyTheChangedHalvesAndLeavesEveryOtherByte
   expectedOne.replace(2 * 11, 11, Half("NEW2"));
   expectedOne.resize(150 * 11, '\0');  // the gap after the old end holds zero bytes
   expectedOne += Half("FAR");
-  EXPECT_EQ(dir.Read("a.nme"), expectedOne);
+  EXPECT_EQ(ChannelFileDifference(dir.Read("a.nme"), expectedOne), "") << "file 1";
 
   std::string expectedTwo = two;
   expectedTwo.replace(2 * 11, 11, Half("RIGHT2"));
   expectedTwo.resize(67584, '\0');
   expectedTwo += std::string(11, '\0');
-  EXPECT_EQ(dir.Read("b.nme"), expectedTwo);
+  EXPECT_EQ(ChannelFileDifference(dir.Read("b.nme"), expectedTwo), "")
+      << "file 2, whose channel 6144 (the table's last) was flagged";
   EXPECT_EQ(tableState.FileHandle1, 0);
   EXPECT_EQ(tableState.FileHandle2, 0);
 }
@@ -354,21 +355,42 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 // On a file system without room reservation a full disk takes part of a record that extends the file and
-// refuses the rest: the file is cut back to its old length, so no part of the new record stays at its end.
-TEST_F(FaultyTableTest, ATornRecordAtTheEndIsCutBackWhereRoomCannotBeReserved) {
+// refuses the rest: the file is cut back to where it ended before that write, so no part of the new record
+// stays at its end, while a new record written before it stays, as RecordsWritten says.
+struct TornCase {
+  const char* name;
+  std::vector<int> channels;  // new records beyond the end, written in turn; the last one is torn
+  friend void PrintTo(const TornCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TornRecordTest : public FaultyTableTest, public ::testing::WithParamInterface<TornCase> {};
+
+TEST_P(TornRecordTest, IsCutBackWhereRoomCannotBeReserved) {
+  const std::vector<int>& channels = GetParam().channels;
   const std::string bytes = ChannelFile(10, {"", "ONE"});
   Load(dir.Write("f.nme", bytes));
-  Change(12, 1, Half("NEWNAME"));
+  for (const int channel : channels) Change(channel, 1, Half("NEW" + std::to_string(channel)));
+  const auto torn = static_cast<int>(channels.size());
   faulty.WithoutRoomReservation();
-  faulty.Short(HostCall::Write, 1, 4);
-  faulty.Fail(HostCall::Write, 2, ENOSPC, true);
+  faulty.Short(HostCall::Write, torn, 4);
+  faulty.Fail(HostCall::Write, torn + 1, ENOSPC, true);
   EXPECT_EQ(ExitOf([&] { table.UpdateChannelFiles(); }), "ECode");
   EXPECT_EQ(run.ECode, 295);
-  EXPECT_EQ(table.CurrentElement(), 12);
-  EXPECT_EQ(table.RecordsWritten(1), 0);
+  EXPECT_EQ(table.CurrentElement(), channels.back());
+  EXPECT_EQ(table.RecordsWritten(1), torn - 1);
   table.Release();
-  EXPECT_EQ(dir.Read("f.nme"), bytes) << "no \"NEWN\" at its end";
+  std::string expected = bytes;
+  for (int k = 0; k + 1 < torn; ++k)
+    expected = WithRecord(expected, channels[static_cast<std::size_t>(k)],
+                          Half("NEW" + std::to_string(channels[static_cast<std::size_t>(k)])));
+  EXPECT_EQ(ChannelFileDifference(dir.Read("f.nme"), expected), "")
+      << "the file should end with the records written before the torn one, and nothing of it";
 }
+
+INSTANTIATE_TEST_SUITE_P(Records, TornRecordTest,
+                         ::testing::Values(TornCase{"TheOnlyNewRecord", {12}},
+                                           TornCase{"TheSecondOfTwoNewRecords", {12, 14}}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace tolvex::testing

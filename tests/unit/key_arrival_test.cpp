@@ -103,9 +103,9 @@ TEST(KeyArrival, HasADeadlineOnlyWhileBytesWaitAndCountsItFromTheLastOne) {
   read("\033", 2.0);
   EXPECT_EQ(arrival.Deadline(), 2.0 + kDelay);
   read("[", 2.02);
-  EXPECT_EQ(arrival.Deadline(), 2.02 + kDelay);
+  EXPECT_EQ(arrival.Deadline(), 2.02 + kDelay) << "the delay counts from the last byte read, not from the ESC";
   arrival.Tick(2.02 + kDelay - 0.001, keys);
-  EXPECT_EQ(keys, std::vector<PcKey>{kLetterA});
+  EXPECT_EQ(keys, std::vector<PcKey>{kLetterA}) << "ESC [ settled within the delay after its last byte";
   read("A", 2.04);
   EXPECT_EQ(arrival.Deadline(), std::nullopt);
   EXPECT_EQ(keys, (std::vector<PcKey>{kLetterA, kUp}));

@@ -460,6 +460,8 @@ const Case kCases[] = {
     {"pm", {"\033^note\033\\a"}, {Key('a', 30)}},
     {"sos", {"\033Xstart\033\\a"}, {Key('a', 30)}},
     {"string_with_characters", {"\033]2;z\xC3\xBCrich \r\t\007a"}, {Key('a', 30)}},
+    // On a UTF-8 terminal 0x9C is a byte of a character (here the quotes), not the C1 string terminator.
+    {"string_with_0x9c_in_a_character", {"\033]2;\xE2\x80\234bc\xE2\x80\235\007a"}, {Key('a', 30)}},
     {"string_across_the_delay", {"\033]11;rgb:0", "/0/0\007a"}, {Key('a', 30)}},
     {"string_end_across_the_delay", {"\033P1$r0m\033", "\\a"}, {Key('a', 30)}},
     {"string_cancelled", {"\033]11;x\030a"}, {Key('a', 30)}},
