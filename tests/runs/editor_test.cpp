@@ -62,6 +62,7 @@ struct MoveCase {
   int current;
   int top;
 };
+void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
 
 class MoveTest : public EditorRunTest, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -221,6 +222,7 @@ struct EditCase {
   std::string stored;  // file 1's record of channel 1 afterwards
   bool refused;        // the no-spaces message was shown
 };
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
 
 class EditTest : public EditorRunTest, public ::testing::WithParamInterface<EditCase> {};
 

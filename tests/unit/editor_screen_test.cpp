@@ -132,6 +132,7 @@ struct MarkerCase {
   std::string one, two;
   bool marked;
 };
+void PrintTo(const MarkerCase& c, std::ostream* out) { *out << c.name; }
 
 class MarkerTest : public EditorScreenTest, public ::testing::WithParamInterface<MarkerCase> {};
 
@@ -233,6 +234,7 @@ struct LongNameCase {
   bool compare;
   std::size_t shown1;
 };
+void PrintTo(const LongNameCase& c, std::ostream* out) { *out << c.name; }
 
 class LongDisplayNameTest : public EditorScreenTest, public ::testing::WithParamInterface<LongNameCase> {};
 

@@ -19,6 +19,7 @@ struct LookupCase {
   Command single;   // nullptr: no command
   Command compare;  // in comparison mode
 };
+void PrintTo(const LookupCase& c, std::ostream* out) { *out << c.name; }
 
 class KeyLookupTest : public ::testing::TestWithParam<LookupCase> {};
 

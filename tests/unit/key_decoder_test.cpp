@@ -12,12 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "support/key_printers.h"
+
 namespace tolvex::platform {
-
-void PrintTo(const PcKey& key, std::ostream* out) {
-  *out << "{" << int{key.key.character} << ", " << int{key.key.scan} << ", shift " << int{key.shiftState} << "}";
-}
-
 namespace {
 
 using K = TerminalKey;
@@ -571,7 +568,9 @@ TEST_P(KeyDecoderTable, GivesTheKeysInEveryChunking) {
                                                 {Chunking::Random, 1}, {Chunking::Random, 2},
                                                 {Chunking::Random, 3}, {Chunking::Random, 4}};
   for (const auto& [chunking, seed] : runs) {
-    SCOPED_TRACE(::testing::Message() << "chunking " << static_cast<int>(chunking) << " seed " << seed);
+    SCOPED_TRACE(chunking == Chunking::Whole        ? std::string("fed whole")
+                 : chunking == Chunking::ByteByByte ? std::string("fed a byte at a time")
+                                                    : "fed in random pieces, seed " + std::to_string(seed));
     std::string trouble;
     EXPECT_EQ(Decode(c, chunking, seed, trouble), std::vector<PcKey>(c.expected));
     EXPECT_EQ(trouble, "");

@@ -20,6 +20,7 @@ struct LookCase {
   DisplayKind display;
   CellLook expected;
 };
+void PrintTo(const LookCase& c, std::ostream* out) { *out << c.label; }
 
 CellLook Colours(int foreground, int background, bool bold = false, bool blink = false) {
   CellLook look;

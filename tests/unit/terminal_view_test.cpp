@@ -14,6 +14,7 @@ struct ViewCase {
   int screenRows;
   std::optional<View> expected;
 };
+void PrintTo(const ViewCase& c, std::ostream* out) { *out << c.label; }
 
 class ViewTable : public ::testing::TestWithParam<ViewCase> {};
 
