@@ -14,6 +14,9 @@
 #include "support/screen_text.h"
 
 namespace tolvex::screen {
+
+void PrintTo(const ColourPair& pair, std::ostream* out) { *out << pair.foreground << " on " << pair.background; }
+
 namespace {
 
 using platform::Keystroke;

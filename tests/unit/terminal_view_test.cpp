@@ -6,6 +6,9 @@
 #include "platform/pc/text_screen.h"
 
 namespace tolvex::platform {
+
+void PrintTo(const View& view, std::ostream* out) { *out << view.rows << " rows of " << view.columns << " columns"; }
+
 namespace {
 
 struct ViewCase {
