@@ -1,6 +1,7 @@
 #include "support/key_printers.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -94,8 +95,7 @@ constexpr std::pair<TerminalKey, std::string_view> kTerminalKeyNames[] = {
     {TerminalKey::KeypadEquals, "KeypadEquals"},
 };
 
-}  // namespace
-
+// The name a PC keyboard's key goes by ("F10", "Ctrl+PgUp", "'a'"), or "" for a code without one.
 std::string KeyName(platform::Keystroke key) {
   if (key.outsideCodePage) return "a character outside code page 437";
   const std::uint8_t c = key.character;
@@ -119,6 +119,7 @@ std::string KeyName(platform::Keystroke key) {
   return AltLetterName(key.scan);
 }
 
+}  // namespace
 }  // namespace tolvex::testing
 
 namespace tolvex::platform {

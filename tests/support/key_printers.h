@@ -2,7 +2,6 @@
 // How a failing test shows a key: by its name and its codes, e.g. "Ctrl+Left {0, 115}", instead of
 // GoogleTest's dump of the bytes. Any test that compares keys includes this (pc_keys.h does).
 #include <ostream>
-#include <string>
 
 #include "platform/pc/keystroke.h"
 #include "platform/terminal/terminal_keys.h"
@@ -14,10 +13,3 @@ void PrintTo(const PcKey& key, std::ostream* out);
 void PrintTo(TerminalKey key, std::ostream* out);
 
 }  // namespace tolvex::platform
-
-namespace tolvex::testing {
-
-// The name a PC keyboard's key goes by ("F10", "Ctrl+PgUp", "'a'"), or "" for a code we have no name for.
-std::string KeyName(platform::Keystroke key);
-
-}  // namespace tolvex::testing
