@@ -2,18 +2,23 @@
 # The house rules of the layout, checked on every file under src/:
 # - outside src/platform, an angle-bracket include names a header of the C++ standard library and
 #   nothing else (no POSIX, no curses): only the host's services, our PC and its fronts touch the host;
-# - a floor includes only its own headers and those of the floors beneath it:
-#     text < platform/host < platform/pc < run < screen < channels < editor < control < main.cpp,
-#   the fronts (platform/terminal, platform/virtual) stand on platform/pc, and only main.cpp picks a front;
+# - a floor includes only its own headers and those of the floors that `floors` below gives it; only
+#   main.cpp picks a front;
 # - nme stands on the text rules, the host's services and, of the channel data, only on the record module
 #   (channels/channel_record.h); never on our PC;
 # - inside a folder nothing includes the header of the folder's entry point: nme/nme.h is for
 #   nme/main.cpp (and nme/nme.cpp, which defines it) alone;
 # - no two units (a source and its header) include each other, directly or round a loop: a piece that
-#   both need stands beside its one user or in a unit of its own.
-# Prints every breach and fails when there is one.
+#   both need stands beside its one user or in a unit of its own;
+# - docs/development.md shows the table of floors as `--floors` prints it.
+# Prints every breach and fails when there is one. With --floors, prints the guide's table and stops.
 set -u
-root="${1:-$(dirname "$0")/..}"
+print_floors=false
+if [ "${1:-}" = "--floors" ]; then
+  print_floors=true
+  shift
+fi
+root="$(cd "${1:-$(dirname "$0")/..}" && pwd)" || exit 2
 cd "$root/src" || exit 2
 
 standard=" algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv chrono
@@ -26,24 +31,56 @@ standard=" algorithm any array atomic barrier bit bitset cassert cctype cerrno c
  typeindex typeinfo unordered_map unordered_set utility valarray variant vector version "
 standard="${standard//$'\n'/ }"  # the last name of each line too
 
-# The folders a file's floor may include from.
+# The floors from the bottom up: a folder under src/ (or main.cpp), then the floors its files may include
+# from besides their own.
+floors="
+text
+platform/host      text
+platform/pc        text platform/host
+platform/terminal  text platform/host platform/pc
+platform/virtual   text platform/host platform/pc
+run
+screen             text platform/host platform/pc run
+channels           text platform/host platform/pc run
+editor             text platform/host platform/pc run screen channels
+control            text platform/host platform/pc run screen channels editor
+nme                text platform/host channels
+main.cpp           control platform/pc platform/terminal
+"
+
+# The folders a file may include from: its floor's own and those the table gives it; none for a file
+# outside every floor.
 allowed_for() {
-  case "$1" in
-    text/*)              echo "text" ;;
-    platform/host/*)     echo "text platform/host" ;;
-    platform/pc/*)       echo "text platform/host platform/pc" ;;
-    platform/terminal/*) echo "text platform/host platform/pc platform/terminal" ;;
-    platform/virtual/*)  echo "text platform/host platform/pc platform/virtual" ;;
-    run/*)               echo "run" ;;
-    screen/*)            echo "text platform/host platform/pc run screen" ;;
-    channels/*)          echo "text platform/host platform/pc run channels" ;;
-    editor/*)            echo "text platform/host platform/pc run screen channels editor" ;;
-    control/*)           echo "text platform/host platform/pc run screen channels editor control" ;;
-    nme/*)               echo "text platform/host channels nme" ;;
-    main.cpp)            echo "control platform/pc platform/terminal" ;;
-    *)                   echo "" ;;
-  esac
+  local floor others
+  while read -r floor others; do
+    [ -n "$floor" ] || continue
+    if [[ "$1" == "$floor" || "$1" == "$floor"/* ]]; then
+      echo "$floor $others"
+      return
+    fi
+  done <<<"$floors"
 }
+
+# The table of floors as docs/development.md shows it.
+floors_table() {
+  local floor others
+  echo "| Floor | Includes, besides its own headers |"
+  echo "|---|---|"
+  while read -r floor others; do
+    [ -n "$floor" ] || continue
+    if [ -z "$others" ]; then
+      others="nothing"
+    else
+      others="\`${others// /\`, \`}\`"
+    fi
+    echo "| \`$floor\` | $others |"
+  done <<<"$floors"
+}
+
+if $print_floors; then
+  floors_table
+  exit 0
+fi
 
 breaches=0
 edges=""  # "includer included" per line, by unit (the path without .h or .cpp)
@@ -87,6 +124,12 @@ loops="$(printf '%s' "$edges" | tsort 2>&1 >/dev/null |
 while IFS= read -r loop; do
   [ -n "$loop" ] && breach "units that include each other round a loop: $loop"
 done <<<"$loops"
+
+# The guide's table: from its header line to the first line that is not a row.
+guide="$root/docs/development.md"
+shown="$(awk '/^\| Floor \|/ { inside = 1 } inside && !/^\|/ { exit } inside' "$guide" 2>/dev/null)"
+[ "$shown" = "$(floors_table)" ] ||
+  breach "docs/development.md: its table of floors is not this check's (bash scripts/check-includes.sh --floors prints it)"
 
 if [ "$breaches" -gt 0 ]; then
   echo "FAIL: $breaches breach(es) of the layout's include rules" >&2

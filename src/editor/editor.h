@@ -69,9 +69,10 @@ class Editor {
 };
 
 // The editor's keys are one table (editor.cpp): which key calls which command, and whether the command
-// needs the comparison display. ESC is known by its character code, whatever its scan code; every other
-// key by its scan code alone, so keys that report the same scan code act alike (Shift+TAB, the grey cursor
-// keys, the numeric keypad whatever the state of Num Lock).
+// needs the comparison display. ESC is known by its character code, whatever its scan code, and so must a
+// Ctrl+letter key be, since it reports its letter's scan code. Every other key is known by its scan code
+// alone, so keys that report the same scan code act alike (Shift+TAB, the grey cursor keys, the numeric
+// keypad whatever the state of Num Lock).
 struct KeyCommand {
   std::uint8_t character;  // 0: the key is known by its scan code
   std::uint8_t scan;

@@ -62,6 +62,7 @@ struct MoveCase {
   int current;
   int top;
 };
+void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.name; }
 
 class MoveTest : public EditorRunTest, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -221,6 +222,7 @@ struct EditCase {
   std::string stored;  // file 1's record of channel 1 afterwards
   bool refused;        // the no-spaces message was shown
 };
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
 
 class EditTest : public EditorRunTest, public ::testing::WithParamInterface<EditCase> {};
 
@@ -244,19 +246,25 @@ TEST_P(EditTest, StoresTheTrimmedTextOrNothing) {
   EXPECT_EQ(FlagsSet(), changes ? 1 : 0);
   EXPECT_NEAR(Run().Elapsed(), kAfterLoading + (c.refused ? 2.1 : 0.0), 0.05);
 
+  // Rows 23 and 24 inside the frame while the field is empty, and row 24 with the message for a blank inside.
+  const std::string prompt = "   Type new text (max 10 char, no spaces): ∙∙∙∙∙∙∙∙∙∙                        ";
+  const std::string help = "        Press [ENTER] when finished or [ESC] to cancel editing mode          ";
+  const std::string refusal = "        SPACES ARE NOT ALLOWED IN THE TEXT IN CHANNELS.NME -- CANCELLED      ";
+  const auto row24Is = [](const std::string& text) {
+    return [text](const TextScreen& s) { return RowsPicture(s, 24, 24, 2, 78) == Picture({text}); };
+  };
   const auto& screens = Keys().Screens();
-  const auto prompted = std::find_if(screens.begin(), screens.end(),
-                                     [](const TextScreen& s) { return Cells(s, 24, 2, 78) == editor::kEditHelp; });
-  ASSERT_NE(prompted, screens.end());
-  EXPECT_EQ(Cells(*prompted, 23, 2, 44), editor::kEditPrompt.substr(0, 43));
-  EXPECT_EQ(Cells(*prompted, 23, 45, 54), std::string(10, '\xF9'));
+  const auto prompted = std::find_if(screens.begin(), screens.end(), row24Is(help));
+  ASSERT_NE(prompted, screens.end()) << "no screen with the prompt's help";
+  EXPECT_EQ(RowsPicture(*prompted, 23, 24, 2, 78), Picture({prompt, help}));
   EXPECT_EQ(AttributesPicture(*prompted, 23, 24, 2, 78), Picture({std::string(77, 'H'), std::string(77, 'H')}));
-  const bool messageShown = std::any_of(screens.begin(), screens.end(),
-                                        [](const TextScreen& s) { return Cells(s, 24, 2, 78) == editor::kNoSpaces; });
-  EXPECT_EQ(messageShown, c.refused);
+  EXPECT_EQ(std::any_of(screens.begin(), screens.end(), row24Is(refusal)), c.refused) << "the refusal on row 24";
   // The key help is back on every way out.
-  EXPECT_EQ(Cells(Shown(), 23, 2, 14), " Scroll with ");
-  EXPECT_EQ(Cells(Shown(), 24, 2, 78), "                  [INS] = edit entry        [DEL] = remove entry             ");
+  EXPECT_EQ(RowsPicture(Shown(), 23, 24, 2, 78),
+            Picture({
+                " Scroll with ↑ ↓ [PgUp] [PgDn] [HOME] [END]     [F10] = exit  [ESC] = ABORT  ",
+                "                  [INS] = edit entry        [DEL] = remove entry             ",
+            }));
 }
 
 const std::string kNoChange;

@@ -61,6 +61,7 @@ struct ClosingCase {
   bool written;
   bool asked;
 };
+void PrintTo(const ClosingCase& c, std::ostream* out) { *out << c.name; }
 
 class ClosingTest : public MainSequenceTest, public ::testing::WithParamInterface<ClosingCase> {};
 

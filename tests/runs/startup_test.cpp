@@ -28,6 +28,7 @@ struct UsageCase {
   // What the run says after the screen is gone, without "tolvex: ".
   std::vector<std::string> notes;
 };
+void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
 
 class UsageTest : public StartUpTest, public ::testing::WithParamInterface<UsageCase> {
  protected:

@@ -88,6 +88,12 @@ check "nme: its commands" "$(lines "${commands[@]}")" "$(offered "nme ")"
 check "nme c: the commands so begun" "$(printf '%s\n' "${commands[@]}" | grep '^c' | LC_ALL=C sort)" \
   "$(offered "nme c")"
 check "nme -: the options before a command" "$general" "$(offered "nme -")"
+# The completion's own tables have a row for each command and no other, and name them all when nme
+# cannot be asked.
+check "the commands of the options table" "$(lines "${commands[@]}")" "$(lines "${!_nme_command_options[@]}")"
+check "the commands of the operands table" "$(lines "${commands[@]}")" "$(lines "${!_nme_operand_kinds[@]}")"
+check "the commands when nme cannot be asked" "$(lines "${commands[@]}")" \
+  "$(_nme_commands "$WORK/no-such-nme" | LC_ALL=C sort)"
 
 # --- Each command's options, as its parser takes them; together, the options nme --help names. ---
 every_option="$general"$'\n'--
@@ -104,11 +110,13 @@ done
 check "the options completed are those nme --help names" "$(lines "${spellings[@]}" -- | LC_ALL=C sort -u)" \
   "$(LC_ALL=C sort -u <<<"$every_option")"
 
-# --- Which operands are file names: as the first synopsis line of each command names them. ---
+# --- Which operands are file names: as the first synopsis line of each command names them. Past the
+# last one nothing is offered, unless it repeats (N...). ---
 for command in "${commands[@]}"; do
   synopsis="$(grep -m1 "^  nme $command\( \|$\)" <<<"$help")"
   read -ra words <<<"${synopsis#  nme "$command"}"
   line="nme $command"
+  repeated=""
   for word in "${words[@]}"; do
     word="${word#[}"
     word="${word%]}"
@@ -120,7 +128,10 @@ for command in "${commands[@]}"; do
     check "$line <$word>: $([ -n "$expected" ] && echo "file names" || echo "nothing")" \
       "$expected" "$(offered "$line ")"
     [ -n "$expected" ] && line+=" x.nme" || line+=" 1"
+    [[ $word == *... ]] && repeated=$expected || repeated=""
   done
+  check "$line, past the last operand: $([ -n "$repeated" ] && echo "file names" || echo "nothing")" \
+    "$repeated" "$(offered "$line ")"
 done
 
 # --- File names as bash hands them, and options among the operands. ---

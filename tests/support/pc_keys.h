@@ -2,6 +2,7 @@
 // The keystrokes a test presses, by the names of their keys: the character code and the scan code a PC
 // keyboard reports for each.
 #include "platform/pc/keystroke.h"
+#include "support/key_printers.h"
 
 namespace tolvex::testing::keys {
 

@@ -36,6 +36,7 @@ struct LoadCase {
   std::string bytes;
   std::int16_t highest;
 };
+void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
 
 class LoadTest : public ChannelTableTest, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -190,6 +191,7 @@ struct HeldCase {
   std::vector<Piece> pieces;
   std::uint64_t mostRead;  // bytes the host may read when it tells its holes
 };
+void PrintTo(const HeldCase& c, std::ostream* out) { *out << c.name; }
 
 using HeldParam = std::tuple<HeldCase, bool>;  // the file, and whether the host tells its holes
 // The host, made before the table that stands on it.

@@ -11,6 +11,7 @@ struct SplitCase {
   const char* file1;
   const char* file2;
 };
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << '"' << c.tail << '"'; }
 
 class SplitCommandTailTest : public ::testing::TestWithParam<SplitCase> {};
 

@@ -10,9 +10,13 @@
 #include "platform/pc/keystroke.h"
 #include "platform/pc/pc.h"
 #include "platform/virtual/virtual_front.h"
+#include "support/key_printers.h"
 #include "support/screen_text.h"
 
 namespace tolvex::screen {
+
+void PrintTo(const ColourPair& pair, std::ostream* out) { *out << pair.foreground << " on " << pair.background; }
+
 namespace {
 
 using platform::Keystroke;
@@ -41,6 +45,7 @@ struct AttributeCase {
   std::int16_t foreground, background;
   std::uint16_t attribute;
 };
+void PrintTo(const AttributeCase& c, std::ostream* out) { *out << c.foreground << " on " << c.background; }
 
 class MakeAttributeTest : public ::testing::TestWithParam<AttributeCase> {};
 
@@ -65,6 +70,7 @@ struct ColourCase {
   std::int16_t monoForeground, monoBackground;
   std::int16_t colourForeground, colourBackground;
 };
+void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.foreground << " on " << c.background; }
 
 class SetColoursTest : public ::testing::TestWithParam<ColourCase> {};
 
@@ -110,6 +116,7 @@ struct CentredCase {
   int length;
   int firstColumn, lastColumn;  // lastColumn < firstColumn: nothing printed
 };
+void PrintTo(const CentredCase& c, std::ostream* out) { *out << "a text of " << c.length << " characters"; }
 
 class ShowCentredTest : public ::testing::TestWithParam<CentredCase> {};
 
@@ -143,6 +150,9 @@ struct FrameCase {
   std::array<std::string, 3> titles;
   int separatorRow;  // 0: none
 };
+void PrintTo(const FrameCase& c, std::ostream* out) {
+  *out << c.rows << " rows, the separator on row " << c.separatorRow;
+}
 
 class DrawFrameTest : public ::testing::TestWithParam<FrameCase> {};
 

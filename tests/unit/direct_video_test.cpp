@@ -105,6 +105,7 @@ struct WriteCase {
   std::int16_t page, row, column, attribute;
   std::vector<std::pair<std::size_t, char>> cells;  // offsets and characters stored, nothing else
 };
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
 
 class WriteAtTest : public ::testing::TestWithParam<WriteCase> {};
 

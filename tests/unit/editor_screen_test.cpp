@@ -132,6 +132,7 @@ struct MarkerCase {
   std::string one, two;
   bool marked;
 };
+void PrintTo(const MarkerCase& c, std::ostream* out) { *out << c.name; }
 
 class MarkerTest : public EditorScreenTest, public ::testing::WithParamInterface<MarkerCase> {};
 
@@ -201,14 +202,16 @@ TEST_F(EditorScreenTest, TheComparisonFrameShowsBothFilesAndLeavesTheNormalColou
   run.FileStamp1 = "12-19-92 10:30";
   run.FileStamp2 = "01-02-93 08:05";
   screen.DrawEditorFrame();
-  EXPECT_EQ(Cells(6, 2, 78).substr(0, 28), "           ASSIGNED         ");
-  EXPECT_EQ(Cells(6, 30, 34), "A.NME");
-  EXPECT_EQ(Cells(6, 55, 59), "B.NME");
-  EXPECT_EQ(Cells(7, 2, 28), "           CHANNEL         ");
-  EXPECT_EQ(Cells(7, 29, 42), "12-19-92 10:30");
-  EXPECT_EQ(Cells(7, 54, 67), "01-02-93 08:05");
-  EXPECT_EQ(Cells(23, 2, 78), " Scroll with \x18 \x19 [PgUp] [PgDn] [HOME] [END]     [F10] = exit  [ESC] = ABORT  ");
-  EXPECT_EQ(Cells(24, 2, 78), "  [TAB] = chg col   \x1B \x1A = Copy Entry   [INS] = Edit    [DEL] = remove entry  ");
+  EXPECT_EQ(RowsPicture(pc.Screen(), 6, 7, 2, 78),
+            Picture({
+                "           ASSIGNED         A.NME                    B.NME                   ",
+                "           CHANNEL         12-19-92 10:30           01-02-93 08:05           ",
+            }));
+  EXPECT_EQ(RowsPicture(pc.Screen(), 23, 24, 2, 78),
+            Picture({
+                " Scroll with ↑ ↓ [PgUp] [PgDn] [HOME] [END]     [F10] = exit  [ESC] = ABORT  ",
+                "  [TAB] = chg col   ← → = Copy Entry   [INS] = Edit    [DEL] = remove entry  ",
+            }));
   for (int row : {6, 7, 23, 24}) EXPECT_EQ(Attrs(row, 2, 78), std::string(77, 'H')) << row;
   EXPECT_EQ(Cells(6, 1, 1) + Cells(6, 79, 80), std::string(3, '\0')) << "the frame's columns are left alone";
   // The normal pair, mapped for the colour display.
@@ -223,9 +226,13 @@ TEST_F(EditorScreenTest, TheSingleFileFrameShowsOnlyTheFirstFile) {
   run.FileStamp1 = "12-19-92 10:30";
   run.FileStamp2 = "01-02-93 08:05";
   screen.DrawEditorFrame();
-  EXPECT_EQ(Cells(6, 30, 78), "A.NME" + std::string(44, ' '));
-  EXPECT_EQ(Cells(7, 29, 78), "12-19-92 10:30" + std::string(36, ' '));
-  EXPECT_EQ(Cells(24, 2, 78), "                  [INS] = edit entry        [DEL] = remove entry             ");
+  EXPECT_EQ(RowsPicture(pc.Screen(), 6, 7, 2, 78),
+            Picture({
+                "           ASSIGNED         A.NME                                            ",
+                "           CHANNEL         12-19-92 10:30                                    ",
+            }));
+  EXPECT_EQ(RowsPicture(pc.Screen(), 24, 24, 2, 78),
+            Picture({"                  [INS] = edit entry        [DEL] = remove entry             "}));
 }
 
 struct LongNameCase {
@@ -233,6 +240,7 @@ struct LongNameCase {
   bool compare;
   std::size_t shown1;
 };
+void PrintTo(const LongNameCase& c, std::ostream* out) { *out << c.name; }
 
 class LongDisplayNameTest : public EditorScreenTest, public ::testing::WithParamInterface<LongNameCase> {};
 

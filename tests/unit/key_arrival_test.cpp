@@ -10,12 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "support/key_printers.h"
+
 namespace tolvex::platform {
-
-void PrintTo(const PcKey& key, std::ostream* out) {
-  *out << "{" << int{key.key.character} << ", " << int{key.key.scan} << ", shift " << int{key.shiftState} << "}";
-}
-
 namespace {
 
 constexpr double kDelay = 0.025;

@@ -12,12 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "support/key_printers.h"
+
 namespace tolvex::platform {
-
-void PrintTo(const PcKey& key, std::ostream* out) {
-  *out << "{" << int{key.key.character} << ", " << int{key.key.scan} << ", shift " << int{key.shiftState} << "}";
-}
-
 namespace {
 
 using K = TerminalKey;
@@ -66,50 +63,101 @@ KeyDecoderOptions Peculiar() {
   });
 }
 
-// What some real descriptions name (infocmp -x), each capability by the name in TerminfoKeyNames().
-const std::vector<std::pair<std::string_view, std::string>> kXterm = {
-    {"kcuu1", "\033OA"},    {"kcud1", "\033OB"},    {"kcub1", "\033OD"},   {"kcuf1", "\033OC"},
-    {"khome", "\033OH"},    {"kend", "\033OF"},     {"kent", "\033OM"},    {"kbs", "\177"},
-    {"kcbt", "\033[Z"},     {"kich1", "\033[2~"},   {"kdch1", "\033[3~"},  {"kpp", "\033[5~"},
-    {"knp", "\033[6~"},     {"kf1", "\033OP"},      {"kf4", "\033OS"},     {"kf5", "\033[15~"},
-    {"kf10", "\033[21~"},   {"kf12", "\033[24~"},   {"ka1", "\033Ow"},     {"ka3", "\033Oy"},
-    {"kb2", "\033Ou"},      {"kc1", "\033Oq"},      {"kc3", "\033Os"},     {"kbeg", "\033OE"},
-    {"ka2", "\033Ox"},      {"kpADD", "\033Ok"},    {"kpDOT", "\033On"},   {"kpZRO", "\033Op"},
-    {"kLFT", "\033[1;2D"},  {"kri", "\033[1;2A"},   {"kind", "\033[1;2B"}, {"kUP", "\033[1;2A"},
-    {"kDC", "\033[3;2~"},   {"kHOM3", "\033[1;3H"}, {"kUP5", "\033[1;5A"}, {"kLFT5", "\033[1;5D"},
-    {"kNXT5", "\033[6;5~"}, {"kIC5", "\033[2;5~"},
+// What some real descriptions name (infocmp -x): each capability by the name in TerminfoKeyNames(), its
+// string, and the PC keystroke that the key is.
+struct Named {
+  std::string_view capability;
+  std::string sequence;
+  PcKey key;
 };
-const std::vector<std::pair<std::string_view, std::string>> kRxvtUnicode = {
-    {"kcuu1", "\033[A"}, {"kcub1", "\033[D"},  {"khome", "\033[7~"}, {"kend", "\033[8~"}, {"kfnd", "\033[1~"},
-    {"kslt", "\033[4~"}, {"kf1", "\033[11~"},  {"kf10", "\033[21~"}, {"kent", "\033OM"},  {"ka1", "\033Ow"},
-    {"kLFT", "\033[d"},  {"kRIT", "\033[c"},   {"kUP", "\033[a"},    {"kDN", "\033[b"},   {"kHOM", "\033[7$"},
-    {"kDC", "\033[3$"},  {"kUP5", "\033Oa"},   {"kDN5", "\033Ob"},   {"kLFT5", "\033Od"}, {"kHOM5", "\033[7^"},
-    {"kDC5", "\033[3^"}, {"kNXT5", "\033[6^"},
+using Description = std::vector<Named>;
+const Description kXterm = {
+    {"kcuu1", "\033OA", Key(0, 72)},
+    {"kcud1", "\033OB", Key(0, 80)},
+    {"kcub1", "\033OD", Key(0, 75)},
+    {"kcuf1", "\033OC", Key(0, 77)},
+    {"khome", "\033OH", Key(0, 71)},
+    {"kend", "\033OF", Key(0, 79)},
+    {"kent", "\033OM", Key(13, 224)},
+    {"kbs", "\177", Key(8, 14)},
+    {"kcbt", "\033[Z", Key(0, 15, kShift)},
+    {"kich1", "\033[2~", Key(0, 82)},
+    {"kdch1", "\033[3~", Key(0, 83)},
+    {"kpp", "\033[5~", Key(0, 73)},
+    {"knp", "\033[6~", Key(0, 81)},
+    {"kf1", "\033OP", Key(0, 59)},
+    {"kf4", "\033OS", Key(0, 62)},
+    {"kf5", "\033[15~", Key(0, 63)},
+    {"kf10", "\033[21~", Key(0, 68)},
+    {"kf12", "\033[24~", Key(0, 134)},
+    {"ka1", "\033Ow", Key('7', 71)},
+    {"ka3", "\033Oy", Key('9', 73)},
+    {"kb2", "\033Ou", Key('5', 76)},
+    {"kc1", "\033Oq", Key('1', 79)},
+    {"kc3", "\033Os", Key('3', 81)},
+    {"kbeg", "\033OE", Key(0, 76)},
+    {"ka2", "\033Ox", Key('8', 72)},
+    {"kpADD", "\033Ok", Key('+', 78)},
+    {"kpDOT", "\033On", Key('.', 83)},
+    {"kpZRO", "\033Op", Key('0', 82)},
+    {"kLFT", "\033[1;2D", Key(0, 75, kShift)},
+    {"kri", "\033[1;2A", Key(0, 72, kShift)},
+    {"kind", "\033[1;2B", Key(0, 80, kShift)},
+    {"kUP", "\033[1;2A", Key(0, 72, kShift)},
+    {"kDC", "\033[3;2~", Key(0, 83, kShift)},
+    {"kHOM3", "\033[1;3H", Key(0, 151, kAlt)},
+    {"kUP5", "\033[1;5A", Key(0, 141, kCtrl)},
+    {"kLFT5", "\033[1;5D", Key(0, 115, kCtrl)},
+    {"kNXT5", "\033[6;5~", Key(0, 118, kCtrl)},
+    {"kIC5", "\033[2;5~", Key(0, 146, kCtrl)},
 };
-const std::vector<std::pair<std::string_view, std::string>> kLinux = {
-    {"kcbt", "\033\t"},   {"kb2", "\033[G"},   {"kf1", "\033[[A"}, {"kf5", "\033[[E"},
-    {"khome", "\033[1~"}, {"kend", "\033[4~"}, {"kbs", "\177"},
+const Description kRxvtUnicode = {
+    {"kcuu1", "\033[A", Key(0, 72)},         {"kcub1", "\033[D", Key(0, 75)},
+    {"khome", "\033[7~", Key(0, 71)},        {"kend", "\033[8~", Key(0, 79)},
+    {"kfnd", "\033[1~", Key(0, 71)},         {"kslt", "\033[4~", Key(0, 79)},
+    {"kf1", "\033[11~", Key(0, 59)},         {"kf10", "\033[21~", Key(0, 68)},
+    {"kent", "\033OM", Key(13, 224)},        {"ka1", "\033Ow", Key('7', 71)},
+    {"kLFT", "\033[d", Key(0, 75, kShift)},  {"kRIT", "\033[c", Key(0, 77, kShift)},
+    {"kUP", "\033[a", Key(0, 72, kShift)},   {"kDN", "\033[b", Key(0, 80, kShift)},
+    {"kHOM", "\033[7$", Key(0, 71, kShift)}, {"kDC", "\033[3$", Key(0, 83, kShift)},
+    {"kUP5", "\033Oa", Key(0, 141, kCtrl)},  {"kDN5", "\033Ob", Key(0, 145, kCtrl)},
+    {"kLFT5", "\033Od", Key(0, 115, kCtrl)}, {"kHOM5", "\033[7^", Key(0, 119, kCtrl)},
+    {"kDC5", "\033[3^", Key(0, 147, kCtrl)}, {"kNXT5", "\033[6^", Key(0, 118, kCtrl)},
+};
+const Description kLinux = {
+    {"kcbt", "\033\t", Key(0, 15, kShift)},
+    {"kb2", "\033[G", Key('5', 76)},
+    {"kf1", "\033[[A", Key(0, 59)},
+    {"kf5", "\033[[E", Key(0, 63)},
+    {"khome", "\033[1~", Key(0, 71)},
+    {"kend", "\033[4~", Key(0, 79)},
+    {"kbs", "\177", Key(8, 14)},
 };
 
 // 8-bit terminals name their keys with C1 controls: CSI as 0x9B, SS3 as 0x8F.
-const std::vector<std::pair<std::string_view, std::string>> kXterm8Bit = {
-    {"kcuu1", "\217A"}, {"kcud1", "\217B"},  {"kcub1", "\217D"},  {"kcuf1", "\217C"}, {"khome", "\2331~"},
-    {"kend", "\2334~"}, {"kich1", "\2332~"}, {"kdch1", "\2333~"}, {"kpp", "\2335~"},  {"knp", "\2336~"},
-    {"kf1", "\23311~"}, {"kf10", "\23321~"}, {"kent", "\217M"},   {"kcbt", "\233Z"},  {"kbs", "\177"},
+const Description kXterm8Bit = {
+    {"kcuu1", "\217A", Key(0, 72)},  {"kcud1", "\217B", Key(0, 80)},        {"kcub1", "\217D", Key(0, 75)},
+    {"kcuf1", "\217C", Key(0, 77)},  {"khome", "\2331~", Key(0, 71)},       {"kend", "\2334~", Key(0, 79)},
+    {"kich1", "\2332~", Key(0, 82)}, {"kdch1", "\2333~", Key(0, 83)},       {"kpp", "\2335~", Key(0, 73)},
+    {"knp", "\2336~", Key(0, 81)},   {"kf1", "\23311~", Key(0, 59)},        {"kf10", "\23321~", Key(0, 68)},
+    {"kent", "\217M", Key(13, 224)}, {"kcbt", "\233Z", Key(0, 15, kShift)}, {"kbs", "\177", Key(8, 14)},
 };
-const std::vector<std::pair<std::string_view, std::string>> kVt220EightBit = {
-    {"kcuu1", "\233A"}, {"kcub1", "\233D"},  {"khome", "\233H"},  {"kfnd", "\2331~"},
-    {"kf1", "\033OP"},  {"kf10", "\23321~"}, {"kich1", "\2332~"}, {"kbs", "\b"},
+const Description kVt220EightBit = {
+    {"kcuu1", "\233A", Key(0, 72)},  {"kcub1", "\233D", Key(0, 75)}, {"khome", "\233H", Key(0, 71)},
+    {"kfnd", "\2331~", Key(0, 71)},  {"kf1", "\033OP", Key(0, 59)},  {"kf10", "\23321~", Key(0, 68)},
+    {"kich1", "\2332~", Key(0, 82)}, {"kbs", "\b", Key(8, 14)},
 };
 // The VT52 names its F1 as ESC P, which would otherwise begin a device control string.
-const std::vector<std::pair<std::string_view, std::string>> kVt52 = {
-    {"kf1", "\033P"}, {"kf2", "\033Q"}, {"kcuu1", "\033A"}, {"kcub1", "\033D"}};
+const Description kVt52 = {{"kf1", "\033P", Key(0, 59)},
+                           {"kf2", "\033Q", Key(0, 60)},
+                           {"kcuu1", "\033A", Key(0, 72)},
+                           {"kcub1", "\033D", Key(0, 75)}};
 
-KeyDecoderOptions FromDescription(const std::vector<std::pair<std::string_view, std::string>>& capabilities) {
+KeyDecoderOptions FromDescription(const Description& description) {
   KeyDecoderOptions options;
   for (const TerminfoKey& named : TerminfoKeyNames())
-    for (const auto& [name, sequence] : capabilities)
-      if (name == named.name) options.described.emplace_back(sequence, named.key);
+    for (const Named& each : description)
+      if (each.capability == named.name) options.described.emplace_back(each.sequence, named.key);
   return options;
 }
 
@@ -573,7 +621,9 @@ TEST_P(KeyDecoderTable, GivesTheKeysInEveryChunking) {
                                                 {Chunking::Random, 1}, {Chunking::Random, 2},
                                                 {Chunking::Random, 3}, {Chunking::Random, 4}};
   for (const auto& [chunking, seed] : runs) {
-    SCOPED_TRACE(::testing::Message() << "chunking " << static_cast<int>(chunking) << " seed " << seed);
+    SCOPED_TRACE(chunking == Chunking::Whole        ? std::string("fed whole")
+                 : chunking == Chunking::ByteByByte ? std::string("fed a byte at a time")
+                                                    : "fed in random pieces, seed " + std::to_string(seed));
     std::string trouble;
     EXPECT_EQ(Decode(c, chunking, seed, trouble), std::vector<PcKey>(c.expected));
     EXPECT_EQ(trouble, "");
@@ -589,87 +639,96 @@ INSTANTIATE_TEST_SUITE_P(Bytes, KeyDecoderTable, ::testing::ValuesIn(kCases),
 // which few descriptions carry).
 struct KnownSequence {
   std::string_view sequence;
-  TerminalKey key;
+  PcKey key;
 };
 constexpr KnownSequence kKnownSequences[] = {
     // xterm and its followers: Ctrl forms carry the modifier 5.
-    {"\033[1;5D", TerminalKey::CtrlLeft},
-    {"\033[1;5C", TerminalKey::CtrlRight},
-    {"\033[1;5H", TerminalKey::CtrlHome},
-    {"\033[1;5F", TerminalKey::CtrlEnd},
-    {"\033[5;5~", TerminalKey::CtrlPageUp},
-    {"\033[6;5~", TerminalKey::CtrlPageDown},
+    {"\033[1;5D", Key(0, 115, kCtrl)},
+    {"\033[1;5C", Key(0, 116, kCtrl)},
+    {"\033[1;5H", Key(0, 119, kCtrl)},
+    {"\033[1;5F", Key(0, 117, kCtrl)},
+    {"\033[5;5~", Key(0, 132, kCtrl)},
+    {"\033[6;5~", Key(0, 118, kCtrl)},
     // rxvt.
-    {"\033Od", TerminalKey::CtrlLeft},
-    {"\033Oc", TerminalKey::CtrlRight},
-    {"\033[7^", TerminalKey::CtrlHome},
-    {"\033[8^", TerminalKey::CtrlEnd},
-    {"\033[5^", TerminalKey::CtrlPageUp},
-    {"\033[6^", TerminalKey::CtrlPageDown},
+    {"\033Od", Key(0, 115, kCtrl)},
+    {"\033Oc", Key(0, 116, kCtrl)},
+    {"\033[7^", Key(0, 119, kCtrl)},
+    {"\033[8^", Key(0, 117, kCtrl)},
+    {"\033[5^", Key(0, 132, kCtrl)},
+    {"\033[6^", Key(0, 118, kCtrl)},
     // Home and End in their many spellings (vt220 Find/Select, rxvt, cursor and keypad modes).
-    {"\033[1~", TerminalKey::Home},
-    {"\033[4~", TerminalKey::End},
-    {"\033[7~", TerminalKey::Home},
-    {"\033[8~", TerminalKey::End},
-    {"\033OH", TerminalKey::Home},
-    {"\033OF", TerminalKey::End},
-    {"\033[H", TerminalKey::Home},
-    {"\033[F", TerminalKey::End},
+    {"\033[1~", Key(0, 71)},
+    {"\033[4~", Key(0, 79)},
+    {"\033[7~", Key(0, 71)},
+    {"\033[8~", Key(0, 79)},
+    {"\033OH", Key(0, 71)},
+    {"\033OF", Key(0, 79)},
+    {"\033[H", Key(0, 71)},
+    {"\033[F", Key(0, 79)},
     // Arrows in both cursor-key modes.
-    {"\033[A", TerminalKey::Up},
-    {"\033[B", TerminalKey::Down},
-    {"\033[C", TerminalKey::Right},
-    {"\033[D", TerminalKey::Left},
-    {"\033OA", TerminalKey::Up},
-    {"\033OB", TerminalKey::Down},
-    {"\033OC", TerminalKey::Right},
-    {"\033OD", TerminalKey::Left},
+    {"\033[A", Key(0, 72)},
+    {"\033[B", Key(0, 80)},
+    {"\033[C", Key(0, 77)},
+    {"\033[D", Key(0, 75)},
+    {"\033OA", Key(0, 72)},
+    {"\033OB", Key(0, 80)},
+    {"\033OC", Key(0, 77)},
+    {"\033OD", Key(0, 75)},
     // Shift+TAB as xterm, tmux and screen send it.
-    {"\033[Z", TerminalKey::BackTab},
+    {"\033[Z", Key(0, 15, kShift)},
     // The editing block.
-    {"\033[2~", TerminalKey::Insert},
-    {"\033[3~", TerminalKey::Delete},
-    {"\033[5~", TerminalKey::PageUp},
-    {"\033[6~", TerminalKey::PageDown},
+    {"\033[2~", Key(0, 82)},
+    {"\033[3~", Key(0, 83)},
+    {"\033[5~", Key(0, 73)},
+    {"\033[6~", Key(0, 81)},
     // Function keys: vt100 keypad forms, vt220 forms, and the Linux console's F1 to F5.
-    {"\033OP", TerminalKey::F1},
-    {"\033OQ", TerminalKey::F2},
-    {"\033OR", TerminalKey::F3},
-    {"\033OS", TerminalKey::F4},
-    {"\033[11~", TerminalKey::F1},
-    {"\033[12~", TerminalKey::F2},
-    {"\033[13~", TerminalKey::F3},
-    {"\033[14~", TerminalKey::F4},
-    {"\033[15~", TerminalKey::F5},
-    {"\033[17~", TerminalKey::F6},
-    {"\033[18~", TerminalKey::F7},
-    {"\033[19~", TerminalKey::F8},
-    {"\033[20~", TerminalKey::F9},
-    {"\033[21~", TerminalKey::F10},
-    {"\033[23~", TerminalKey::F11},
-    {"\033[24~", TerminalKey::F12},
+    {"\033OP", Key(0, 59)},
+    {"\033OQ", Key(0, 60)},
+    {"\033OR", Key(0, 61)},
+    {"\033OS", Key(0, 62)},
+    {"\033[11~", Key(0, 59)},
+    {"\033[12~", Key(0, 60)},
+    {"\033[13~", Key(0, 61)},
+    {"\033[14~", Key(0, 62)},
+    {"\033[15~", Key(0, 63)},
+    {"\033[17~", Key(0, 64)},
+    {"\033[18~", Key(0, 65)},
+    {"\033[19~", Key(0, 66)},
+    {"\033[20~", Key(0, 67)},
+    {"\033[21~", Key(0, 68)},
+    {"\033[23~", Key(0, 133)},
+    {"\033[24~", Key(0, 134)},
 };
 
 TEST(KeyDecoder, KnowsTheSequencesTerminalsSendWithoutADescription) {
   KeyDecoder decoder({});
   for (const KnownSequence& known : kKnownSequences) {
+    SCOPED_TRACE("ESC" + std::string(known.sequence.substr(1)));
     std::vector<PcKey> keys;
     decoder.Feed(BytesOf(known.sequence), keys);
-    EXPECT_FALSE(decoder.Waiting()) << known.sequence.substr(1);
-    ASSERT_EQ(keys.size(), 1u) << known.sequence.substr(1);
-    EXPECT_EQ(keys[0], PcKeyFor(known.key)) << known.sequence.substr(1);
+    EXPECT_FALSE(decoder.Waiting());
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0], known.key);
   }
 }
 
 TEST(KeyDecoder, ReadsWhatRealDescriptionsNameAsTheyNameIt) {
-  for (const auto* capabilities : {&kXterm, &kRxvtUnicode, &kLinux}) {
-    const KeyDecoderOptions options = FromDescription(*capabilities);
-    KeyDecoder decoder(options);
-    for (const auto& [sequence, key] : options.described) {
+  const std::pair<const char*, const Description*> descriptions[] = {
+      {"xterm", &kXterm},           {"rxvt-unicode", &kRxvtUnicode},  {"linux", &kLinux},
+      {"xterm 8-bit", &kXterm8Bit}, {"vt220 8-bit", &kVt220EightBit}, {"vt52", &kVt52}};
+  const auto names = TerminfoKeyNames();
+  for (const auto& [terminal, description] : descriptions) {
+    KeyDecoder decoder(FromDescription(*description));
+    for (const Named& named : *description) {
+      SCOPED_TRACE(std::string(terminal) + " " + std::string(named.capability));
+      // A name the table does not take would leave the sequence to the reading by shape.
+      EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const TerminfoKey& k) {
+        return k.name == named.capability;
+      })) << "not a capability the front takes";
       std::vector<PcKey> keys;
-      decoder.Feed(BytesOf(sequence), keys);
+      decoder.Feed(BytesOf(named.sequence), keys);
       decoder.Flush(keys);
-      EXPECT_EQ(keys, std::vector<PcKey>{*PcKeyFor(key)}) << sequence.substr(1);
+      EXPECT_EQ(keys, std::vector<PcKey>{named.key});
     }
   }
 }

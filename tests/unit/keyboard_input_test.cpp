@@ -90,6 +90,7 @@ struct EditCase {
   int cursorOffset;   // the cursor's column afterwards, from the field's first column
   int beeps;
 };
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
 
 class EditFieldTest : public ::testing::TestWithParam<EditCase> {};
 
@@ -165,6 +166,7 @@ struct AskCase {
   char shown;  // the character written at the cursor, 0 for nothing
   std::string allowedAfter;
 };
+void PrintTo(const AskCase& c, std::ostream* out) { *out << c.name; }
 
 class AskKeyTest : public ::testing::TestWithParam<AskCase> {};
 
@@ -237,6 +239,7 @@ struct ParkCase {
   bool seenWhileWaiting;
   int cursorRow, cursorColumn;  // the cursor of page 0 while waiting
 };
+void PrintTo(const ParkCase& c, std::ostream* out) { *out << c.name; }
 
 class AwaitKeyCursorTest : public ::testing::TestWithParam<ParkCase> {};
 

@@ -12,6 +12,7 @@ struct EscapeCase {
   bool utf8;
   std::string_view expected;
 };
+void PrintTo(const EscapeCase& c, std::ostream* out) { *out << c.label; }
 
 class EscapeTable : public ::testing::TestWithParam<EscapeCase> {};
 

@@ -170,6 +170,9 @@ struct Case {
   bool utf8;
   bool colour;
 };
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.type << (c.utf8 ? ", UTF-8" : ", not UTF-8") << (c.colour ? ", colour" : ", monochrome");
+}
 
 class Reproduces : public ::testing::TestWithParam<Case> {};
 
@@ -249,6 +252,7 @@ struct DescribedCase {
   const char* type;
   bool utf8;
 };
+void PrintTo(const DescribedCase& c, std::ostream* out) { *out << c.type << (c.utf8 ? ", UTF-8" : ", not UTF-8"); }
 
 class DescribedOnly : public ::testing::TestWithParam<DescribedCase> {};
 

@@ -12,6 +12,16 @@
 #include "platform/terminal/terminal_profile.h"
 
 namespace tolvex::platform {
+
+void PrintTo(const CellLook& look, std::ostream* out) {
+  *out << "colour " << look.foreground << " on " << look.background;
+  for (const auto& [on, name] : {std::pair{look.bold, " bold"},
+                                 {look.blink, " blink"},
+                                 {look.reverse, " reverse"},
+                                 {look.underline, " underline"}})
+    if (on) *out << name;
+}
+
 namespace {
 
 struct LookCase {
@@ -20,6 +30,7 @@ struct LookCase {
   DisplayKind display;
   CellLook expected;
 };
+void PrintTo(const LookCase& c, std::ostream* out) { *out << c.label; }
 
 CellLook Colours(int foreground, int background, bool bold = false, bool blink = false) {
   CellLook look;

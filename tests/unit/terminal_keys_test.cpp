@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/terminal/key_decoder.h"
+#include "support/key_printers.h"
 
 namespace tolvex::platform {
 namespace {
@@ -23,6 +24,7 @@ struct KeyCase {
   char32_t character;
   std::optional<PcKey> expected;
 };
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.label; }
 
 std::optional<PcKey> Resolve(const KeyCase& c) {
   switch (c.from) {

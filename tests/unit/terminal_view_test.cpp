@@ -6,6 +6,9 @@
 #include "platform/pc/text_screen.h"
 
 namespace tolvex::platform {
+
+void PrintTo(const View& view, std::ostream* out) { *out << view.rows << " rows of " << view.columns << " columns"; }
+
 namespace {
 
 struct ViewCase {
@@ -14,6 +17,7 @@ struct ViewCase {
   int screenRows;
   std::optional<View> expected;
 };
+void PrintTo(const ViewCase& c, std::ostream* out) { *out << c.label; }
 
 class ViewTable : public ::testing::TestWithParam<ViewCase> {};
 

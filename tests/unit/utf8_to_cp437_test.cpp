@@ -14,6 +14,7 @@ struct ShownCase {
   std::string utf8;
   std::string cells;
 };
+void PrintTo(const ShownCase& c, std::ostream* out) { *out << c.name; }
 
 class Cp437FromUtf8Test : public ::testing::TestWithParam<ShownCase> {};
 
