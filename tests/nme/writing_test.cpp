@@ -285,6 +285,53 @@ TEST_F(NmeTest, AFileReplacedAfterItWasReadIsNotWritten) {
   }
 }
 
+// Another program renames a file over the name (or takes the name away) while nme writes: the records still
+// go to the file nme holds open, which the name no longer leads to, so the run is trouble, never a success.
+TEST_F(NmeTest, AFileReplacedWhileItIsWrittenIsTrouble) {
+  const std::string kSaid =
+      "nme: CHANNELS.NME: was replaced or deleted by another program while the changes were written: they went "
+      "to the file it named before, not to the one it names now\n";
+  const std::string newer = ChannelFile(5, {"", "NEWER"});
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    bool replaced;  // else only taken away
+    std::string held;
+  } cases[] = {
+      {"between two writes",
+       {"clear", "CHANNELS.NME", "3,12"},
+       true,
+       WithRecord(WithRecord(FortyRecords(), 3, Record("")), 12, Record(""))},
+      {"after the only write",
+       {"set", "CHANNELS.NME", "12", "JAZZ"},
+       true,
+       WithRecord(FortyRecords(), 12, Record("JAZZ"))},
+      {"the name taken away",
+       {"set", "CHANNELS.NME", "12", "JAZZ"},
+       false,
+       WithRecord(FortyRecords(), 12, Record("JAZZ"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("CHANNELS.NME", FortyRecords());
+    fs::remove(dir.Path() / "HELD.NME");
+    fs::create_hard_link(dir.Path() / "CHANNELS.NME", dir.Path() / "HELD.NME");  // what nme holds open, kept
+    Put("NEWER.NME", newer);
+    watched.afterWriteAt = [&] {
+      watched.afterWriteAt = nullptr;
+      if (c.replaced) fs::rename(dir.Path() / "NEWER.NME", dir.Path() / "CHANNELS.NME");
+      else fs::remove(dir.Path() / "CHANNELS.NME");
+    };
+    const NmeRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, kSaid);
+    EXPECT_EQ(Bytes("HELD.NME"), c.held) << "every record went to the file that was open";
+    if (c.replaced) {
+      EXPECT_EQ(Bytes("CHANNELS.NME"), newer);
+    }
+  }
+}
+
 TEST_F(NmeTest, ASignalWhileWritingActsOnceTheFileIsWhole) {
   Put("CHANNELS.NME", FortyRecords());
   Put("OTHER.NME", ChannelFile(30, {"", "A", "B", "C"}));
