@@ -5,6 +5,7 @@
 // completed it but a device failed during it. Nothing here prompts or stops the program.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -88,6 +89,8 @@ class FileServices {
   bool StillNamed(std::int16_t handle);
   // Whether two handles hold one file open.
   bool SameFile(std::int16_t one, std::int16_t other);
+  // The file's length now, in bytes; none when the system cannot tell.
+  std::optional<std::uint64_t> Length(std::int16_t handle) { return files_.Length(static_cast<std::uint16_t>(handle)); }
   // Whether `one` is to be locked before `other` when both are (see DosFiles::LocksBefore).
   bool LocksBefore(std::int16_t one, std::int16_t other);
 

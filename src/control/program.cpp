@@ -169,6 +169,8 @@ void Program::Shutdown() {
 }
 
 void Program::EndRun() {
+  for (const int file : {1, 2})
+    if (std::string note = PieceTakenInNote(run_, table_, file); !note.empty()) notes_.push_back(std::move(note));
   if (table_.NamesOneFile() && table_.RecordsWritten(1) + table_.RecordsWritten(2) > 0)
     notes_.push_back(SameFileNote(run_));
   table_.Release();

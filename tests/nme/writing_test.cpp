@@ -123,6 +123,14 @@ TEST_F(NmeTest, ARecordBeyondTheEndLeavesUnassignedChannelsBetween) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(Bytes("PIECE.NME"), ChannelFile(3, {"ZERO", "ONE"}) + "ABCD" + std::string(7 + 11, '\0') + Record("FIVE"));
   EXPECT_EQ(run.err, "nme: PIECE.NME: the 4 bytes after its last record become part of channel 3\n");
+
+  // Written over as well as beyond, the piece is gone whole: nothing to say.
+  Put("PIECE.NME", ChannelFile(3, {"ZERO", "ONE"}) + "ABCD");
+  Put("LIST", "3\tTHREE\n5\tFIVE\n");
+  const NmeRun over = Run({"apply", "PIECE.NME", "LIST"});
+  EXPECT_EQ(over.status, 0);
+  EXPECT_EQ(Bytes("PIECE.NME"), ChannelFile(6, {"ZERO", "ONE", "", "THREE", "", "FIVE"}));
+  EXPECT_EQ(over.err, "");
 }
 
 TEST_F(NmeTest, NothingIsWrittenForAChannelThatHoldsItsRecordAlready) {

@@ -98,7 +98,8 @@ TEST_F(ChannelTableTest, UpdateWritesOnlyTheChangedHalvesAndLeavesEveryOtherByte
   Change(2, 1, Half("NEW2"));
   Change(2, 2, Half("RIGHT2"));
   Change(150, 1, Half("FAR"));
-  run.ChangeFlags.Mark(6144, 2);  // flagged but unchanged: still written
+  run.ChangeFlags.Mark(5, 2);     // flagged but unchanged: still written
+  run.ChangeFlags.Mark(6144, 2);  // flagged, unassigned and beyond the end: nothing to write
   table.UpdateChannelFiles();
   table.CloseChannelFile(1);
   table.CloseChannelFile(2);
@@ -111,9 +112,8 @@ TEST_F(ChannelTableTest, UpdateWritesOnlyTheChangedHalvesAndLeavesEveryOtherByte
 
   std::string expectedTwo = two;
   expectedTwo.replace(2 * 11, 11, Half("RIGHT2"));
-  expectedTwo.resize(67584, '\0');
-  expectedTwo += std::string(11, '\0');
   EXPECT_EQ(dir.Read("b.nme"), expectedTwo);
+  EXPECT_EQ(table.RecordsWritten(2), 2);
   EXPECT_EQ(tableState.FileHandle1, 0);
   EXPECT_EQ(tableState.FileHandle2, 0);
 }

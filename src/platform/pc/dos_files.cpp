@@ -423,6 +423,13 @@ bool DosFiles::SameFile(std::uint16_t one, std::uint16_t other) {
   return first && second && first->device == second->device && first->inode == second->inode;
 }
 
+std::optional<std::uint64_t> DosFiles::Length(std::uint16_t handle) {
+  const OpenFile* file = Lookup(handle);
+  HostStat st;
+  if (!file || host_.FileStat(file->fd, st) != 0) return std::nullopt;
+  return st.size;
+}
+
 bool DosFiles::LocksBefore(std::uint16_t one, std::uint16_t other) const {
   const OpenFile* first = Lookup(one);
   const OpenFile* second = Lookup(other);

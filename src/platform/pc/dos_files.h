@@ -149,6 +149,9 @@ class DosFiles {
   bool StillNamed(std::uint16_t handle);
   // Whether two open handles hold one file (a name given twice, a hard link, a symbolic link).
   bool SameFile(std::uint16_t one, std::uint16_t other);
+  // The open file's length now, as the host tells it; none for a handle that is not open or a host that
+  // cannot tell.
+  std::optional<std::uint64_t> Length(std::uint16_t handle);
   // Whether `one`'s file comes before `other`'s in the order of the files themselves (device, then inode),
   // the order two files' locks are taken in, so that two runs naming them the other way round never each
   // hold one and wait for the other. False when either is not open or both hold one file.
