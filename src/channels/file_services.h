@@ -85,6 +85,10 @@ class FileServices {
   // at most platform::kLockWaitMilliseconds; 289 (lock violation) when another program kept it that long.
   void LockFile(std::int16_t handle, std::int16_t& ECode);
 
+  // A name as the operator typed it, before it was upper-cased: where the host has its parts as typed,
+  // those are the ones found and opened.
+  void KnowTyped(std::string_view typed) { files_.KnowTyped(typed); }
+
   // Whether the name a handle was opened by still leads to the file the handle holds open.
   bool StillNamed(std::int16_t handle);
   // Whether two handles hold one file open.

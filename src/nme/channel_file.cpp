@@ -7,7 +7,6 @@
 #include "nme/failure.h"
 #include "nme/shown_text.h"
 #include "platform/host/dos_names.h"
-#include "text/pc_text.h"
 
 namespace tolvex::nme {
 namespace {
@@ -27,7 +26,7 @@ ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use) : given_(g
     ReadStream(io, io.input);
     return;
   }
-  const platform::DosName name = platform::SplitDosName(text::UpperCase(given));
+  const platform::DosName name = platform::SplitTypedDosName(given);
   if (name.components.empty()) throw Failure{shown_ + ": is not a file name"};
   const platform::ResolvedName resolved = platform::ResolveDosName(io.files, io.currentDirectory, name);
   path_ = resolved.path;

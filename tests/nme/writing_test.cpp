@@ -133,6 +133,32 @@ TEST_F(NmeTest, ARecordBeyondTheEndLeavesUnassignedChannelsBetween) {
   EXPECT_EQ(over.err, "");
 }
 
+// Of names that differ only in case at some step of the path, the one as given is the file written; a name
+// not there as given takes the first match in byte order, as the editor does.
+TEST_F(NmeTest, TheNameAsGivenWinsAtEveryStepOverNamesThatDifferInCase) {
+  const std::string before = ChannelFile(4, {"", "GENERAL"});
+  const char* const files[] = {"sub/chan.nme", "Sub/chan.nme", "Sub/CHAN.NME"};
+  const struct {
+    const char* given;
+    const char* written;
+  } cases[] = {
+      {"sub/chan.nme", "sub/chan.nme"}, {"Sub/chan.nme", "Sub/chan.nme"},
+      {"sub/CHAN.NME", "sub/chan.nme"},  // the only match in sub
+      {"SUB/chan.nme", "Sub/chan.nme"},  // Sub before sub
+      {"sUb/Chan.Nme", "Sub/CHAN.NME"},  // the name in upper case
+  };
+  fs::create_directories(dir.Path() / "sub");
+  fs::create_directories(dir.Path() / "Sub");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    for (const char* file : files) Put(file, before);
+    const NmeRun run = Run({"set", c.given, "3", "X"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* file : files)
+      EXPECT_EQ(Bytes(file), std::string(file) == c.written ? WithRecord(before, 3, Record("X")) : before) << file;
+  }
+}
+
 TEST_F(NmeTest, NothingIsWrittenForAChannelThatHoldsItsRecordAlready) {
   Put("CHANNELS.NME", FortyRecords());
   const struct {
