@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "platform/host/forwarding_files.h"
 
 #include "support/faulty_file_system.h"
+#include "support/sparse_files.h"
 #include "support/table_fixture.h"
 
 namespace tolvex::testing {
@@ -142,41 +142,6 @@ TEST_F(ChannelTableTest, ZeroBytesPastChannel32767LoadAsChannel32767) {
 // bytes, a hole of the file that the host stores no bytes for); the table must come out as the one
 // record after another of the loading rule makes it, for every kind of file and whether or not the host
 // can tell its holes.
-class CountingHost final : public platform::ForwardingFileSystem {
- public:
-  CountingHost(platform::HostFileSystem& inner, bool tellsHoles)
-      : ForwardingFileSystem(inner), tellsHoles_(tellsHoles) {}
-  ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) override {
-    const ssize_t n = ForwardingFileSystem::ReadAt(fd, buffer, count, offset);
-    if (n > 0) bytesRead += static_cast<std::uint64_t>(n);
-    return n;
-  }
-  int RunAt(int fd, off_t offset, bool& hole, off_t& end) override {
-    if (tellsHoles_) return ForwardingFileSystem::RunAt(fd, offset, hole, end);
-    return HostFileSystem::RunAt(fd, offset, hole, end);
-  }
-  std::uint64_t bytesRead = 0;
-
- private:
-  bool tellsHoles_;
-};
-
-// A file of `size` bytes holding only these pieces: everything between them is a hole.
-struct Piece {
-  std::uint64_t at;
-  std::string bytes;
-};
-std::string WriteSparse(const std::filesystem::path& path, std::uint64_t size, const std::vector<Piece>& pieces) {
-  { std::ofstream(path, std::ios::binary); }
-  std::filesystem::resize_file(path, size);
-  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
-  for (const Piece& piece : pieces) {
-    file.seekp(static_cast<std::streamoff>(piece.at));
-    file.write(piece.bytes.data(), static_cast<std::streamsize>(piece.bytes.size()));
-  }
-  return path.string();
-}
-
 std::string NamedRecords(std::size_t first, std::size_t count) {
   std::string records;
   for (std::size_t k = first; k < first + count; ++k) records += channels::RecordOf("N" + std::to_string(k));
