@@ -229,6 +229,15 @@ TEST_F(NmeTest, GetGivesOneChannelsName) {
   // Several channels: a name a line, in ascending order, once each; all there, or none printed.
   EXPECT_EQ(Run({"get", "CHANNELS.NME", "0-2"}).out, "ZERO\nNEWS\n\n");
   EXPECT_EQ(Run({"get", "CHANNELS.NME", "2,1,1-1"}).out, "NEWS\n\n");
+  // Ranges that overlap, and the whole table named over and over, are the channels they cover.
+  EXPECT_EQ(Run({"get", "CHANNELS.NME", "2,0-1,1-2,1-2,1"}).out, "ZERO\nNEWS\n\n");
+  std::string wholeTable;
+  for (int k = 0; k < 18'000; ++k) wholeTable += k == 0 ? "1-6144" : ",1-6144";
+  std::vector<std::string> names(6145, "N");
+  Put("FULL.NME", ChannelFile(6145, names));
+  const NmeRun whole = Run({"get", "FULL.NME", wholeTable + ",6144-6144,1"});
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(whole.out.size(), 6144u * 2) << "not each channel once";
   const NmeRun beyond = Run({"get", "CHANNELS.NME", "1-3"});
   EXPECT_EQ(beyond.status, 2);
   EXPECT_EQ(beyond.out, "");
