@@ -71,14 +71,16 @@ std::vector<Keystroke> Commands(FuzzInput& in) {
 }
 
 // The original with each changed record replaced by its half of the entry; a record beyond the end
-// extends the file, the gap holding zero bytes.
+// extends the file, the gap holding zero bytes, unless it is to be unassigned, as it reads already.
 std::string Expected(std::string bytes, int bit, const tolvex::run::ChangeFlagTable& flags,
                      const std::map<int, std::string>& entries) {
   for (const auto& [channel, entry] : entries) {
     if ((flags[static_cast<std::size_t>(channel)] & bit) == 0) continue;
     const std::size_t at = static_cast<std::size_t>(channel) * kRecord;
+    const std::string half = entry.substr(bit == 1 ? 0 : kRecord, kRecord);
+    if (bytes.size() < at + kRecord && half.find_first_not_of('\0') == std::string::npos) continue;
     if (bytes.size() < at + kRecord) bytes.resize(at + kRecord, '\0');
-    bytes.replace(at, kRecord, entry.substr(bit == 1 ? 0 : kRecord, kRecord));
+    bytes.replace(at, kRecord, half);
   }
   return bytes;
 }

@@ -43,6 +43,18 @@ std::string ChangedRecordWords::Words() const {
   return count_ > kNamed ? named_ + ", and " + std::to_string(count_ - kNamed) + " more" : named_;
 }
 
+std::optional<EndPiece> PieceTakenIn(std::uint64_t length, std::span<const std::int32_t> written) {
+  const EndPiece piece{length % kRecordBytes, static_cast<std::int64_t>(length / kRecordBytes)};
+  if (piece.bytes == 0 || written.empty() || written.back() <= piece.channel) return std::nullopt;
+  if (std::binary_search(written.begin(), written.end(), piece.channel)) return std::nullopt;  // written over
+  return piece;
+}
+
+std::string EndPieceWords(const EndPiece& piece) {
+  return "the " + std::to_string(piece.bytes) + " bytes after its last record become part of channel " +
+         std::to_string(piece.channel);
+}
+
 std::vector<ReadBackStretch> ReadBackStretches(std::span<const std::int32_t> channels) {
   constexpr std::int32_t kGapRecords = 16 * 1024 / kRecordBytes;
   constexpr std::int32_t kRecordsPerRead = 0xFFFF / kRecordBytes;

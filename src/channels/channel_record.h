@@ -55,6 +55,19 @@ class ChangedRecordWords {
   int count_ = 0;
 };
 
+// The piece of fewer than 11 bytes at the end of a file that records written beyond it take into a record:
+// the bytes between the old end and the first new record become zero bytes, so the record that the piece
+// begins may read as a name nobody wrote.
+struct EndPiece {
+  std::uint64_t bytes = 0;
+  std::int64_t channel = 0;  // the record it becomes part of
+};
+// The piece of a file of `length` bytes, when records written at these channels (ascending) take it in:
+// one of them lies beyond it, and none over it.
+std::optional<EndPiece> PieceTakenIn(std::uint64_t length, std::span<const std::int32_t> written);
+// The words both programs say it with: "the 4 bytes after its last record become part of channel 3".
+std::string EndPieceWords(const EndPiece& piece);
+
 // The stretches of records that a writer reads back in one read each, before it writes records at these
 // channels (ascending): neighbouring channels, and channels whose records lie less than 16 KB apart (reading
 // the records between costs less than another read), as far as one transfer of 65,535 bytes reaches. Each

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -277,23 +278,57 @@ void ChannelTable::SetEntry(std::int16_t channel, std::string entry) {
 
 void ChannelTable::UpdateChannelFiles() {
   if (run_.TableCapacity < 1) return;
-  const ToWrite toWrite = {ChannelsToWrite(1), ChannelsToWrite(2)};
-  LockFilesToWrite(toWrite);
-  CheckFilesStillNamed(toWrite, Stage::Checking);
-  CheckNoOtherWriter(toWrite);
+  toWrite_ = {ChannelsToWrite(1), ChannelsToWrite(2)};
+  LockFilesToWrite(toWrite_);
+  CheckFilesStillNamed(toWrite_, Stage::Checking);
+  CheckNoOtherWriter(toWrite_);
+  // A record beyond a file's end reads as unassigned already: clearing it writes nothing, so the file does
+  // not grow by zero bytes that nobody asked for.
+  for (const ChangedByAnother& unneeded : beyondTheEnd_)
+    std::erase(toWrite_[static_cast<std::size_t>(unneeded.file - 1)], unneeded.channel);
+  const std::array<std::optional<std::uint64_t>, 2> lengths = {LengthBeforeWriting(1), LengthBeforeWriting(2)};
   const auto last = static_cast<std::size_t>(run_.TableCapacity);
   const run::ChangeFlagTable& changed = run_.ChangeFlags;
   for (std::size_t j = changed.NextSet(1); j <= last && j < changed.size(); j = changed.NextSet(j + 1)) {
-    const std::int16_t flags = changed[j];
-    operation_ = {Stage::Writing, (flags & 1) != 0 ? 1 : 2, static_cast<int>(j)};
+    const auto record = static_cast<std::int32_t>(j);
+    const bool one = Writes(1, record), two = Writes(2, record);
+    if (!one && !two) continue;
+    operation_ = {Stage::Writing, one ? 1 : 2, record};
     state_.CurrentElement = static_cast<std::int16_t>(j);
     GetEntry();
-    const auto record = static_cast<std::int32_t>(j);
-    if (flags & 1) WriteRecord(1, record, std::string_view(state_.WorkEntry).substr(0, kRecordBytes));
-    if (flags & 2) WriteRecord(2, record, std::string_view(state_.WorkEntry).substr(kRecordBytes, kRecordBytes));
+    if (one) WriteRecord(1, record, std::string_view(state_.WorkEntry).substr(0, kRecordBytes));
+    if (two) WriteRecord(2, record, std::string_view(state_.WorkEntry).substr(kRecordBytes, kRecordBytes));
   }
   // Before anything says the files were updated.
-  CheckFilesStillNamed(toWrite, Stage::Rechecking);
+  CheckFilesStillNamed(toWrite_, Stage::Rechecking);
+  NotePiecesTakenIn(lengths);
+}
+
+bool ChannelTable::Writes(int file, std::int32_t channel) const {
+  const std::vector<std::int32_t>& channels = toWrite_[static_cast<std::size_t>(file - 1)];
+  return std::binary_search(channels.begin(), channels.end(), channel);
+}
+
+std::optional<std::uint64_t> ChannelTable::LengthBeforeWriting(int file) {
+  if (toWrite_[static_cast<std::size_t>(file - 1)].empty()) return std::nullopt;
+  return files_.Length(HandleOf(file));
+}
+
+void ChannelTable::NotePiecesTakenIn(const std::array<std::optional<std::uint64_t>, 2>& lengths) {
+  for (const int file : {1, 2}) {
+    const auto f = static_cast<std::size_t>(file - 1);
+    if (!lengths[f]) continue;
+    std::vector<std::int32_t> written = toWrite_[f];
+    // One file under both names took the records of both columns.
+    if (namesOneFile_) {
+      if (file == 2 && lengths[0]) continue;
+      const std::vector<std::int32_t>& other = toWrite_[1 - f];
+      std::vector<std::int32_t> both;
+      std::set_union(written.begin(), written.end(), other.begin(), other.end(), std::back_inserter(both));
+      written = std::move(both);
+    }
+    piecesTakenIn_[f] = channels::PieceTakenIn(*lengths[f], written);
+  }
 }
 
 std::vector<std::int32_t> ChannelTable::ChannelsToWrite(int file) const {
@@ -345,6 +380,7 @@ std::optional<std::string> ChannelTable::LoadedRecord(int file, std::int32_t cha
 
 void ChannelTable::CheckNoOtherWriter(const ToWrite& toWrite) {
   changedByAnother_.clear();
+  beyondTheEnd_.clear();
   std::string bytes;
   for (const int file : {1, 2}) {
     const std::vector<std::int32_t>& channels = toWrite[static_cast<std::size_t>(file - 1)];
@@ -364,10 +400,12 @@ void ChannelTable::CheckNoOtherWriter(const ToWrite& toWrite) {
         std::optional<std::string> now;
         if (got >= at + kRecordBytes) now = bytes.substr(at, kRecordBytes);
         const std::optional<std::string> loaded = LoadedRecord(file, channels[k]);
-        if (now == loaded) continue;
+        if (now && now == loaded) continue;
         state_.CurrentElement = static_cast<std::int16_t>(channels[k]);
         GetEntry();
-        if (!ChangedInTheWay(loaded.value_or(""), now.value_or(""), HalfOf(state_.WorkEntry, file))) continue;
+        const std::string wanted = HalfOf(state_.WorkEntry, file);
+        if (!now && HoldsAlready("", wanted)) beyondTheEnd_.push_back({file, channels[k], now});
+        if (now == loaded || !ChangedInTheWay(loaded.value_or(""), now.value_or(""), wanted)) continue;
         changedByAnother_.push_back({file, channels[k], now});
       }
     }

@@ -95,6 +95,11 @@ class ChannelTable {
   // The records another program changed, when the update gave up for them (channel by channel, file 1
   // first).
   const std::vector<ChangedByAnother>& ChangesByAnother() const { return changedByAnother_; }
+  // Whether the update writes a file's record of a channel (known once the update has begun): a changed
+  // record, unless it lies beyond the file's end and is to stay unassigned.
+  bool Writes(int file, std::int32_t channel) const;
+  // The piece at a file's end that the update took into a record by writing beyond it.
+  const std::optional<EndPiece>& PieceTakenIn(int file) const { return piecesTakenIn_[file == 1 ? 0 : 1]; }
 
  private:
   std::int16_t& HandleOf(int file) { return file == 1 ? state_.FileHandle1 : state_.FileHandle2; }
@@ -122,6 +127,10 @@ class ChannelTable {
   // Every record about to be written still holds what was loaded for it, or what is to be written; if
   // not, another program changed it, and nothing is written to either file.
   void CheckNoOtherWriter(const ToWrite& toWrite);
+  // A file's length before the update writes it, when it is to be written and the system can tell.
+  std::optional<std::uint64_t> LengthBeforeWriting(int file);
+  // After the update: the pieces at the files' ends, of these lengths, that it took into records.
+  void NotePiecesTakenIn(const std::array<std::optional<std::uint64_t>, 2>& lengths);
   // The record of a file as it was loaded; none beyond the file's last whole record.
   std::optional<std::string> LoadedRecord(int file, std::int32_t channel);
   // A record that is not its name with zero bytes after it, kept as it was loaded.
@@ -156,6 +165,10 @@ class ChannelTable {
   std::map<std::int32_t, std::string> oddRecords_[2];
   std::int64_t wholeRecords_[2] = {0, 0};
   std::vector<ChangedByAnother> changedByAnother_;
+  // The update's records: those it writes, and those beyond a file's end that are to stay unassigned.
+  ToWrite toWrite_;
+  std::vector<ChangedByAnother> beyondTheEnd_;
+  std::array<std::optional<EndPiece>, 2> piecesTakenIn_;
 };
 
 }  // namespace tolvex::channels

@@ -5,6 +5,7 @@
 // completed it but a device failed during it. Nothing here prompts or stops the program.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -84,10 +85,16 @@ class FileServices {
   // at most platform::kLockWaitMilliseconds; 289 (lock violation) when another program kept it that long.
   void LockFile(std::int16_t handle, std::int16_t& ECode);
 
+  // A name as the operator typed it, before it was upper-cased: where the host has its parts as typed,
+  // those are the ones found and opened.
+  void KnowTyped(std::string_view typed) { files_.KnowTyped(typed); }
+
   // Whether the name a handle was opened by still leads to the file the handle holds open.
   bool StillNamed(std::int16_t handle);
   // Whether two handles hold one file open.
   bool SameFile(std::int16_t one, std::int16_t other);
+  // The file's length now, in bytes; none when the system cannot tell.
+  std::optional<std::uint64_t> Length(std::int16_t handle) { return files_.Length(static_cast<std::uint16_t>(handle)); }
   // Whether `one` is to be locked before `other` when both are (see DosFiles::LocksBefore).
   bool LocksBefore(std::int16_t one, std::int16_t other);
 

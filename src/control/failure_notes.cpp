@@ -21,16 +21,11 @@ bool AnyChange(const run::RunState& run) {
                      [](std::int16_t flags) { return flags != 0; });
 }
 
-std::int16_t FlagsOf(const run::RunState& run, std::int32_t channel) {
-  if (channel < 0 || static_cast<std::size_t>(channel) >= run.ChangeFlags.size()) return 0;
-  return run.ChangeFlags[static_cast<std::size_t>(channel)];
-}
-
 // The update writes channel by channel in ascending order, file 1's record before file 2's, and a record
 // that fails is left as it was: everything before the failing record is written, nothing after it.
 std::string WritingConsequence(const run::RunState& run, const channels::ChannelTable& table, int file,
                                std::int32_t channel) {
-  const bool fileOneDone = file == 2 && (FlagsOf(run, channel) & 1) != 0;
+  const bool fileOneDone = file == 2 && table.Writes(1, channel);
   const int before = table.RecordsWritten(1) + table.RecordsWritten(2) - (fileOneDone ? 1 : 0);
   const std::string c = Number(channel);
   if (fileOneDone) {
@@ -166,6 +161,11 @@ std::string StoreFailureNote(const run::RunState& run, const channels::ChannelTa
 std::string SetmemNote() {
   return Sentence("the channel table cannot be set up", std::string(kSetmemWords), std::string(kSetmemText),
                   kNothingChanged);
+}
+
+std::string PieceTakenInNote(const run::RunState& run, const channels::ChannelTable& table, int file) {
+  const std::optional<channels::EndPiece>& piece = table.PieceTakenIn(file);
+  return piece ? NoteName(run, file) + ": " + channels::EndPieceWords(*piece) : std::string();
 }
 
 std::string SameFileNote(const run::RunState& run) {

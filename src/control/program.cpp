@@ -58,8 +58,11 @@ void Program::StartUp(std::string_view commandTail) {
   run_.FileName1 = names->FileName1;
   run_.FileName2 = names->FileName2;
 
-  // A name not found is told as it was typed, once the screen is gone.
+  // A name not found is told as it was typed, once the screen is gone; and where the host holds a name
+  // exactly as typed, that is the file, though others differ from it only in case.
   const auto typed = SplitTypedTail(commandTail);
+  files_.KnowTyped(typed->FileName1);
+  if (!typed->FileName2.empty()) files_.KnowTyped(typed->FileName2);
   if (!FileStamp(run_.FileName1, run_.FileStamp1)) return NotFound(typed->FileName1);
   if (!run_.FileName2.empty()) {
     if (!FileStamp(run_.FileName2, run_.FileStamp2)) return NotFound(typed->FileName2);
@@ -169,6 +172,8 @@ void Program::Shutdown() {
 }
 
 void Program::EndRun() {
+  for (const int file : {1, 2})
+    if (std::string note = PieceTakenInNote(run_, table_, file); !note.empty()) notes_.push_back(std::move(note));
   if (table_.NamesOneFile() && table_.RecordsWritten(1) + table_.RecordsWritten(2) > 0)
     notes_.push_back(SameFileNote(run_));
   table_.Release();

@@ -4,6 +4,7 @@
 #include <bit>
 #include <vector>
 
+#include "nme/channel_set.h"
 #include "nme/command_table.h"
 #include "nme/operand_rules.h"
 #include "nme/shown_text.h"
@@ -106,6 +107,7 @@ std::optional<Misuse> TakeOperands(const Command& command, std::span<const std::
 
   std::string where;  // the file that the channels, names and texts after it belong to, and ": "
   bool standardInput = false;
+  ChannelSet channels;
   std::size_t at = 0;
   for (const Operand& operand : command.operands) {
     switch (operand.kind) {
@@ -126,10 +128,10 @@ std::optional<Misuse> TakeOperands(const Command& command, std::span<const std::
       case OperandKind::Channel:
       case OperandKind::Channels:
       case OperandKind::AnyChannels: {
-        const std::size_t before = request.channels.size();
+        const std::int64_t before = channels.Named();
         const int lowest = operand.kind == OperandKind::AnyChannels ? 0 : 1;
-        if (auto refused = ChannelList(where, rest[at], lowest, request.channels)) return Misused(refused->message);
-        if (operand.kind == OperandKind::Channel && request.channels.size() - before != 1)
+        if (auto refused = ChannelList(where, rest[at], lowest, channels)) return Misused(refused->message);
+        if (operand.kind == OperandKind::Channel && channels.Named() - before != 1)
           return Misused(where + name + " takes one channel " + std::string(operand.word) + ", not " +
                          Quoted(rest[at]));
         ++at;
@@ -137,11 +139,12 @@ std::optional<Misuse> TakeOperands(const Command& command, std::span<const std::
       }
       case OperandKind::MoreChannels:
         for (; at < rest.size(); ++at) {
-          if (auto refused = ChannelList(where, rest[at], 1, request.channels)) return Misused(refused->message);
+          if (auto refused = ChannelList(where, rest[at], 1, channels)) return Misused(refused->message);
         }
         break;
       case OperandKind::Name: {
-        const std::string channel = request.channels.empty() ? "" : std::to_string(request.channels.back());
+        const std::vector<int> named = channels.Ascending();  // the one channel of set
+        const std::string channel = named.empty() ? "" : std::to_string(named.back());
         auto typed = NewName(where + "channel " + channel + ": ", rest[at++]);
         if (auto* refused = std::get_if<Refused>(&typed)) return Misused(refused->message);
         request.name = std::move(std::get<std::string>(typed));
@@ -163,8 +166,7 @@ std::optional<Misuse> TakeOperands(const Command& command, std::span<const std::
       }
     }
   }
-  std::sort(request.channels.begin(), request.channels.end());
-  request.channels.erase(std::unique(request.channels.begin(), request.channels.end()), request.channels.end());
+  request.channels = channels.Ascending();
   return std::nullopt;
 }
 

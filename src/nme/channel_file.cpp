@@ -1,13 +1,13 @@
 #include "nme/channel_file.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "channels/channel_record.h"
 #include "nme/failure.h"
 #include "nme/shown_text.h"
 #include "platform/host/dos_names.h"
-#include "text/pc_text.h"
 
 namespace tolvex::nme {
 namespace {
@@ -27,7 +27,7 @@ ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use) : given_(g
     ReadStream(io, io.input);
     return;
   }
-  const platform::DosName name = platform::SplitDosName(text::UpperCase(given));
+  const platform::DosName name = platform::SplitTypedDosName(given);
   if (name.components.empty()) throw Failure{shown_ + ": is not a file name"};
   const platform::ResolvedName resolved = platform::ResolveDosName(io.files, io.currentDirectory, name);
   path_ = resolved.path;
@@ -93,10 +93,29 @@ void ChannelFile::Read(Io& io) {
   if (stat_.size <= kShownBytes) return;
 
   std::vector<char> chunk(kScanBytes);
+  constexpr std::uint64_t kNoEnd = std::numeric_limits<std::uint64_t>::max();
+  const auto recordAtOrAfter = [](std::uint64_t offset) {
+    return offset == kNoEnd ? kNoEnd : (offset + kRecordBytes - 1) / kRecordBytes * kRecordBytes;
+  };
   std::uint64_t at = kShownBytes;
+  std::uint64_t dataEnd = 0;  // where the run of data that `at` lies in ends, as far as the host tells
   for (;;) {
-    const ssize_t n =
-        Retried([&] { return io.files.ReadAt(Fd(), chunk.data(), chunk.size(), static_cast<off_t>(at)); });
+    // A record that begins in a hole is unassigned, whatever follows: the holes are passed over unread, as
+    // the editor's loader passes them, so that a huge sparse file is looked through at once.
+    if (at >= dataEnd) {
+      bool hole = false;
+      off_t end = -1;
+      // Where the host cannot tell, or fails to, the rest is read as it comes.
+      if (io.files.RunAt(Fd(), static_cast<off_t>(at), hole, end) < 0) hole = false, end = -1;
+      const std::uint64_t stop = end < 0 ? kNoEnd : static_cast<std::uint64_t>(end);
+      if (hole && stop > at) {
+        at = recordAtOrAfter(stop);
+        continue;
+      }
+      dataEnd = stop > at ? stop : kNoEnd;
+    }
+    const auto reach = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), recordAtOrAfter(dataEnd) - at));
+    const ssize_t n = Retried([&] { return io.files.ReadAt(Fd(), chunk.data(), reach, static_cast<off_t>(at)); });
     if (n < 0) fail(n);
     const std::size_t whole = static_cast<std::size_t>(n) / kRecordBytes * kRecordBytes;
     if (whole == 0) break;

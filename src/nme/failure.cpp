@@ -26,6 +26,7 @@ std::string HostErrorText(int error) {
     case ETXTBSY:
     case EBUSY: return "it is busy";
     case EEXIST: return "it already exists";
+    case EBADF: return "it is closed";
     default: break;
   }
   std::string text = std::generic_category().message(error);

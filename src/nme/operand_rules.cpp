@@ -56,8 +56,7 @@ std::variant<int, Refused> ChannelNumber(const std::string& where, std::string_v
   return static_cast<int>(*number);
 }
 
-std::optional<Refused> ChannelList(const std::string& where, std::string_view typed, int lowest,
-                                   std::vector<int>& channels) {
+std::optional<Refused> ChannelList(const std::string& where, std::string_view typed, int lowest, ChannelSet& channels) {
   for (std::size_t start = 0; start <= typed.size();) {
     const std::size_t comma = std::min(typed.find(',', start), typed.size());
     const std::string_view piece = typed.substr(start, comma - start);
@@ -68,7 +67,7 @@ std::optional<Refused> ChannelList(const std::string& where, std::string_view ty
     if (!range) {
       auto channel = ChannelNumber(where, piece, lowest);
       if (auto* refused = std::get_if<Refused>(&channel)) return std::move(*refused);
-      channels.push_back(std::get<int>(channel));
+      channels.Add(std::get<int>(channel));
       continue;
     }
     auto first = ChannelNumber(where, piece.substr(0, dash), lowest);
@@ -77,7 +76,7 @@ std::optional<Refused> ChannelList(const std::string& where, std::string_view ty
     if (auto* refused = std::get_if<Refused>(&last)) return std::move(*refused);
     if (std::get<int>(last) < std::get<int>(first))
       return Refuse(where + "the range " + Quoted(piece) + " runs backwards: its first channel comes first");
-    for (int channel = std::get<int>(first); channel <= std::get<int>(last); ++channel) channels.push_back(channel);
+    channels.AddRange(std::get<int>(first), std::get<int>(last));
   }
   return std::nullopt;
 }

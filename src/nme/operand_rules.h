@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "nme/channel_set.h"
+
 namespace tolvex::nme {
 
 // The one wording of the channels a command takes, from `lowest` (0 or 1): "channels are 1 to 6,144".
@@ -23,9 +25,8 @@ std::optional<long long> DecimalNumber(std::string_view text);
 // One channel, `lowest` (0 or 1) to 6144, a refusal wording the range from `lowest`. "-1" is a channel out of
 // range, not something else.
 std::variant<int, Refused> ChannelNumber(const std::string& where, std::string_view typed, int lowest);
-// Channels: one (12), a range (1-100), or a list of both (3,7,12-15); added to `channels` in the order typed.
-std::optional<Refused> ChannelList(const std::string& where, std::string_view typed, int lowest,
-                                   std::vector<int>& channels);
+// Channels: one (12), a range (1-100), or a list of both (3,7,12-15); added to `channels`.
+std::optional<Refused> ChannelList(const std::string& where, std::string_view typed, int lowest, ChannelSet& channels);
 
 // A new name typed in UTF-8, each character a code page 437 glyph: its bytes, by the record's name rule.
 std::variant<std::string, Refused> NewName(const std::string& where, std::string_view typed);

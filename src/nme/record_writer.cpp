@@ -78,6 +78,12 @@ class Writer {
     }
     if (const int synced = Retried([&] { return io_.files.Sync(file_.Fd()); }); synced < 0)
       throw Failure{file_.Shown() + ": the channels written may not have reached the disk: " + HostErrorText(-synced)};
+    // A file renamed over the name while the records were written took none of them: they went to the file
+    // the name led to before, which may be gone or a backup now.
+    if (!StillTheFile(io_, file_))
+      throw Failure{file_.Shown() +
+                    ": was replaced or deleted by another program while the changes were written: they went to "
+                    "the file it named before, not to the one it names now"};
     if (const int closed = file_.File().Close(); closed < 0)
       throw Failure{file_.Shown() +
                     ": the channels were written, but closing the file failed: " + HostErrorText(-closed)};
@@ -158,11 +164,15 @@ class Writer {
 
 }  // namespace
 
-void CheckStillTheFile(Io& io, const ChannelFile& file) {
+bool StillTheFile(Io& io, const ChannelFile& file) {
   platform::HostStat named, opened;
   const int lookedUp = Retried([&] { return io.files.PathStat(file.Path(), named); });
   const int stated = io.files.FileStat(file.Fd(), opened);
-  if (lookedUp < 0 || stated < 0 || named.device != opened.device || named.inode != opened.inode)
+  return lookedUp == 0 && stated == 0 && named.device == opened.device && named.inode == opened.inode;
+}
+
+void CheckStillTheFile(Io& io, const ChannelFile& file) {
+  if (!StillTheFile(io, file))
     throw Failure{
         file.Shown() +
         ": is no longer the file that was read (it was moved, removed or replaced meanwhile); nothing was written"};

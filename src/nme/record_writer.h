@@ -10,7 +10,8 @@
 //   first, so that a full disk refuses a record before any byte of it is written;
 // - a write that fails part of the way is undone (the bytes it wrote put back as they were, the old length
 //   restored), so no record is ever left torn; the records before it stay written;
-// - the file flushed to disk and closed at the end.
+// - the file flushed to disk, the name checked again (a file renamed over it meanwhile took none of the
+//   records, which is a failure, never a success) and the file closed at the end.
 // The caller holds the termination signals meanwhile (signal_hold.h).
 #include <span>
 #include <string>
@@ -31,7 +32,9 @@ struct RecordChange {
 // host refuses.
 void WriteRecords(Io& io, ChannelFile& file, std::span<const RecordChange> changes);
 
-// Throws Failure unless the name still designates the file that was opened.
+// Whether the name still designates the file that was opened.
+bool StillTheFile(Io& io, const ChannelFile& file);
+// Throws Failure unless it does.
 void CheckStillTheFile(Io& io, const ChannelFile& file);
 
 }  // namespace tolvex::nme

@@ -42,10 +42,22 @@ printf '2\tJAZZ\n' | "$nme" apply channels.nme --dry-run >out; check "apply --dr
 "$nme" list channels.nme >/dev/full 2>err; check "full output: status" 2 $?
 check "full output: the reason" "nme: the output cannot be written: the disk is full" "$(cat err)"
 
-# Started without standard output and error: what nme says goes nowhere, never into the file it opened.
+# Started without a standard stream: nme keeps /dev/null under its number, so that no file it opens takes
+# it and what nme says never goes into that file, and fails as cat and cmp do where it uses the missing one.
 before="$(od -An -tx1 channels.nme)"
-"$nme" clear channels.nme 1-2 --dry-run >&- 2>&-; check "closed streams: status" 0 $?
+"$nme" clear channels.nme 1-2 --dry-run >&- 2>&-; check "closed streams: status" 2 $?
 check "closed streams: the file as it was" "$before" "$(od -An -tx1 channels.nme)"
+"$nme" list channels.nme >&- 2>err; check "closed output: status" 2 $?
+check "closed output: the reason" "nme: the output cannot be written: it is closed" "$(cat err)"
+"$nme" diff - channels.nme <&- >out 2>err; check "closed input: status" 2 $?
+check "closed input: no channel taken as differing" "" "$(cat out)"
+check "closed input: the reason" "nme: standard input: cannot be read: it is closed" "$(cat err)"
+"$nme" list channels.nme 2>&- >out; check "closed error, nothing to say: status" 0 $?
+check "closed error, nothing to say: the list" "$(printf '1\tGENERAL\n2\tNEWS')" "$(cat out)"
+cp channels.nme scratch.nme
+"$nme" set scratch.nme 2 JAZZ <&- >&- 2>&-; check "all closed, nothing to say: status" 0 $?
+check "all closed, nothing to say: the record" "JAZZ" "$("$nme" get scratch.nme 2)"
+check "all closed, nothing to say: the length" 33 "$(wc -c <scratch.nme)"
 
 "$nme" set channels.nme 2 Zürich; check "set: status" 0 $?
 check "set: the name back" "Zürich" "$("$nme" get channels.nme 2)"

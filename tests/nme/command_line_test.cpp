@@ -74,6 +74,7 @@ TEST_F(NmeTest, MisuseIsOneLineAndStatusTwo) {
       {{"clear", "X", "6145"}, "X: channel 6145 is out of range: channels are 1 to 6,144"},
       {{"set", "X", "1-3", "A"}, "X: set takes one channel N, not \"1-3\""},
       {{"set", "X", "2,4", "A"}, "X: set takes one channel N, not \"2,4\""},
+      {{"set", "X", "4,4", "A"}, "X: set takes one channel N, not \"4,4\""},
       // Standard input is read, once, and never written.
       {{"set", "-", "1", "A"}, "set: \"-\" stands for standard input, which cannot be written; name the file to write"},
       {{"copy", "X", "-", "1"},

@@ -4,10 +4,16 @@
 #include "platform/host/held_signals.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 namespace tolvex::platform {
 namespace {
@@ -50,6 +56,53 @@ TEST(HeldSignals, TheMaskIsAsItWasAfterwards) {
   }  // released on the way out
   sigprocmask(SIG_BLOCK, nullptr, &after);
   for (const int number : TerminatingSignals()) EXPECT_EQ(sigismember(&after, number), sigismember(&before, number));
+}
+
+// The child runs `body` with the signals held and ends with its exit status, unless a signal ends it first;
+// it leaves no core.
+int InHeldChild(const std::function<int(HeldSignals&)>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    HeldSignals signals;
+    signals.Hold();
+    _exit(body(signals));
+  }
+  int status = -1;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return status;
+}
+
+// The faults, sent with kill as another program sends them, wait while the signals are held, as the others do; a
+// fault of the program's own ends it at once all the same: a bad memory access (reading a mapping beyond
+// its file's end) and a trap instruction.
+TEST(HeldSignals, AFaultSentFromOutsideWaitsButARealOneEndsTheProgram) {
+  for (const int number : kFaultSignals) {
+    const int status = InHeldChild([number](HeldSignals& signals) {
+      if (kill(getpid(), number) != 0) return 2;
+      return signals.Release() == number ? 0 : 1;
+    });
+    EXPECT_TRUE(WIFEXITED(status)) << strsignal(number) << " sent while held ended the program";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << strsignal(number) << " was not handed back";
+  }
+
+  const int busStatus = InHeldChild([](HeldSignals&) {
+    FILE* empty = tmpfile();
+    if (empty == nullptr) return 2;
+    void* mapped = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, fileno(empty), 0);
+    if (mapped == MAP_FAILED) return 2;
+    return static_cast<int>(*static_cast<volatile char*>(mapped)) + 99;  // beyond the end: SIGBUS
+  });
+  ASSERT_TRUE(WIFSIGNALED(busStatus)) << "a real bus error was held: exit status " << WEXITSTATUS(busStatus);
+  EXPECT_EQ(WTERMSIG(busStatus), SIGBUS);
+
+  const int trapStatus = InHeldChild([](HeldSignals&) {
+    __builtin_trap();
+    return 99;
+  });
+  ASSERT_TRUE(WIFSIGNALED(trapStatus)) << "a real trap was held: exit status " << WEXITSTATUS(trapStatus);
+  EXPECT_TRUE(WTERMSIG(trapStatus) == SIGILL || WTERMSIG(trapStatus) == SIGTRAP) << strsignal(WTERMSIG(trapStatus));
 }
 
 // As under nohup or after trap '' HUP: the signal is neither held nor handed back, it simply does nothing.
@@ -117,7 +170,9 @@ TEST(HeldSignals, ASignalTheCallerBlockedStaysPendingAndBlocked) {
 // In a child that caught the signal and still blocks it, as the programs do when they end: the parent sees
 // the signal, and no core.
 TEST(EndBySignal, TheParentSeesTheSignal) {
-  for (const int number : TerminatingSignals()) {
+  std::vector<int> numbers = TerminatingSignals();
+  numbers.insert(numbers.end(), kFaultSignals.begin(), kFaultSignals.end());  // held as well
+  for (const int number : numbers) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

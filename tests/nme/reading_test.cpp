@@ -1,11 +1,15 @@
 // nme list, diff, get and find on small files: what they print, and their exit statuses.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nme_fixture.h"
 #include "support/pipe_feed.h"
+#include "support/sparse_files.h"
+#include "support/string_out.h"
 
 namespace tolvex::testing {
 namespace {
@@ -91,6 +95,67 @@ TEST_F(NmeTest, NamesBeyondTheEditorsLastChannelAreNotShownButNoted) {
   EXPECT_EQ(Run({"list", "BIG.NME"}).err, "");
 }
 
+// Looking for named records beyond the table, nme passes the holes of a sparse file over unread, as the
+// editor's loader does: a record that begins in a hole is unassigned, whatever follows it. Each file gives
+// the same note on a host that cannot tell its holes, where it is read whole.
+TEST_F(NmeTest, TheHolesBeyondTheTableAreNotRead) {
+  constexpr std::uint64_t kBlock = 4096;
+  constexpr std::uint64_t kTable = 6145 * 11;
+  // Block boundaries far beyond the table, at which no record begins.
+  const std::uint64_t late = 64 * 1024 * 1024 - 3 * kBlock, later = late + 2 * kBlock;
+  const auto recordBefore = [](std::uint64_t offset) { return (offset - 1) / 11 * 11; };
+  const auto channelAt = [](std::uint64_t offset) { return std::to_string(offset / 11); };
+  const std::string note = "nme: F.NME: holds named channels beyond 6,144 (the last is channel ";
+  const std::string tail = "), which the editor cannot load; they are not shown\n";
+  const struct {
+    const char* name;
+    std::uint64_t size;
+    std::vector<Piece> pieces;
+    std::string err;
+    bool large;  // too large to read whole in a test
+  } cases[] = {
+      {"a name at the end of 20 GiB",
+       20ull << 30,
+       {{11, Record("FIRST")}, {recordBefore(20ull << 30) - 11, Record("LATE")}},
+       note + channelAt(recordBefore(20ull << 30) - 11) + tail,
+       true},
+      {"a name, then a hole to the end",
+       64 << 20,
+       {{kTable + 110, Record("MID")}},
+       note + channelAt(kTable + 110) + tail,
+       false},
+      // The record's first byte lies in a hole and the rest in data: unassigned.
+      {"a record that begins in a hole",
+       64 << 20,
+       {{kTable + 220, Record("EARLY")}, {later, "\x7F"}},
+       note + channelAt(kTable + 220) + tail,
+       false},
+      // The record's name lies in data and the rest of it in a hole.
+      {"a record that ends in a hole",
+       64 << 20,
+       {{kTable + 220, Record("EARLY")}, {recordBefore(late), std::string(late - recordBefore(late), 'N')}},
+       note + channelAt(recordBefore(late)) + tail,
+       false},
+      {"no name beyond the table", 64 << 20, {{11, Record("FIRST")}, {later, std::string(1, '\0')}}, "", false},
+  };
+  for (const auto& c : cases) {
+    for (const bool tellsHoles : {true, false}) {
+      if (c.large && !tellsHoles) continue;
+      SCOPED_TRACE(std::string(c.name) + (tellsHoles ? "" : ", on a host that cannot tell holes"));
+      WriteSparse(dir.Path() / "F.NME", c.size, c.pieces);
+      CountingHost counting(host, tellsHoles);
+      const std::vector<std::string_view> arguments = {"list", "F.NME"};
+      StringOut out, err;
+      nme::Io io{counting, signals, out, err, dir.Path().string()};
+      EXPECT_EQ(nme::Main(arguments, io), 0);
+      EXPECT_EQ(err.Text(), c.err);
+      if (tellsHoles) {
+        EXPECT_LE(counting.bytesRead, kTable + 1024 * 1024) << "the holes were read";
+      }
+    }
+  }
+}
+
 TEST_F(NmeTest, DiffComparesTheFirstTenCharactersOfEachChannelAsTheEditorsMarkerDoes) {
   const struct {
     std::string one, two;
@@ -164,6 +229,15 @@ TEST_F(NmeTest, GetGivesOneChannelsName) {
   // Several channels: a name a line, in ascending order, once each; all there, or none printed.
   EXPECT_EQ(Run({"get", "CHANNELS.NME", "0-2"}).out, "ZERO\nNEWS\n\n");
   EXPECT_EQ(Run({"get", "CHANNELS.NME", "2,1,1-1"}).out, "NEWS\n\n");
+  // Ranges that overlap, and the whole table named over and over, are the channels they cover.
+  EXPECT_EQ(Run({"get", "CHANNELS.NME", "2,0-1,1-2,1-2,1"}).out, "ZERO\nNEWS\n\n");
+  std::string wholeTable;
+  for (int k = 0; k < 18'000; ++k) wholeTable += k == 0 ? "1-6144" : ",1-6144";
+  std::vector<std::string> names(6145, "N");
+  Put("FULL.NME", ChannelFile(6145, names));
+  const NmeRun whole = Run({"get", "FULL.NME", wholeTable + ",6144-6144,1"});
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(whole.out.size(), 6144u * 2) << "not each channel once";
   const NmeRun beyond = Run({"get", "CHANNELS.NME", "1-3"});
   EXPECT_EQ(beyond.status, 2);
   EXPECT_EQ(beyond.out, "");

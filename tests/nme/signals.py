@@ -151,9 +151,10 @@ def main():
             out.write(SOURCE)
         copy = [nme, "copy", "FROM.NME", "TO.NME", "--differing"]
 
-        # Held: every record written, then the death; a CPU limit's and a stray user signal too.
+        # Held: every record written, then the death; a CPU limit's and a stray user signal too, and the
+        # faults when another process sends them.
         for number in (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGXCPU,
-                       signal.SIGUSR1):
+                       signal.SIGUSR1, signal.SIGSYS, signal.SIGTRAP, signal.SIGBUS, signal.SIGSEGV):
             probe = signal.SIGTERM if number != signal.SIGTERM else signal.SIGINT
             status, err = caught_run(work, copy, nme, probe, number)
             check(f"the end after {number.name} while writing", f"signal {number.name}", ending(status))

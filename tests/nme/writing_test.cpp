@@ -115,6 +115,40 @@ TEST_F(NmeTest, ARecordBeyondTheEndLeavesUnassignedChannelsBetween) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(Bytes("PIECE.NME"), ChannelFile(3, {"ZERO", "ONE"}) + "ABCD" + std::string(7 + 11, '\0') + Record("FIVE"));
   EXPECT_EQ(run.err, "nme: PIECE.NME: the 4 bytes after its last record become part of channel 3\n");
+
+  // Written over as well as beyond, the piece is gone whole: nothing to say.
+  Put("PIECE.NME", ChannelFile(3, {"ZERO", "ONE"}) + "ABCD");
+  Put("LIST", "3\tTHREE\n5\tFIVE\n");
+  const NmeRun over = Run({"apply", "PIECE.NME", "LIST"});
+  EXPECT_EQ(over.status, 0);
+  EXPECT_EQ(Bytes("PIECE.NME"), ChannelFile(6, {"ZERO", "ONE", "", "THREE", "", "FIVE"}));
+  EXPECT_EQ(over.err, "");
+}
+
+// Of names that differ only in case at some step of the path, the one as given is the file written; a name
+// not there as given takes the first match in byte order, as the editor does.
+TEST_F(NmeTest, TheNameAsGivenWinsAtEveryStepOverNamesThatDifferInCase) {
+  const std::string before = ChannelFile(4, {"", "GENERAL"});
+  const char* const files[] = {"sub/chan.nme", "Sub/chan.nme", "Sub/CHAN.NME"};
+  const struct {
+    const char* given;
+    const char* written;
+  } cases[] = {
+      {"sub/chan.nme", "sub/chan.nme"}, {"Sub/chan.nme", "Sub/chan.nme"},
+      {"sub/CHAN.NME", "sub/chan.nme"},  // the only match in sub
+      {"SUB/chan.nme", "Sub/chan.nme"},  // Sub before sub
+      {"sUb/Chan.Nme", "Sub/CHAN.NME"},  // the name in upper case
+  };
+  fs::create_directories(dir.Path() / "sub");
+  fs::create_directories(dir.Path() / "Sub");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    for (const char* file : files) Put(file, before);
+    const NmeRun run = Run({"set", c.given, "3", "X"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* file : files)
+      EXPECT_EQ(Bytes(file), std::string(file) == c.written ? WithRecord(before, 3, Record("X")) : before) << file;
+  }
 }
 
 TEST_F(NmeTest, NothingIsWrittenForAChannelThatHoldsItsRecordAlready) {
@@ -307,6 +341,53 @@ TEST_F(NmeTest, AFileReplacedAfterItWasReadIsNotWritten) {
     EXPECT_EQ(host.Calls(HostCall::Write), writes) << "something was written before the name was checked";
     EXPECT_FALSE(fs::exists(dir.Path() / "CHANNELS.NME.BAK"))
         << "a backup was made of a file the name no longer leads to";
+  }
+}
+
+// Another program renames a file over the name (or takes the name away) while nme writes: the records still
+// go to the file nme holds open, which the name no longer leads to, so the run is trouble, never a success.
+TEST_F(NmeTest, AFileReplacedWhileItIsWrittenIsTrouble) {
+  const std::string kSaid =
+      "nme: CHANNELS.NME: was replaced or deleted by another program while the changes were written: they went "
+      "to the file it named before, not to the one it names now\n";
+  const std::string newer = ChannelFile(5, {"", "NEWER"});
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    bool replaced;  // else only taken away
+    std::string held;
+  } cases[] = {
+      {"between two writes",
+       {"clear", "CHANNELS.NME", "3,12"},
+       true,
+       WithRecord(WithRecord(FortyRecords(), 3, Record("")), 12, Record(""))},
+      {"after the only write",
+       {"set", "CHANNELS.NME", "12", "JAZZ"},
+       true,
+       WithRecord(FortyRecords(), 12, Record("JAZZ"))},
+      {"the name taken away",
+       {"set", "CHANNELS.NME", "12", "JAZZ"},
+       false,
+       WithRecord(FortyRecords(), 12, Record("JAZZ"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("CHANNELS.NME", FortyRecords());
+    fs::remove(dir.Path() / "HELD.NME");
+    fs::create_hard_link(dir.Path() / "CHANNELS.NME", dir.Path() / "HELD.NME");  // what nme holds open, kept
+    Put("NEWER.NME", newer);
+    watched.afterWriteAt = [&] {
+      watched.afterWriteAt = nullptr;
+      if (c.replaced) fs::rename(dir.Path() / "NEWER.NME", dir.Path() / "CHANNELS.NME");
+      else fs::remove(dir.Path() / "CHANNELS.NME");
+    };
+    const NmeRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, kSaid);
+    EXPECT_EQ(Bytes("HELD.NME"), c.held) << "every record went to the file that was open";
+    if (c.replaced) {
+      EXPECT_EQ(Bytes("CHANNELS.NME"), newer);
+    }
   }
 }
 

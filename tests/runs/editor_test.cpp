@@ -201,7 +201,8 @@ TEST_F(EditorRunTest, CopyAndDeleteMarkTheirColumnEvenWhenNothingChanges) {
   EXPECT_EQ(Flags()[3], 3);
   EXPECT_EQ(FlagsSet(), 3);
   EXPECT_EQ(dir_.Read("a.nme"), ChannelFile(4, {"", "ABCDEFGHIJ", "SAME", ""}));
-  EXPECT_EQ(dir_.Read("b.nme"), ChannelFile(4, {"", "ABCDEFGHIJ", "NEW", ""}));
+  // Channel 3 lies beyond the end of b.nme, where it reads as unassigned already: nothing is written there.
+  EXPECT_EQ(dir_.Read("b.nme"), ChannelFile(3, {"", "ABCDEFGHIJ", "NEW"}));
 }
 
 TEST_F(EditorRunTest, TheEscCharacterLeavesWhateverItsScanCode) {

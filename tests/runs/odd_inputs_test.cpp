@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "channels/channel_record.h"
 #include "support/pc_keys.h"
 #include "support/run_fixture.h"
 #include "support/virtual_run.h"
@@ -220,10 +221,53 @@ TEST_F(OddInputTest, TwoNamesOfOneFileAreToldAfterARunThatWroteToIt) {
   }
 }
 
+// A file that ends in a piece of fewer than 11 bytes, in comparison mode with a longer file. A record
+// written beyond the piece fills the gap with zero bytes, so the piece becomes part of a record, which may
+// read as a name nobody gave: the run says so after the screen. A record written over the piece takes it in
+// whole, and a channel cleared beyond the end is not written at all, as it reads as unassigned already.
+TEST_F(OddInputTest, APieceAtTheEndThatBecomesPartOfARecordIsToldAfterTheRun) {
+  const std::string piece = ChannelFile(3, {"", "ONE", "TWO"}) + "JUNK";
+  const std::string longer = ChannelFile(10, {"", "ONE", "TWO", "THREE", "", "FIVE"});
+  const std::string junk = std::string("JUNK") + std::string(7, '\0');  // channel 3, named JUNK
+  struct Case {
+    const char* name;
+    std::vector<platform::Keystroke> keys;  // from channel 1, column 1
+    std::string after;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {"copied beyond it",
+       {keys::Down, keys::Down, keys::Down, keys::Down, keys::Left},
+       ChannelFile(3, {"", "ONE", "TWO"}) + junk + std::string(11, '\0') + channels::RecordOf("FIVE"),
+       {"JUNK.NME: the 4 bytes after its last record become part of channel 3"}},
+      {"copied over it and beyond it",
+       {keys::Down, keys::Down, keys::Left, keys::Down, keys::Down, keys::Left},
+       ChannelFile(6, {"", "ONE", "TWO", "THREE", "", "FIVE"}),
+       {}},
+      {"copied over it", {keys::Down, keys::Down, keys::Left}, ChannelFile(4, {"", "ONE", "TWO", "THREE"}), {}},
+      {"cleared beyond it", {keys::Down, keys::Down, keys::Down, keys::Down, keys::Delete}, piece, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto one = dir_.Write("junk.nme", piece);
+    const auto two = dir_.Write("long.nme", longer);
+    Make();
+    Keys().Press(c.keys.front(), 1.5);
+    for (std::size_t k = 1; k < c.keys.size(); ++k) Keys().Press(c.keys[k]);
+    Keys().Press(keys::F10);
+    Keys().Press(KeystrokeForCharacter('Y'));
+    RunOn(one + " " + two);
+    EXPECT_TRUE(FinalShows(14, kUpdated));
+    EXPECT_EQ(dir_.Read("junk.nme"), c.after);
+    EXPECT_EQ(dir_.Read("long.nme"), longer);
+    EXPECT_EQ(Run().Program().Notes(), c.notes);
+  }
+}
+
 // Another program changes the file while TOLVEX runs (just before F10), in records TOLVEX did not change:
 // only the records TOLVEX changed are written, everything the other program wrote survives, and a record
-// beyond a shrunken end leaves zero bytes in the gap. (A record changed by both is the conflict that
-// other_writers_test holds.)
+// cleared beyond a shrunken end is not written at all: it reads as unassigned already. (A record changed by
+// both is the conflict that other_writers_test holds.)
 TEST_F(OddInputTest, AFileChangedUnderTheRunKeepsWhatTheOtherProgramWrote) {
   struct Case {
     const char* name;
@@ -237,7 +281,7 @@ TEST_F(OddInputTest, AFileChangedUnderTheRunKeepsWhatTheOtherProgramWrote) {
   grownExpected.replace(2 * 11, 11, "FRESH" + std::string(6, '\0'));
   grownExpected.replace(15 * 11, 11, std::string(11, '\0'));
   const std::string shrunk = ChannelFile(5, {"", "GENERAL", "SYSOPS", "NEWS", "KEPT"}) + "\x01\x02";
-  std::string shrunkExpected = shrunk + std::string(15 * 11 - shrunk.size(), '\0') + std::string(11, '\0');
+  std::string shrunkExpected = shrunk;
   shrunkExpected.replace(2 * 11, 11, "FRESH" + std::string(6, '\0'));
   const Case cases[] = {{"grown", grown, grownExpected}, {"shrunk", shrunk, shrunkExpected}};
 

@@ -186,13 +186,21 @@ TEST_F(OtherWritersTest, ARecordAnotherProgramChangedIsNeverOverwritten) {
        "\"\u2554\u2550X\"; TWO.NME's channel 3 is no longer in the file (code 288, sharing violation); nothing was "
        "written to either file",
        3},
-      {"a record the other program cut off, which the operator clears",
+      {"emptied by the other program, and the operator clears a channel: it stays empty",
+       false,
+       {{1, 3, ""}},
+       "",
+       Two(),
+       "",
+       Two(),
+       ""},
+      {"a record the other program cut off, which the operator clears: it stays off",
        true,
        {{2, 3, ""}},
        One(),
        ChannelFile(3, {"", "GENERAL", "TALK"}),
        One(),
-       ChannelFile(4, {"", "GENERAL", "TALK"}),
+       ChannelFile(3, {"", "GENERAL", "TALK"}),
        ""},
   };
   for (const Case& c : cases) {

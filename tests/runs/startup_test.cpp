@@ -1,5 +1,11 @@
 // Start-up: the frame, the command line, the existence test and the usage screen.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
 
 #include "support/pc_keys.h"
 #include "support/run_fixture.h"
@@ -121,6 +127,57 @@ TEST_F(StartUpTest, LowerCaseNamesAreFoundAndUsedInUpperCase) {
   EXPECT_EQ(state.FileStamp1.size(), 14u);
   EXPECT_EQ(state.FileStamp1[2], '/');
   EXPECT_EQ(state.FileStamp1[11], ':');
+}
+
+// Names that differ only in case at some step of a path: the one as typed is the file, looked up (its date
+// in the header) and written; a name not there as typed takes the first match in byte order.
+TEST_F(StartUpTest, ANameAsTypedWinsAtEveryStepOverNamesThatDifferInCase) {
+  namespace fs = std::filesystem;
+  const fs::path root = dir_.Path();
+  const struct {
+    const char* at;
+    int year;
+  } files[] = {{"sub/chan.nme", 2001}, {"sub/CHAN.NME", 2002}, {"Sub/chan.nme", 2003}, {"Sub/Chan.nme", 2004}};
+  const std::string before = ChannelFile(2, {"", "OLD"});
+  const struct {
+    std::string typed;
+    const char* file;  // the one written
+  } cases[] = {
+      {"sub/chan.nme", "sub/chan.nme"},
+      {"Sub/chan.nme", "Sub/chan.nme"},
+      {"sub/CHAN.NME", "sub/CHAN.NME"},
+      {"Sub/Chan.nme", "Sub/Chan.nme"},
+      // Neither part there as typed: Sub before sub, Chan before chan.
+      {"SUB/CHAN.NME", "Sub/Chan.nme"},
+      {"sUB/cHAN.NME", "Sub/Chan.nme"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    int year = 0;
+    for (const auto& f : files) {
+      fs::create_directories((root / f.at).parent_path());
+      dir_.Write(f.at, before);
+      struct tm local {};
+      local.tm_year = f.year - 1900;
+      local.tm_mon = 5;
+      local.tm_mday = 15;
+      local.tm_hour = 12;
+      local.tm_isdst = -1;
+      const timespec stamps[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, (root / f.at).c_str(), stamps, 0), 0);
+      if (std::string(f.at) == c.file) year = f.year;
+    }
+    Make();
+    PressAfterLoading({keys::Insert});
+    Keys().Type("NEW");
+    Keys().Press(keys::Enter);
+    Keys().Press(keys::F10);
+    Keys().Press(platform::KeystrokeForCharacter('Y'));
+    RunOn((root / c.typed).string());
+    EXPECT_EQ(Run().State().run.FileStamp1.substr(6, 2), std::to_string(year).substr(2)) << "the date of another file";
+    for (const auto& f : files)
+      EXPECT_EQ(dir_.Read(f.at), std::string(f.at) == c.file ? ChannelFile(2, {"", "NEW"}) : before) << f.at;
+  }
 }
 
 TEST_F(StartUpTest, ADrivePrefixNamesTheCurrentDrive) {

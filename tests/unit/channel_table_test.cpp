@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "platform/host/forwarding_files.h"
 
 #include "support/faulty_file_system.h"
+#include "support/sparse_files.h"
 #include "support/table_fixture.h"
 
 namespace tolvex::testing {
@@ -99,7 +99,8 @@ TEST_F(ChannelTableTest, UpdateWritesOnlyTheChangedHalvesAndLeavesEveryOtherByte
   Change(2, 1, Half("NEW2"));
   Change(2, 2, Half("RIGHT2"));
   Change(150, 1, Half("FAR"));
-  run.ChangeFlags.Mark(6144, 2);  // flagged but unchanged: still written
+  run.ChangeFlags.Mark(5, 2);     // flagged but unchanged: still written
+  Change(6144, 2, Half("LAST"));  // the table's last channel, far beyond the end
   table.UpdateChannelFiles();
   table.CloseChannelFile(1);
   table.CloseChannelFile(2);
@@ -112,10 +113,11 @@ TEST_F(ChannelTableTest, UpdateWritesOnlyTheChangedHalvesAndLeavesEveryOtherByte
 
   std::string expectedTwo = two;
   expectedTwo.replace(2 * 11, 11, Half("RIGHT2"));
-  expectedTwo.resize(67584, '\0');
-  expectedTwo += std::string(11, '\0');
+  expectedTwo.resize(6144 * 11, '\0');
+  expectedTwo += Half("LAST");
   EXPECT_EQ(ChannelFileDifference(dir.Read("b.nme"), expectedTwo), "")
-      << "file 2, whose channel 6144 (the table's last) was flagged";
+      << "file 2, whose channel 6144 (the table's last) was changed";
+  EXPECT_EQ(table.RecordsWritten(2), 3);
   EXPECT_EQ(tableState.FileHandle1, 0);
   EXPECT_EQ(tableState.FileHandle2, 0);
 }
@@ -144,41 +146,6 @@ TEST_F(ChannelTableTest, ZeroBytesPastChannel32767LoadAsChannel32767) {
 // bytes, a hole of the file that the host stores no bytes for); the table must come out as the one
 // record after another of the loading rule makes it, for every kind of file and whether or not the host
 // can tell its holes.
-class CountingHost final : public platform::ForwardingFileSystem {
- public:
-  CountingHost(platform::HostFileSystem& inner, bool tellsHoles)
-      : ForwardingFileSystem(inner), tellsHoles_(tellsHoles) {}
-  ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) override {
-    const ssize_t n = ForwardingFileSystem::ReadAt(fd, buffer, count, offset);
-    if (n > 0) bytesRead += static_cast<std::uint64_t>(n);
-    return n;
-  }
-  int RunAt(int fd, off_t offset, bool& hole, off_t& end) override {
-    if (tellsHoles_) return ForwardingFileSystem::RunAt(fd, offset, hole, end);
-    return HostFileSystem::RunAt(fd, offset, hole, end);
-  }
-  std::uint64_t bytesRead = 0;
-
- private:
-  bool tellsHoles_;
-};
-
-// A file of `size` bytes holding only these pieces: everything between them is a hole.
-struct Piece {
-  std::uint64_t at;
-  std::string bytes;
-};
-std::string WriteSparse(const std::filesystem::path& path, std::uint64_t size, const std::vector<Piece>& pieces) {
-  { std::ofstream(path, std::ios::binary); }
-  std::filesystem::resize_file(path, size);
-  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
-  for (const Piece& piece : pieces) {
-    file.seekp(static_cast<std::streamoff>(piece.at));
-    file.write(piece.bytes.data(), static_cast<std::streamsize>(piece.bytes.size()));
-  }
-  return path.string();
-}
-
 std::string NamedRecords(std::size_t first, std::size_t count) {
   std::string records;
   for (std::size_t k = first; k < first + count; ++k) records += channels::RecordOf("N" + std::to_string(k));

@@ -158,6 +158,20 @@ TEST_F(DosFilesTest, DosNamesResolveOnTheHostAndOpen) {
   dir.Write("abc", "lower");
   EXPECT_EQ(hostPath("abc"), (dir.Path() / "abc").string());
   EXPECT_EQ(hostPath("Abc"), (dir.Path() / "ABC").string());
+  // A name as typed is upper-cased, and still its parts as typed win where the host has them.
+  const auto typedPath = [&](const std::string& name) {
+    return platform::ResolveDosName(host, dir.Path().string(), platform::SplitTypedDosName(name)).path;
+  };
+  EXPECT_EQ(typedPath("abc"), (dir.Path() / "abc").string());
+  EXPECT_EQ(typedPath("aBc"), (dir.Path() / "ABC").string());
+  // The PC told how a name was typed opens that file under its upper-cased name.
+  files.KnowTyped("abc");
+  const std::uint16_t handle = OpenOk("ABC");
+  std::array<std::uint8_t, 5> bytes{};
+  std::uint16_t moved = 0;
+  EXPECT_EQ(files.Read(handle, bytes, moved), kOk);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + moved), "lower");
+  EXPECT_EQ(files.Close(handle), kOk);
 }
 
 struct OpenErrorCase {

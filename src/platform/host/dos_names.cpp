@@ -55,6 +55,13 @@ DosName SplitDosName(std::string_view name) {
   return out;
 }
 
+DosName SplitTypedDosName(std::string_view typed) {
+  DosName name = SplitDosName(typed);
+  name.typed = name.components;
+  for (std::string& part : name.components) part = text::UpperCase(part);
+  return name;
+}
+
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameLetter);
 }
@@ -107,10 +114,10 @@ ResolvedName ResolveDosName(HostFileSystem& host, const std::string& currentDire
                             DirectoryNames& directories) {
   ResolvedName out{name.absolute ? std::string("/") : currentDirectory, false};
   const auto& components = name.components;
+  const bool typedKnown = name.typed.size() == components.size();
   for (std::size_t i = 0; i < components.size(); ++i) {
     const std::string& part = components[i];
     const std::string exact = JoinPath(out.path, part);
-    HostStat st;
     if (out.directoryMissing || part == "." || part == "..") {
       out.path = exact;
       continue;
@@ -119,7 +126,17 @@ ResolvedName ResolveDosName(HostFileSystem& host, const std::string& currentDire
     // With the directory's names held and still its names, one they lack has no exact match on the host
     // either, and is not looked at by itself.
     const bool listed = directories.Held(out.path) && directories.Read(out.path, names) == 0;
-    if ((!listed || std::find(names->begin(), names->end(), part) != names->end()) && host.PathStat(exact, st) == 0) {
+    const auto onHost = [&](const std::string& asIs) {
+      HostStat st;
+      return (!listed || std::find(names->begin(), names->end(), asIs) != names->end()) &&
+             host.PathStat(JoinPath(out.path, asIs), st) == 0;
+    };
+    // The part as typed first, so that of `sub` and `Sub` the one named is the one taken.
+    if (typedKnown && name.typed[i] != part && onHost(name.typed[i])) {
+      out.path = JoinPath(out.path, name.typed[i]);
+      continue;
+    }
+    if (onHost(part)) {
       out.path = exact;
       continue;
     }
@@ -127,7 +144,6 @@ ResolvedName ResolveDosName(HostFileSystem& host, const std::string& currentDire
     // The first match in byte order: the least of the matches, found in one pass.
     if (listed || directories.Read(out.path, names) == 0)
       for (const std::string& n : *names)
-
         if (SameName(n, part) && (match == nullptr || n < *match)) match = &n;
     if (match) {
       out.path = JoinPath(out.path, *match);

@@ -1,8 +1,10 @@
 #pragma once
 // DOS-style file names on the host, the one rule every program here resolves names by:
 // - `\` and `/` both separate directories, and a drive prefix such as `C:` names the current drive;
-// - a path component with an exact match on the host is taken as it is; one without is matched without
-//   regard to case, and of several such matches the first in byte order wins;
+// - names are upper-cased, as DOS takes them; where the name as the operator typed it is known, a path
+//   component that the host has exactly as typed is taken so, at every step of the path;
+// - otherwise a component with an exact match on the host (in upper case) is taken as it is; one without is
+//   matched without regard to case, and of several such matches the first in byte order wins;
 // - wildcards (`*`, `?`) match names as DOS matches them, upper and lower case alike.
 #include <cstdint>
 #include <string>
@@ -17,8 +19,12 @@ struct DosName {
   bool absolute = false;
   std::vector<std::string> components;
   bool trailingSeparator = false;
+  // The components as they were typed, before upper-casing: one for each, or none when not known.
+  std::vector<std::string> typed;
 };
 DosName SplitDosName(std::string_view name);
+// A name as the operator typed it: its components upper-cased, and as typed.
+DosName SplitTypedDosName(std::string_view typed);
 
 // Equal but for the case of the letters a to z.
 bool SameName(std::string_view a, std::string_view b);

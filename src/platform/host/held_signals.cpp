@@ -14,6 +14,12 @@ std::vector<int> TerminatingSignals() {
   return signals;
 }
 
+std::vector<int> HeldSignals::HeldWhileWriting() {
+  std::vector<int> signals = TerminatingSignals();
+  signals.insert(signals.end(), kFaultSignals.begin(), kFaultSignals.end());
+  return signals;
+}
+
 bool Ignored(int signal) {
   struct sigaction now {};
   return sigaction(signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN;

@@ -6,6 +6,7 @@
 // ignored when the program started (nohup, trap '' HUP) is never held: it stays ignored.
 #include <signal.h>
 
+#include <array>
 #include <vector>
 
 namespace tolvex::platform {
@@ -13,6 +14,10 @@ namespace tolvex::platform {
 // Every signal that ends a program unless caught and that can be caught, the faults (SIGSEGV ...) aside:
 // HUP, INT, QUIT, TERM and the rest whose default is to end the program, the real-time ones included.
 std::vector<int> TerminatingSignals();
+
+// The faults: what a wrong instruction, a bad memory access, a breakpoint, a refused system call or the
+// program itself raises. Sent from outside (kill) they end a program as the others do.
+inline constexpr std::array<int, 7> kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 class TerminationSignals {
  public:
@@ -27,7 +32,9 @@ class TerminationSignals {
   virtual int Waiting() { return 0; }
 };
 
-// The real thing, with the process's signal mask.
+// The real thing, with the process's signal mask. It holds the faults too: one that another process sends
+// waits as the others do, while a fault of the program's own is never held, since the kernel delivers a
+// fault that the thread causing it blocks at once, by its default action (and abort() unblocks its own).
 class HeldSignals final : public TerminationSignals {
  public:
   // Takes note of the signals ignored at this moment, which are to stay ignored: make it at the start.
@@ -44,7 +51,9 @@ class HeldSignals final : public TerminationSignals {
   int Waiting() override;
 
  private:
-  std::vector<int> signals_ = TerminatingSignals();
+  static std::vector<int> HeldWhileWriting();
+
+  std::vector<int> signals_ = HeldWhileWriting();
   sigset_t held_{};  // the signals Hold holds: those of signals_ not ignored at the start
   bool holding_ = false;
   sigset_t previousMask_{};  // the mask before Hold

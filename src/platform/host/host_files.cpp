@@ -16,13 +16,17 @@
 
 namespace tolvex::platform {
 
-void OpenMissingStandardStreams() {
+MissingStreams OpenMissingStandardStreams() {
+  MissingStreams missing;
+  bool* const flags[] = {&missing.input, &missing.output, &missing.error};
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    *flags[fd] = true;
     // open gives the lowest free number, which is this one; not close-on-exec, since a child shares them.
     const int opened = open("/dev/null", O_RDWR);
     if (opened >= 0 && opened != fd) close(opened);
   }
+  return missing;
 }
 
 namespace {

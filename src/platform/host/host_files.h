@@ -113,10 +113,15 @@ constexpr bool NoLocksHere(int locked) {
   return locked == -ENOLCK || locked == -EOPNOTSUPP || locked == -ENOSYS || locked == -EINVAL;
 }
 
-// Puts /dev/null on each of standard input, output and error that the program was started without
-// (`2>&-`), before anything else is opened: otherwise the first file opened would take that number, and
-// what the program says on it would be written into that file. Call it first thing in main.
-void OpenMissingStandardStreams();
+// Which of standard input, output and error the program was started without (`>&-`).
+struct MissingStreams {
+  bool input = false, output = false, error = false;
+};
+// Puts /dev/null on each of standard input, output and error that the program was started without, before
+// anything else is opened: otherwise the first file opened would take that number, and what the program
+// says on it would be written into that file. The program is told which they were, so that it can fail
+// where it uses one, rather than take /dev/null for it. Call it first thing in main.
+MissingStreams OpenMissingStandardStreams();
 
 // The real thing, over POSIX.
 class PosixFileSystem final : public HostFileSystem {

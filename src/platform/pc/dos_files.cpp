@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/host/dos_names.h"
+#include "text/pc_text.h"
 
 namespace tolvex::platform {
 namespace {
@@ -147,7 +148,7 @@ DosStatus DosFiles::Open(std::string_view dosName, std::uint8_t access, std::uin
   if (access > 2) return Refused(dos_error::InvalidAccess);
   const auto slot = std::find(handles_.begin(), handles_.end(), nullptr);
   if (slot == handles_.end()) return Refused(dos_error::TooManyOpenFiles);
-  const DosName name = SplitDosName(dosName);
+  const DosName name = Split(dosName);
   if (name.components.empty()) return Refused(dos_error::FileNotFound);
   const ResolvedName resolved = ResolveDosName(host_, currentDirectory_, name, directoryNames_);
   const bool writing = access != 0;
@@ -423,6 +424,13 @@ bool DosFiles::SameFile(std::uint16_t one, std::uint16_t other) {
   return first && second && first->device == second->device && first->inode == second->inode;
 }
 
+std::optional<std::uint64_t> DosFiles::Length(std::uint16_t handle) {
+  const OpenFile* file = Lookup(handle);
+  HostStat st;
+  if (!file || host_.FileStat(file->fd, st) != 0) return std::nullopt;
+  return st.size;
+}
+
 bool DosFiles::LocksBefore(std::uint16_t one, std::uint16_t other) const {
   const OpenFile* first = Lookup(one);
   const OpenFile* second = Lookup(other);
@@ -491,11 +499,15 @@ bool DosFiles::NextMatch(DirEntry& entry) {
 
 DosStatus DosFiles::FindFirst(std::string_view pattern, std::uint8_t searchAttribute, DirEntry& entry) {
   search_.reset();
-  DosName name = SplitDosName(pattern);
-  std::string filePattern;
+  DosName name = Split(pattern);
+  std::string filePattern, typedName;
   if (!name.trailingSeparator && !name.components.empty()) {
     filePattern = std::move(name.components.back());
     name.components.pop_back();
+    if (!name.typed.empty()) {
+      typedName = std::move(name.typed.back());
+      name.typed.pop_back();
+    }
   }
   auto search = std::make_unique<Search>();
   search->directory = ResolveDosName(host_, currentDirectory_, name, directoryNames_).path;
@@ -510,12 +522,20 @@ DosStatus DosFiles::FindFirst(std::string_view pattern, std::uint8_t searchAttri
   std::copy_if(names->begin(), names->end(), std::back_inserter(search->names),
                [&](const std::string& n) { return MatchesDosPattern(search->pattern, n); });
   std::sort(search->names.begin(), search->names.end());
+  const auto asTyped = std::find(search->names.begin(), search->names.end(), typedName);
+  if (asTyped != search->names.end()) std::rotate(search->names.begin(), asTyped, asTyped + 1);
   search_ = std::move(search);
   if (!NextMatch(entry)) {
     search_.reset();
     return Refused(dos_error::FileNotFound);
   }
   return {};
+}
+
+DosName DosFiles::Split(std::string_view dosName) const {
+  for (const std::string& typed : typed_)
+    if (text::UpperCase(typed) == dosName) return SplitTypedDosName(typed);
+  return SplitDosName(dosName);
 }
 
 DosStatus DosFiles::FindNext(DirEntry& entry) {

@@ -138,8 +138,14 @@ class DosFiles {
   // until it is closed, what is read of it comes from the host and is kept (see above). Closing lets go.
   DosStatus Lock(std::uint16_t handle, int waitMilliseconds);
 
+  // A name as the operator typed it (on the command line), before it was upper-cased: from now on that
+  // name, upper-cased, resolves with the parts as typed first (dos_names.h), so that of `sub` and `Sub`
+  // the one typed is the one found and opened.
+  void KnowTyped(std::string_view typed) { typed_.emplace_back(typed); }
+
   // Regular files are always candidates, directories only with attribute 0x10, names beginning with a
-  // dot (hidden) only with 0x02; FIFOs, devices and sockets never.
+  // dot (hidden) only with 0x02; FIFOs, devices and sockets never. Of the candidates, the name as typed
+  // (KnowTyped) comes first, then the rest in byte order.
   DosStatus FindFirst(std::string_view pattern, std::uint8_t searchAttribute, DirEntry& entry);
   DosStatus FindNext(DirEntry& entry);
 
@@ -149,6 +155,9 @@ class DosFiles {
   bool StillNamed(std::uint16_t handle);
   // Whether two open handles hold one file (a name given twice, a hard link, a symbolic link).
   bool SameFile(std::uint16_t one, std::uint16_t other);
+  // The open file's length now, as the host tells it; none for a handle that is not open or a host that
+  // cannot tell.
+  std::optional<std::uint64_t> Length(std::uint16_t handle);
   // Whether `one`'s file comes before `other`'s in the order of the files themselves (device, then inode),
   // the order two files' locks are taken in, so that two runs naming them the other way round never each
   // hold one and wait for the other. False when either is not open or both hold one file.
@@ -203,9 +212,12 @@ class DosFiles {
   DosStatus Remember(const OpenFile& file, std::uint64_t start, std::size_t count, Replaced& replaced);
   void Undo(const OpenFile& file, const Replaced& replaced, std::uint64_t reached);
   bool NextMatch(DirEntry& entry);
+  // The name's parts, with those typed where the name was typed.
+  DosName Split(std::string_view dosName) const;
 
   HostFileSystem& host_;
   std::string currentDirectory_;
+  std::vector<std::string> typed_;
   std::array<std::unique_ptr<OpenFile>, kHandles> handles_;
   std::unique_ptr<Search> search_;
   // Looking a file up and then opening it reads its directory once.

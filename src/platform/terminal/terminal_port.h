@@ -13,14 +13,14 @@
 #include <span>
 #include <string_view>
 
+#include "platform/host/held_signals.h"
 #include "platform/terminal/terminal_view.h"
 
 namespace tolvex::platform {
 
-// The faults: what a wrong instruction, a breakpoint, a refused system call or the program itself raises.
-// They cannot be blocked for the thread that causes them, so a handler gives the terminal back before each
-// takes its course; sent from outside they do the same, unless they were ignored at the start.
-inline constexpr std::array<int, 7> kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// The faults (kFaultSignals) cannot be blocked for the thread that causes them, so a handler gives the
+// terminal back before each takes its course; sent from outside they do the same, unless they were ignored
+// at the start.
 
 class TerminalPort {
  public:

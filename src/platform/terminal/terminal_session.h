@@ -15,7 +15,7 @@ namespace tolvex::platform {
 class SignalChannel {
  public:
   // Every signal that would end the program and can be caught: the run ends on it as on SIGTERM, and the
-  // program then ends of it. The faults (kFaultSignals, terminal_port.h) are not among them: blocking
+  // program then ends of it. The faults (kFaultSignals, held_signals.h) are not among them: blocking
   // those is not possible for the thread that causes them.
   static std::vector<int> Terminating();
   // Besides those: stop (TSTP), continue (CONT), size change (WINCH).
