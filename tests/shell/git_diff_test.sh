@@ -6,13 +6,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 shell_init "$@"
 
-command -v git >/dev/null || { echo "FAIL: git is needed (scripts/ensure-deps.sh --tests installs it)"; exit 1; }
-# A git of our own: no system or user configuration, fixed names, nme on the PATH as after an install.
-export HOME="$WORK/home" GIT_CONFIG_NOSYSTEM=1 GIT_AUTHOR_NAME=sysop GIT_AUTHOR_EMAIL=sysop@bbs.invalid \
-  GIT_COMMITTER_NAME=sysop GIT_COMMITTER_EMAIL=sysop@bbs.invalid GIT_PAGER=cat PAGER=cat TMPDIR="$WORK/tmp"
-mkdir -p "$HOME" "$TMPDIR" bin
-ln -s "$NME" bin/nme
-export PATH="$WORK/bin:$PATH"
+shell_git
 
 readme="$SRC/README.md"
 attributes_line="$(grep -m1 ">>.gitattributes" "$readme" | sed 's/ *#.*//')"
