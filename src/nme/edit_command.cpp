@@ -103,9 +103,10 @@ std::string ShellWord(std::string_view word) {
   return quoted + "'";
 }
 
-// The command that retries a kept edit by the same merge: the options that bear on the write, as given.
+// The command that retries a kept edit by the same merge, with the options that bear on the write as given.
 std::string RetryCommand(const Request& request, const std::string& base, const std::string& edited) {
   std::string command = "nme apply --base " + ShellWord(base);
+  if (request.Has(kDryRun)) command += " --dry-run";
   if (request.backup == Backup::Keep) command += " --backup";
   if (request.backup == Backup::Replace) command += " --backup=force";
   if (request.backup == Backup::Numbered) command += " --backup=numbered";

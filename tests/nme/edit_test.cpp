@@ -245,6 +245,14 @@ TEST_F(EditTest, AnEditThatIsNotWrittenIsKeptForTheOperator) {
        "nme: the edited list: line 2: channel 3: another program changed it while the editor was open: \"OTHER\" "
        "there now, \"JAZZ\" in your list, \"NEWS\" before\nnme: CHANNELS.NME: nothing was written\n",
        theirs},
+      {"a dry run that meets another program's change: the command it names is a dry run too",
+       "printf 'OTHER' | dd of=CHANNELS.NME bs=1 seek=33 conv=notrunc 2>/dev/null",
+       {"--dry-run"},
+       [] {},
+       1,
+       "nme: the edited list: line 2: channel 3: another program changed it while the editor was open: \"OTHER\" "
+       "there now, \"JAZZ\" in your list, \"NEWS\" before\nnme: CHANNELS.NME: nothing was written\n",
+       theirs},
       {"the lock is not given",
        "",
        {},
