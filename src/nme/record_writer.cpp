@@ -15,6 +15,25 @@ using channels::kRecordBytes;
 
 bool DiskCannotTakeIt(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
+[[noreturn]] void CannotReadBack(const ChannelFile& file, int error) {
+  throw Failure{file.Shown() + ": cannot be read back before it is written: " + HostErrorText(error) +
+                "; nothing was written"};
+}
+
+// Fills `bytes` from `at` as far as the file reaches; how many bytes that is.
+std::size_t ReadBackAt(Io& io, const ChannelFile& file, std::uint64_t at, std::string& bytes) {
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = Retried([&] {
+      return io.files.ReadAt(file.Fd(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(at + got));
+    });
+    if (n < 0) CannotReadBack(file, static_cast<int>(-n));
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
 // What stands in the file now where each change goes: its bytes as far as the file reaches (fewer than 11 at
 // the piece at its end, none beyond it), read once for each stretch of nearby records.
 std::vector<std::string> ReadBack(Io& io, const ChannelFile& file, std::span<const RecordChange> changes) {
@@ -24,19 +43,8 @@ std::vector<std::string> ReadBack(Io& io, const ChannelFile& file, std::span<con
   std::string bytes;
   for (const channels::ReadBackStretch& stretch : channels::ReadBackStretches(channels)) {
     const std::int32_t from = channels[stretch.first];
-    const auto at = static_cast<std::uint64_t>(channels::RecordPosition(from));
     bytes.assign(channels::ReadBackBytes(channels, stretch), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      const ssize_t n = Retried([&] {
-        return io.files.ReadAt(file.Fd(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(at + got));
-      });
-      if (n < 0)
-        throw Failure{file.Shown() + ": cannot be read back before it is written: " +
-                      HostErrorText(static_cast<int>(-n)) + "; nothing was written"};
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
-    }
+    const std::size_t got = ReadBackAt(io, file, static_cast<std::uint64_t>(channels::RecordPosition(from)), bytes);
     for (std::size_t k = stretch.first; k < stretch.end; ++k) {
       const auto offset = static_cast<std::size_t>(channels[k] - from) * kRecordBytes;
       if (offset < got) now[k] = bytes.substr(offset, std::min<std::size_t>(kRecordBytes, got - offset));
@@ -48,24 +56,11 @@ std::vector<std::string> ReadBack(Io& io, const ChannelFile& file, std::span<con
 // Whether the file still ends as it was read from `cutTo` on, where it is to be cut.
 bool EndAsRead(Io& io, const ChannelFile& file, std::uint64_t cutTo) {
   platform::HostStat st;
-  if (const int stated = io.files.FileStat(file.Fd(), st); stated < 0)
-    throw Failure{file.Shown() + ": cannot be read back before it is written: " + HostErrorText(-stated) +
-                  "; nothing was written"};
-  const std::string_view read = file.Bytes().substr(std::min<std::size_t>(cutTo, file.Bytes().size()));
+  if (const int stated = io.files.FileStat(file.Fd(), st); stated < 0) CannotReadBack(file, -stated);
   if (st.size != file.Bytes().size()) return false;
+  const std::string_view read = file.Bytes().substr(std::min<std::size_t>(cutTo, file.Bytes().size()));
   std::string now(read.size(), '\0');
-  std::size_t got = 0;
-  while (got < now.size()) {
-    const ssize_t n = Retried([&] {
-      return io.files.ReadAt(file.Fd(), now.data() + got, now.size() - got, static_cast<off_t>(cutTo + got));
-    });
-    if (n < 0)
-      throw Failure{file.Shown() + ": cannot be read back before it is written: " +
-                    HostErrorText(static_cast<int>(-n)) + "; nothing was written"};
-    if (n == 0) return false;
-    got += static_cast<std::size_t>(n);
-  }
-  return now == read;
+  return ReadBackAt(io, file, cutTo, now) == now.size() && now == read;
 }
 
 // The name, and every record to be written as nme read it or as it is to be, and the end that is to be cut

@@ -9,16 +9,14 @@ shell_init "$@"
 shell_git
 
 readme="$SRC/README.md"
-attributes_line="$(grep -m1 "merge=nme' >>.gitattributes" "$readme" | sed 's/ *#.*//')"
-config_line="$(grep -m1 "^git config merge.nme.driver" "$readme" | sed 's/ *#.*//')"
-check "the README's attributes line" "echo '*.[Nn][Mm][Ee] merge=nme' >>.gitattributes" "$attributes_line"
-check "the README's config line" "git config merge.nme.driver 'nme merge %A %O %B'" "$config_line"
-manual="$(sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" "$SRC/docs/nme.1")"
-check_has "nme.1 has the README's attributes line" "$attributes_line" "$manual"
-check_has "nme.1 has the README's config line" "$config_line" "$manual"
-for line in $(grep -n '^git config mergetool\.' "$readme" | cut -d: -f1); do
-  check_has "nme.1 has the README's mergetool line $line" "$(sed -n "${line}p" "$readme")" "$manual"
-done
+readme_git_line "attributes line" "merge=nme' >>.gitattributes" "echo '*.[Nn][Mm][Ee] merge=nme' >>.gitattributes"
+attributes_line="$readme_line"
+readme_git_line "config line" "^git config merge.nme.driver" "git config merge.nme.driver 'nme merge %A %O %B'"
+config_line="$readme_line"
+readme_git_line "mergetool line" "^git config mergetool.tolvex.cmd" \
+  "git config mergetool.tolvex.cmd 'cd \"\$(dirname \"\$MERGED\")\" && tolvex \"\$(basename \"\$MERGED\")\" \"\$(basename \"\$REMOTE\")\"'"
+readme_git_line "mergetool's status line" "^git config mergetool.tolvex.trustExitCode" \
+  "git config mergetool.tolvex.trustExitCode false"
 
 name() { nme get "$1" "$2"; }
 # What a command says on both streams, and its status in $status.

@@ -40,6 +40,14 @@ shell_git() {
   git config --global init.defaultBranch main
 }
 
+# readme_git_line WHAT PATTERN EXPECTED: the README's first line that PATTERN finds (grep), its comment cut off,
+# into $readme_line; it must be EXPECTED, and stand the same in nme.1.
+readme_git_line() {
+  readme_line="$(grep -m1 -- "$2" "$SRC/README.md" | sed 's/ *#.*//')"
+  check "the README's $1" "$3" "$readme_line"
+  check_has "nme.1 has the README's $1" "$readme_line" "$(sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" "$SRC/docs/nme.1")"
+}
+
 # The lines of the README's ```sh block whose first line is FIRST.
 readme_block() {
   awk -v first="$1" '
