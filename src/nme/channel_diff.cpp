@@ -44,7 +44,10 @@ std::string HiddenDifferences(const ChannelFile& one, const ChannelFile& two) {
     else if (k == 0) zero = true;
     else if (!SameName(first, second)) continue;  // a line shows it
     else if (!first.empty() && !second.empty()) unseen.push_back(channel);
-    else longerTo = channel, longerFrom = longerFrom == 0 ? channel : longerFrom;
+    else {
+      if (longerFrom == 0) longerFrom = channel;
+      longerTo = channel;
+    }
   }
   std::vector<std::string> parts;
   if (zero) parts.emplace_back("channel 0");

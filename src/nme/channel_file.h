@@ -2,9 +2,9 @@
 // One channel file as nme reads it: the name resolved as the editor resolves it (upper-cased, then matched
 // per directory, exact first), the file opened and checked, and its records up to channel 6144 read whole,
 // a regular file by positioned reads. What lies beyond that channel is only looked through for named records,
-// so that a note can say so, unless every byte of the file is wanted (merge, and diff's status). "-" is standard input;
-// it, and a pipe under a name (/dev/stdin, /dev/fd/N), is read as it comes, in whatever pieces, to its end, and never
-// seeked.
+// so that a note can say so, unless every byte of the file is wanted (merge, and diff's status). "-" is
+// standard input; it, and a pipe under a name (/dev/stdin, /dev/fd/N), is read as it comes, in whatever
+// pieces, to its end, and never seeked.
 //
 // A file opened for writing is locked with the whole file's advisory lock (the one flock(1) takes, which
 // TOLVEX takes too) before it is read, and stays locked until it is closed, so that what nme decides from

@@ -97,8 +97,8 @@ std::variant<ListMerge, Refused> MergeList(const ChannelFile& file, const std::v
   for (const auto& [channel, entries] : lines) {
     const auto [was, wanted] = entries;
     if (channel == 0 && wanted == nullptr) continue;
-    const std::string& baseName = was != nullptr ? was->name : std::string();
-    const std::string& listedName = wanted != nullptr ? wanted->name : std::string();
+    const std::string_view baseName = was != nullptr ? std::string_view(was->name) : std::string_view();
+    const std::string_view listedName = wanted != nullptr ? std::string_view(wanted->name) : std::string_view();
     if (listedName == baseName) continue;
     const std::string fileName = file.Name(channel);
     const channels::ThreeWay way = channels::MergeOf(baseName, fileName, listedName);
@@ -107,7 +107,8 @@ std::variant<ListMerge, Refused> MergeList(const ChannelFile& file, const std::v
       if (auto refused = RefusedChange(*wanted, where)) return std::move(*refused);
     }
     if (way == channels::ThreeWay::Conflict)
-      merge.conflicts.push_back({wanted != nullptr ? wanted->line : 0, channel, baseName, fileName, listedName});
+      merge.conflicts.push_back(
+          {wanted != nullptr ? wanted->line : 0, channel, std::string(baseName), fileName, std::string(listedName)});
     else merge.changes.push_back({channel, channels::RecordOf(listedName)});
   }
   return merge;

@@ -76,7 +76,8 @@ constexpr std::array kCommandRows = {
             0,
             RunEdit,
             "opens the list of FILE in $VISUAL, else $EDITOR, else vi, and writes what changed once the editor "
-            "ends with status 0; a line taken out clears its channel"},
+            "ends with status 0, merged with what another program wrote meanwhile; a line taken out clears its "
+            "channel"},
     Command{"merge",
             {{{Target, "FILE"}, {File, "BASE"}, {File, "OTHER"}}},
             kOurs | kTheirs | kDryRun | kBackup,
