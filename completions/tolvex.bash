@@ -52,11 +52,14 @@ _tolvex_offer() {
   done
 }
 
+# The file names that the word under the cursor begins, after PREFIX where it has one (--base=).
 _tolvex_offer_files() {
+  local prefix=${1-} word
   local -a names
   compopt -o filenames 2>/dev/null
-  mapfile -t names < <(compgen -f -- "$(_tolvex_dequote "${_tolvex_words[_tolvex_cword]}")")
-  _tolvex_offer "${names[@]}"
+  word=$(_tolvex_dequote "${_tolvex_words[_tolvex_cword]}")
+  mapfile -t names < <(compgen -f -- "${word#"$prefix"}")
+  _tolvex_offer "${names[@]/#/$prefix}"
 }
 
 # --- nme ---
@@ -73,6 +76,7 @@ declare -gA _nme_operand_kinds=(
   [copy]="file file -"
   [apply]="file file"
   [edit]="file"
+  [merge]="file file file"
 )
 # The options each command takes, every spelling.
 declare -gA _nme_command_options=(
@@ -80,13 +84,16 @@ declare -gA _nme_command_options=(
   [diff]="--json -q --quiet"
   [get]=""
   [find]="--exact --json"
-  [set]="-n --dry-run --backup --backup=force"
-  [clear]="-n --dry-run --backup --backup=force"
-  [copy]="--differing -n --dry-run --backup --backup=force"
-  [apply]="-n --dry-run --backup --backup=force"
-  [edit]="-n --dry-run --backup --backup=force"
+  [set]="-n --dry-run --backup --backup=force --backup=numbered"
+  [clear]="-n --dry-run --backup --backup=force --backup=numbered"
+  [copy]="--differing -n --dry-run --backup --backup=force --backup=numbered"
+  [apply]="--base -n --dry-run --backup --backup=force --backup=numbered"
+  [edit]="-n --dry-run --backup --backup=force --backup=numbered"
+  [merge]="--ours --theirs -n --dry-run --backup --backup=force --backup=numbered"
 )
 _nme_general_options="-h --help --version"
+# The options whose value is the next word, or follows "=": a file name each.
+_nme_file_options="--base"
 
 # The commands the nme being completed has, from its own usage (once per program and shell); the table's
 # when it cannot be asked.
@@ -104,14 +111,19 @@ _nme_commands() {
 _nme() {
   COMPREPLY=()
   _tolvex_join_words
-  local current=${_tolvex_words[_tolvex_cword]} command="" i operands=0 options_ended=false
+  local current=${_tolvex_words[_tolvex_cword]} command="" i operands=0 options_ended=false value=false
   local -a kinds
 
-  # The command is the first word that is no option; operands are counted up to the word completed.
+  # The command is the first word that is no option (nor an option's value); operands are counted up to the
+  # word completed.
   for ((i = 1; i < _tolvex_cword; i++)); do
     local word=${_tolvex_words[i]}
     if ! $options_ended && [[ $word == "--" ]]; then
       options_ended=true
+    elif ! $options_ended && [[ " $_nme_file_options " == *" $word "* ]]; then
+      # Its value is the next word: the one completed, or one passed over.
+      ((i + 1 == _tolvex_cword)) && value=true
+      i=$((i + 1))
     elif ! $options_ended && [[ $word == -?* ]]; then
       :
     elif [[ -z $command ]]; then
@@ -120,6 +132,16 @@ _nme() {
       operands=$((operands + 1))
     fi
   done
+
+  # The value of --base, as the word after it or after "=": a file name.
+  if $value; then
+    _tolvex_offer_files
+    return 0
+  fi
+  if ! $options_ended && [[ $current == --*=* && " $_nme_file_options " == *" ${current%%=*} "* ]]; then
+    _tolvex_offer_files "${current%%=*}="
+    return 0
+  fi
 
   if [[ -z $command ]]; then
     if [[ $current == -* ]] && ! $options_ended; then

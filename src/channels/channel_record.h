@@ -40,6 +40,16 @@ bool HoldsAlready(std::string_view there, std::string_view wanted);
 // neither what was read before (`read`; both empty beyond the file's end) nor already what is wanted.
 bool ChangedInTheWay(std::string_view read, std::string_view now, std::string_view wanted);
 
+// How a record (or a name) comes out when two sides changed it apart from a common base: the side that is
+// kept stands where the other side made no change or the same one; where only the kept side is as the
+// base had it, the other side's change is taken; where both changed it differently, that is a conflict.
+// The writers' check above is this rule's last case, asked of each record that is to be written.
+enum class ThreeWay { Stands, TakesOther, Conflict };
+constexpr ThreeWay MergeOf(std::string_view base, std::string_view kept, std::string_view other) {
+  if (other == kept || other == base) return ThreeWay::Stands;
+  return kept == base ? ThreeWay::TakesOther : ThreeWay::Conflict;
+}
+
 // The records another program changed, in the words both programs report them with: "channel 3 now holds
 // "BYNME", channel 9 is now unassigned, channel 12 is no longer in the file", the first eight by name and
 // then how many more. A record as it stands now has fewer than 11 bytes where the file no longer reaches.

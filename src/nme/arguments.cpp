@@ -26,12 +26,16 @@ struct Words {
   std::vector<bool> negative;     // by operand: "-" and digits, an operand only for a command that takes channels
   std::optional<Misuse> unknown;  // the first word that is no option; --help wins over it
   Backup backup = Backup::None;
+  std::string base;               // --base's value
+  std::optional<Misuse> missing;  // an option given without its value
 
   void Give(const OptionRow& row, std::string spelling) {
     given |= row.option;
     if (spelled.size() <= PlaceOf(row.option)) spelled.resize(PlaceOf(row.option) + 1);
     spelled[PlaceOf(row.option)] = std::move(spelling);
-    if (row.option == kBackup) backup = row.value.empty() && backup != Backup::Replace ? Backup::Keep : Backup::Replace;
+    // A plain --backup does not undo a --backup=force or =numbered given with it; of those, the last counts.
+    if (row.option == kBackup && (!row.value.empty() || backup == Backup::None))
+      backup = row.value.empty() ? Backup::Keep : row.value == "force" ? Backup::Replace : Backup::Numbered;
   }
   void Unknown(std::string message) {
     if (!unknown) unknown = Misused(std::move(message) + " is not an option of nme" + std::string(kSeeHelp));
@@ -46,9 +50,11 @@ const OptionRow* LongOption(std::string_view argument) {
   const std::size_t equals = argument.find('=');
   const std::string_view spelling = argument.substr(0, equals);
   const std::string_view value = equals == std::string_view::npos ? std::string_view() : argument.substr(equals + 1);
-  for (const OptionRow& row : Options())
-    if (row.spelling == spelling && row.value == value && (equals == std::string_view::npos) == row.value.empty())
-      return &row;
+  for (const OptionRow& row : Options()) {
+    if (row.spelling != spelling) continue;
+    if (!row.argument.empty()) return &row;  // its value is the operator's
+    if (row.value == value && (equals == std::string_view::npos) == row.value.empty()) return &row;
+  }
   return nullptr;
 }
 
@@ -61,14 +67,30 @@ const OptionRow* ShortOption(char letter) {
 Words Split(std::span<const std::string_view> arguments) {
   Words words;
   bool optionsEnded = false;
-  for (const std::string_view argument : arguments) {
+  for (std::size_t at = 0; at < arguments.size(); ++at) {
+    const std::string_view argument = arguments[at];
     if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
       words.Operand(argument, false);
     } else if (argument == "--") {
       optionsEnded = true;
     } else if (argument[1] == '-') {
-      if (const OptionRow* row = LongOption(argument)) words.Give(*row, std::string(argument));
-      else words.Unknown(Quoted(argument));
+      const OptionRow* row = LongOption(argument);
+      if (row == nullptr) {
+        words.Unknown(Quoted(argument));
+      } else if (row->argument.empty()) {
+        words.Give(*row, std::string(argument));
+      } else {
+        // --base=LIST, or --base LIST: the value is the operator's word as it is.
+        const std::size_t equals = argument.find('=');
+        if (equals == std::string_view::npos && at + 1 == arguments.size()) {
+          words.missing = Misused(Quoted(argument) + " takes a " + std::string(row->argument) + " after it" +
+                                  std::string(kSeeHelp));
+          words.Give(*row, std::string(argument));
+          continue;
+        }
+        words.base = std::string(equals == std::string_view::npos ? arguments[++at] : argument.substr(equals + 1));
+        words.Give(*row, std::string(argument.substr(0, equals)));
+      }
     } else if (argument[1] >= '0' && argument[1] <= '9') {
       words.Operand(argument, true);
     } else {
@@ -203,6 +225,7 @@ std::variant<Request, Misuse> ParseArguments(std::span<const std::string_view> a
   request.command = &command;
   request.options = words.given & ~kGeneralOptions;
   request.backup = words.backup;
+  request.base = std::move(words.base);
   const std::string name(command.name);
   for (const OptionRow& option : Options()) {
     if (request.Has(option.option) && (command.options & option.option) == 0)
@@ -215,6 +238,7 @@ std::variant<Request, Misuse> ParseArguments(std::span<const std::string_view> a
         given.push_back(words.spelled[PlaceOf(option.option)]);
     return Misused(name + " takes either " + given[0] + " or " + given[1] + ", not both");
   }
+  if (words.missing) return *words.missing;
   if (auto misuse = TakeOperands(command, std::span(words.operands).subspan(1), request)) return std::move(*misuse);
   if (command.check) {
     if (auto misuse = command.check(request)) return Misused(std::move(*misuse));

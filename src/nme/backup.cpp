@@ -15,20 +15,45 @@ namespace {
 
 constexpr std::size_t kCopyBytes = 64 * 1024;
 
-std::string BackupPath(const ChannelFile& file) { return file.Path() + ".BAK"; }
-// The backup as the messages name it: the name as given, its last part as the file it resolved to.
-std::string BackupShown(const ChannelFile& file) {
+constexpr std::string_view kSuffix = ".BAK";
+
+// The backup as the messages name it: the name as given, its last part as the file it resolved to, and the
+// backup's suffix (".BAK", ".BAK.3").
+std::string BackupShown(const ChannelFile& file, std::string_view suffix = kSuffix) {
   const std::string& given = file.Given();
   const std::size_t givenCut = given.find_last_of("/\\");
   const std::string& path = file.Path();
   const std::size_t pathCut = path.find_last_of('/');
   const std::string directory = givenCut == std::string::npos ? std::string() : given.substr(0, givenCut + 1);
-  return ShownHostText(directory + path.substr(pathCut == std::string::npos ? 0 : pathCut + 1) + ".BAK");
+  return ShownHostText(directory + path.substr(pathCut == std::string::npos ? 0 : pathCut + 1) + std::string(suffix));
 }
 std::string NothingWritten(const ChannelFile& file) { return "; nothing was written to " + file.Shown(); }
 
 [[noreturn]] void Taken(const ChannelFile& file) {
   throw Failure{BackupShown(file) + ": already exists (--backup=force replaces it)" + NothingWritten(file)};
+}
+
+// The number of the next numbered backup, as cp --backup=numbered counts: one above the highest of the
+// names FILE.BAK.N beside the file (N without leading zeros), 1 when there is none.
+int NextBackupNumber(Io& io, const ChannelFile& file) {
+  const std::string& path = file.Path();
+  const std::size_t cut = path.find_last_of('/');
+  const std::string directory = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+  const std::string prefix = path.substr(cut == std::string::npos ? 0 : cut + 1) + std::string(kSuffix) + ".";
+  std::vector<std::string> names;
+  if (const int listed = Retried([&] { return io.files.ListDirectory(directory, names); }); listed < 0)
+    throw Failure{BackupShown(file, ".BAK.N") + ": cannot be numbered: the directory cannot be read: " +
+                  HostErrorText(-listed) + NothingWritten(file)};
+  int highest = 0;
+  for (const std::string& name : names) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string_view digits = std::string_view(name).substr(prefix.size());
+    if (digits.size() > 9 || digits[0] < '1' || digits[0] > '9' ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos)
+      continue;
+    highest = std::max(highest, std::stoi(std::string(digits)));
+  }
+  return highest + 1;
 }
 
 bool AllZero(const char* bytes, std::size_t count) {
@@ -49,7 +74,8 @@ std::minstd_rand::result_type Entropy() {
 
 class Copier {
  public:
-  Copier(Io& io, const ChannelFile& file, int to) : io_(io), file_(file), to_(to), buffer_(kCopyBytes) {}
+  Copier(Io& io, const ChannelFile& file, int to, std::string shown)
+      : io_(io), file_(file), to_(to), shown_(std::move(shown)), buffer_(kCopyBytes) {}
 
   // The file's data, extent by extent; its holes, and blocks of zero bytes, are left as holes.
   void Copy() {
@@ -101,24 +127,25 @@ class Copier {
   }
 
   [[noreturn]] void Fail(const std::string& what, int error) {
-    throw Failure{BackupShown(file_) + ": " + what + ": " + HostErrorText(error) + NothingWritten(file_)};
+    throw Failure{shown_ + ": " + what + ": " + HostErrorText(error) + NothingWritten(file_)};
   }
 
   Io& io_;
   const ChannelFile& file_;
   int to_;
+  std::string shown_;  // the backup's name for the messages
   std::vector<char> buffer_;
 };
 
 // The file's owner and group for the backup, so that those who may read the file may read its copy. Only
 // root may give a file away; anyone else keeps at least the group when it is one of theirs, and is told.
-void KeepOwner(Io& io, const ChannelFile& file, int fd) {
+void KeepOwner(Io& io, const ChannelFile& file, int fd, const std::string& shown) {
   const platform::HostStat& st = file.Stat();
   if (io.files.SetOwner(fd, st.owner, st.group) == 0) return;
   io.files.SetOwner(fd, platform::HostFileSystem::kKeepOwner, st.group);
   platform::HostStat made;
   if (io.files.FileStat(fd, made) == 0 && made.owner == st.owner && made.group == st.group) return;
-  io.err << "nme: " << BackupShown(file) << ": cannot be given the owner and group of " << file.Shown()
+  io.err << "nme: " << shown << ": cannot be given the owner and group of " << file.Shown()
          << " (only root may give a file away), so it has "
          << (made.group == st.group ? "your user as its owner" : "your user and group") << "\n";
 }
@@ -138,46 +165,63 @@ int CreateBeside(Io& io, const std::string& path, std::string& made) {
 
 }  // namespace
 
-void CheckBackupName(Io& io, const ChannelFile& file, bool replace) {
+void CheckBackupName(Io& io, const ChannelFile& file, Backup backup) {
   platform::HostStat st;
-  if (!replace && Retried([&] { return io.files.PathStat(BackupPath(file), st); }) != -ENOENT) Taken(file);
+  if (backup == Backup::Keep &&
+      Retried([&] { return io.files.PathStat(file.Path() + std::string(kSuffix), st); }) != -ENOENT)
+    Taken(file);
+  if (backup == Backup::Numbered) NextBackupNumber(io, file);
 }
 
-bool MakeBackup(Io& io, const ChannelFile& file, bool replace) {
-  const std::string path = BackupPath(file);
-  const auto fail = [&](const std::string& what, int error) {
-    throw Failure{BackupShown(file) + ": " + what + ": " + HostErrorText(error) + NothingWritten(file)};
-  };
-
+bool MakeBackup(Io& io, const ChannelFile& file, Backup backup) {
+  const bool replace = backup == Backup::Replace;
+  std::string suffix(kSuffix);
+  std::string path = file.Path() + suffix;
   // Over an old backup, the copy is made under a name of its own beside it, and takes the old one's place
   // only once it is whole and on disk: a full disk or a signal leaves the old backup as it was.
   std::string made = path;
   // Readable by nobody else until it has the file's owner and mode.
-  const int fd = replace ? CreateBeside(io, path, made) : Retried([&] { return io.files.Create(path, 0600); });
-  if (fd == -EEXIST) Taken(file);
+  int fd = -EEXIST;
+  if (replace) {
+    fd = CreateBeside(io, path, made);
+  } else if (backup == Backup::Numbered) {
+    // Another run that takes the same number meanwhile is given way to, and the next one taken.
+    for (int number = NextBackupNumber(io, file), tries = 0; fd == -EEXIST && tries < 100; ++number, ++tries) {
+      suffix = std::string(kSuffix) + "." + std::to_string(number);
+      made = path = file.Path() + suffix;
+      fd = Retried([&] { return io.files.Create(path, 0600); });
+    }
+  } else {
+    fd = Retried([&] { return io.files.Create(path, 0600); });
+  }
+  const std::string shown = BackupShown(file, suffix);
+  const auto fail = [&](const std::string& what, int error) {
+    throw Failure{shown + ": " + what + ": " + HostErrorText(error) + NothingWritten(file)};
+  };
+  if (fd == -EEXIST && backup == Backup::Keep) Taken(file);
   if (fd < 0) fail("the backup cannot be made", -fd);
-  HostFile backup(io.files, fd);
+  HostFile copy(io.files, fd);
   try {
-    KeepOwner(io, file, fd);
-    Copier(io, file, fd).Copy();
+    KeepOwner(io, file, fd, shown);
+    Copier(io, file, fd, shown).Copy();
     if (const int moded = io.files.SetPermissions(fd, file.Stat().permissions & 07777u); moded < 0)
       fail("the backup cannot take the file's permissions", -moded);
     if (const int timed = io.files.SetTimes(fd, file.Stat().accessedAt, file.Stat().modifiedAt); timed < 0)
       fail("the backup cannot take the file's time stamps", -timed);
     if (const int synced = Retried([&] { return io.files.Sync(fd); }); synced < 0)
       fail("the backup cannot be flushed to disk", -synced);
-    if (const int closed = backup.Close(); closed < 0) fail("the backup cannot be closed", -closed);
+    if (const int closed = copy.Close(); closed < 0) fail("the backup cannot be closed", -closed);
     if (replace) {
       if (const int renamed = io.files.Rename(made, path); renamed < 0)
         fail("the old backup cannot be replaced", -renamed);
     }
   } catch (const Stopped&) {
-    backup.Close();
+    copy.Close();
     io.files.Remove(made);
     return false;
   } catch (const Failure&) {
     // No half copy is left to be taken for a whole one.
-    backup.Close();
+    copy.Close();
     io.files.Remove(made);
     throw;
   }

@@ -27,4 +27,51 @@ std::vector<int> DifferingChannels(const ChannelFile& one, const ChannelFile& tw
   return differing;
 }
 
+std::string HiddenDifferences(const ChannelFile& one, const ChannelFile& two) {
+  constexpr std::size_t kNamed = 8;
+  const auto whole = static_cast<std::size_t>(channels::kRecordBytes);
+  const std::size_t records = (std::max(one.Bytes().size(), two.Bytes().size()) + whole - 1) / whole;
+  bool zero = false, beyond = false, piece = false;
+  std::vector<int> unseen;           // channels whose names agree though the bytes of their records do not
+  int longerFrom = 0, longerTo = 0;  // unassigned records of one file beyond the other's end
+  for (std::size_t k = 0; k < records; ++k) {
+    const std::string_view first = one.Piece(static_cast<std::int64_t>(k)),
+                           second = two.Piece(static_cast<std::int64_t>(k));
+    if (first == second) continue;
+    const int channel = static_cast<int>(k);
+    if (k > static_cast<std::size_t>(channels::kLastChannel)) beyond = true;
+    else if ((!first.empty() && first.size() < whole) || (!second.empty() && second.size() < whole)) piece = true;
+    else if (k == 0) zero = true;
+    else if (!SameName(first, second)) continue;  // a line shows it
+    else if (!first.empty() && !second.empty()) unseen.push_back(channel);
+    else {
+      if (longerFrom == 0) longerFrom = channel;
+      longerTo = channel;
+    }
+  }
+  std::vector<std::string> parts;
+  if (zero) parts.emplace_back("channel 0");
+  if (!unseen.empty()) {
+    std::string named = unseen.size() == 1 ? "channel " : "channels ";
+    const std::size_t shown = std::min(unseen.size(), kNamed);
+    for (std::size_t k = 0; k < shown; ++k) {
+      if (k > 0) named += k + 1 == shown && unseen.size() <= kNamed ? " and " : ", ";
+      named += std::to_string(unseen[k]);
+    }
+    if (unseen.size() > kNamed) named += " and " + std::to_string(unseen.size() - kNamed) + " more";
+    parts.push_back(named + " in bytes that " + (unseen.size() == 1 ? "its name does" : "their names do") +
+                    " not show");
+  }
+  if (longerFrom != 0)
+    parts.push_back("unassigned records beyond the other file's end (channel" +
+                    (longerFrom == longerTo ? " " + std::to_string(longerFrom)
+                                            : "s " + std::to_string(longerFrom) + " to " + std::to_string(longerTo)) +
+                    ")");
+  if (beyond) parts.emplace_back("channels beyond 6,144");
+  if (piece) parts.emplace_back("the piece of fewer than 11 bytes at a file's end");
+  std::string words;
+  for (const std::string& part : parts) words += (words.empty() ? "" : "; ") + part;
+  return words;
+}
+
 }  // namespace tolvex::nme

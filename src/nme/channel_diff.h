@@ -2,6 +2,7 @@
 // Which channels two files name differently, by the editor's marker rule: characters 1 to 10 of the two
 // halves compared byte for byte, a channel beyond the end of one file comparing as unassigned there.
 // Channel 0, which the editor never shows, and channels beyond 6144 take no part.
+#include <string>
 #include <vector>
 
 #include "nme/channel_file.h"
@@ -9,5 +10,11 @@
 namespace tolvex::nme {
 
 std::vector<int> DifferingChannels(const ChannelFile& one, const ChannelFile& two);
+
+// Where two files read whole differ in bytes that DifferingChannels does not show: channel 0, bytes of a
+// channel that its name does not show (after its name's end, or a record of zero bytes where the other file
+// has none), channels beyond 6144 and the piece of fewer than 11 bytes at a file's end. One line's words
+// ("channel 0; channels 5 and 7 in bytes ..."), empty where there is nothing of the kind.
+std::string HiddenDifferences(const ChannelFile& one, const ChannelFile& two);
 
 }  // namespace tolvex::nme

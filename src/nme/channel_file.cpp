@@ -21,7 +21,8 @@ constexpr std::size_t kScanBytes = 5958 * kRecordBytes;
 
 }  // namespace
 
-ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use) : given_(given), shown_(ShownFileName(given)) {
+ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use, Reach reach)
+    : given_(given), shown_(ShownFileName(given)), reach_(reach) {
   if (given == "-") {
     if (use == FileUse::Write) throw Failure{shown_ + ": cannot be written"};
     ReadStream(io, io.input);
@@ -77,9 +78,9 @@ void ChannelFile::Read(Io& io) {
   const auto fail = [&](ssize_t error) {
     throw Failure{shown_ + ": cannot be read: " + HostErrorText(static_cast<int>(-error))};
   };
-  // Only whole records: a final piece of fewer than 11 bytes is no record.
-  const std::uint64_t wanted = std::min(stat_.size, kShownBytes) / kRecordBytes * kRecordBytes;
-  records_.resize(static_cast<std::size_t>(wanted));
+  // A final piece of fewer than 11 bytes is no record, but what is written there is checked against it.
+  const bool whole = reach_ == Reach::Whole;
+  records_.resize(static_cast<std::size_t>(whole ? stat_.size : std::min(stat_.size, kShownBytes)));
   std::size_t got = 0;
   while (got < records_.size()) {
     const ssize_t n = Retried(
@@ -88,9 +89,13 @@ void ChannelFile::Read(Io& io) {
     if (n == 0) break;  // shorter than it was a moment ago
     got += static_cast<std::size_t>(n);
   }
-  records_.resize(got / kRecordBytes * kRecordBytes);
-  highest_ = static_cast<int>(records_.size() / kRecordBytes) - 1;
-  if (stat_.size <= kShownBytes) return;
+  records_.resize(got);
+  highest_ = static_cast<int>(std::min<std::uint64_t>(got, kShownBytes) / kRecordBytes) - 1;
+  if (whole && got > kShownBytes) {
+    const std::string_view beyond = std::string_view(records_).substr(kShownBytes);
+    LookBeyond(beyond.substr(0, beyond.size() / kRecordBytes * kRecordBytes), kShownBytes);
+  }
+  if (whole || stat_.size <= kShownBytes) return;
 
   std::vector<char> chunk(kScanBytes);
   constexpr std::uint64_t kNoEnd = std::numeric_limits<std::uint64_t>::max();
@@ -117,12 +122,16 @@ void ChannelFile::Read(Io& io) {
     const auto reach = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), recordAtOrAfter(dataEnd) - at));
     const ssize_t n = Retried([&] { return io.files.ReadAt(Fd(), chunk.data(), reach, static_cast<off_t>(at)); });
     if (n < 0) fail(n);
-    const std::size_t whole = static_cast<std::size_t>(n) / kRecordBytes * kRecordBytes;
-    if (whole == 0) break;
-    for (std::size_t r = 0; r < whole; r += kRecordBytes)
-      if (chunk[r] != '\0') namedBeyond_ = static_cast<std::int64_t>((at + r) / kRecordBytes);
-    at += whole;
+    const std::size_t records = static_cast<std::size_t>(n) / kRecordBytes * kRecordBytes;
+    if (records == 0) break;
+    LookBeyond(std::string_view(chunk.data(), records), at);
+    at += records;
   }
+}
+
+void ChannelFile::LookBeyond(std::string_view whole, std::uint64_t at) {
+  for (std::size_t r = 0; r < whole.size(); r += kRecordBytes)
+    if (whole[r] != '\0') namedBeyond_ = static_cast<std::int64_t>((at + r) / kRecordBytes);
 }
 
 void ChannelFile::ReadStream(Io& io, int fd) {
@@ -131,6 +140,21 @@ void ChannelFile::ReadStream(Io& io, int fd) {
     if (n < 0) throw Failure{shown_ + ": cannot be read: " + HostErrorText(static_cast<int>(-n))};
     return static_cast<std::size_t>(n);
   };
+  if (reach_ == Reach::Whole) {
+    std::size_t got = 0;
+    for (std::size_t n = 1; n != 0; got += n) {
+      if (records_.size() - got < kScanBytes) records_.resize(got + 4 * kScanBytes);
+      n = readSome(records_.data() + got, records_.size() - got);
+    }
+    records_.resize(got);
+    stat_.size = got;
+    highest_ = static_cast<int>(std::min<std::uint64_t>(got, kShownBytes) / kRecordBytes) - 1;
+    if (got > kShownBytes) {
+      const std::string_view beyond = std::string_view(records_).substr(kShownBytes);
+      LookBeyond(beyond.substr(0, beyond.size() / kRecordBytes * kRecordBytes), kShownBytes);
+    }
+    return;
+  }
   records_.resize(static_cast<std::size_t>(kShownBytes));
   std::size_t got = 0;
   while (got < records_.size()) {
@@ -138,8 +162,8 @@ void ChannelFile::ReadStream(Io& io, int fd) {
     if (n == 0) break;
     got += n;
   }
-  records_.resize(got / kRecordBytes * kRecordBytes);
-  highest_ = static_cast<int>(records_.size() / kRecordBytes) - 1;
+  records_.resize(got);
+  highest_ = static_cast<int>(got / kRecordBytes) - 1;
   stat_.size = got;
   if (got < kShownBytes) return;
 
@@ -153,8 +177,7 @@ void ChannelFile::ReadStream(Io& io, int fd) {
     stat_.size += n;
     const std::size_t have = carried + n;
     const std::size_t whole = have / kRecordBytes * kRecordBytes;
-    for (std::size_t r = 0; r < whole; r += kRecordBytes)
-      if (chunk[r] != '\0') namedBeyond_ = static_cast<std::int64_t>((at + r) / kRecordBytes);
+    LookBeyond(std::string_view(chunk.data(), whole), at);
     std::copy(chunk.begin() + static_cast<std::ptrdiff_t>(whole), chunk.begin() + static_cast<std::ptrdiff_t>(have),
               chunk.begin());
     carried = have - whole;
@@ -168,6 +191,12 @@ std::string_view ChannelFile::Record(int channel) const {
 }
 
 std::string ChannelFile::Name(int channel) const { return channels::RecordName(Record(channel)); }
+
+std::string_view ChannelFile::Piece(std::int64_t record) const {
+  const std::uint64_t at = static_cast<std::uint64_t>(channels::RecordPosition(record));
+  if (record < 0 || at >= records_.size()) return {};
+  return std::string_view(records_).substr(static_cast<std::size_t>(at), kRecordBytes);
+}
 
 std::string BeyondNote(const ChannelFile& file) {
   if (!file.NamedBeyond()) return {};

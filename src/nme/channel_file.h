@@ -2,8 +2,9 @@
 // One channel file as nme reads it: the name resolved as the editor resolves it (upper-cased, then matched
 // per directory, exact first), the file opened and checked, and its records up to channel 6144 read whole,
 // a regular file by positioned reads. What lies beyond that channel is only looked through for named records,
-// its holes passed over unread, so that a note can say so. "-" is standard input; it, and a pipe under a name
-// (/dev/stdin, /dev/fd/N), is read as it comes, in whatever pieces, to its end, and never seeked.
+// its holes passed over unread, so that a note can say so, unless every byte of the file is wanted (merge,
+// and diff's status). "-" is standard input; it, and a pipe under a name (/dev/stdin, /dev/fd/N), is read as
+// it comes, in whatever pieces, to its end, and never seeked.
 //
 // A file opened for writing is locked with the whole file's advisory lock (the one flock(1) takes, which
 // TOLVEX takes too) before it is read, and stays locked until it is closed, so that what nme decides from
@@ -21,11 +22,14 @@ namespace tolvex::nme {
 
 // Write: opened for reading and writing, locked from before the read.
 enum class FileUse { Read, Write };
+// How much of the file is kept: the records up to channel 6144 (and a piece of fewer than 11 bytes after
+// the last of them), or every byte.
+enum class Reach { Channels, Whole };
 
 class ChannelFile {
  public:
   // Throws Failure, in plain words, when the file cannot be had for `use`.
-  ChannelFile(Io& io, std::string_view given, FileUse use);
+  ChannelFile(Io& io, std::string_view given, FileUse use, Reach reach = Reach::Channels);
 
   const std::string& Shown() const { return shown_; }  // the name as given, fit for a terminal
   const std::string& Given() const { return given_; }
@@ -39,6 +43,12 @@ class ChannelFile {
   // The record of a channel up to Highest (11 bytes), or nothing beyond it.
   std::string_view Record(int channel) const;
   std::string Name(int channel) const;
+  // The bytes of record k as read: 11, fewer for the piece at the file's end, none beyond it (nor beyond
+  // channel 6144 unless the whole file was kept).
+  std::string_view Piece(std::int64_t record) const;
+  // Every byte kept, from the file's start: the whole file when it was read with Reach::Whole.
+  std::string_view Bytes() const { return records_; }
+  bool Whole() const { return reach_ == Reach::Whole; }
   // The highest named channel beyond 6144, when there is one.
   std::optional<std::int64_t> NamedBeyond() const { return namedBeyond_; }
   // The file's length when it was read.
@@ -49,13 +59,16 @@ class ChannelFile {
   void Lock(Io& io);
   void Read(Io& io);
   void ReadStream(Io& io, int fd);
+  // The named records beyond channel 6144 among whole ones at `at` in the file.
+  void LookBeyond(std::string_view whole, std::uint64_t at);
 
   std::string given_;
   std::string shown_;
   std::string path_;
   HostFile file_;
   platform::HostStat stat_;
-  std::string records_;  // the whole records up to channel 6144
+  Reach reach_;
+  std::string records_;  // the whole records up to channel 6144, and the piece after them; or every byte
   int highest_ = -1;
   std::optional<std::int64_t> namedBeyond_;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <utility>
 
 #include "channels/channel_record.h"
 
@@ -22,6 +24,17 @@ std::variant<std::string, Refused> GlyphName(const std::string& where, int chann
   if (const auto* bytes = std::get_if<std::string>(&name); bytes && bytes->size() > channels::kNameBytes)
     return Refuse(at + "the name " + Quoted(typed) + " is longer than 10 characters");
   return name;
+}
+
+// Why a line's new name cannot be written, if it cannot: channel 0 never is, and a new name keeps the rules.
+std::optional<Refused> RefusedChange(const ListedChannel& entry, const std::string& where) {
+  const std::string at = LineWhere(where, entry.line);
+  if (entry.channel == 0)
+    return Refuse(at + "channel 0 is out of range: " + ChannelRange(1) + " (it is never written)");
+  if (entry.name.empty()) return std::nullopt;
+  auto refused = NewName(at + "channel " + std::to_string(entry.channel) + ": ", entry.typed);
+  if (auto* why = std::get_if<Refused>(&refused)) return std::move(*why);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -62,31 +75,43 @@ std::variant<std::vector<ListedChannel>, Refused> ReadChannelList(std::string_vi
 
 std::variant<std::vector<RecordChange>, Refused> ChangesForList(const ChannelFile& file,
                                                                 const std::vector<ListedChannel>& listed,
-                                                                bool clearUnlisted, const std::string& where) {
+                                                                const std::string& where) {
   std::map<int, std::string> records;  // channel: its new record
   for (const ListedChannel& entry : listed) {
     if (file.Name(entry.channel) == entry.name) continue;
-    const std::string at = LineWhere(where, entry.line);
-    if (entry.channel == 0)
-      return Refuse(at + "channel 0 is out of range: " + ChannelRange(1) + " (it is never written)");
-    if (!entry.name.empty()) {
-      auto refused = NewName(at + "channel " + std::to_string(entry.channel) + ": ", entry.typed);
-      if (auto* why = std::get_if<Refused>(&refused)) return std::move(*why);
-    }
+    if (auto refused = RefusedChange(entry, where)) return std::move(*refused);
     records[entry.channel] = channels::RecordOf(entry.name);
-  }
-  if (clearUnlisted) {
-    std::vector<bool> named(static_cast<std::size_t>(std::max(file.Highest(), 0) + 1));
-    for (const ListedChannel& entry : listed)
-      if (entry.channel <= file.Highest()) named[static_cast<std::size_t>(entry.channel)] = true;
-    for (int channel = 1; channel <= file.Highest(); ++channel)
-      if (!named[static_cast<std::size_t>(channel)] && !file.Name(channel).empty())
-        records[channel] = channels::RecordOf("");
   }
   std::vector<RecordChange> changes;
   changes.reserve(records.size());
   for (auto& [channel, record] : records) changes.push_back({channel, std::move(record)});
   return changes;
+}
+
+std::variant<ListMerge, Refused> MergeList(const ChannelFile& file, const std::vector<ListedChannel>& base,
+                                           const std::vector<ListedChannel>& listed, const std::string& where) {
+  std::map<int, std::pair<const ListedChannel*, const ListedChannel*>> lines;  // channel: in the base, listed
+  for (const ListedChannel& entry : base) lines[entry.channel].first = &entry;
+  for (const ListedChannel& entry : listed) lines[entry.channel].second = &entry;
+  ListMerge merge;
+  for (const auto& [channel, entries] : lines) {
+    const auto [was, wanted] = entries;
+    if (channel == 0 && wanted == nullptr) continue;
+    const std::string_view baseName = was != nullptr ? std::string_view(was->name) : std::string_view();
+    const std::string_view listedName = wanted != nullptr ? std::string_view(wanted->name) : std::string_view();
+    if (listedName == baseName) continue;
+    const std::string fileName = file.Name(channel);
+    const channels::ThreeWay way = channels::MergeOf(baseName, fileName, listedName);
+    if (way == channels::ThreeWay::Stands) continue;
+    if (wanted != nullptr) {
+      if (auto refused = RefusedChange(*wanted, where)) return std::move(*refused);
+    }
+    if (way == channels::ThreeWay::Conflict)
+      merge.conflicts.push_back(
+          {wanted != nullptr ? wanted->line : 0, channel, std::string(baseName), fileName, std::string(listedName)});
+    else merge.changes.push_back({channel, channels::RecordOf(listedName)});
+  }
+  return merge;
 }
 
 }  // namespace tolvex::nme

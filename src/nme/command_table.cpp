@@ -1,6 +1,7 @@
 #include "nme/command_table.h"
 
 #include "nme/edit_command.h"
+#include "nme/merge_command.h"
 #include "nme/read_commands.h"
 #include "nme/write_commands.h"
 
@@ -14,6 +15,14 @@ std::optional<std::string> CheckCopy(const Request& request) {
   if (request.channels.empty() && !differing)
     return "copy takes the channels to copy, or --differing" + std::string(kSeeHelp);
   if (!request.channels.empty() && differing) return "copy takes either channels or --differing, not both";
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckApply(const Request& request) {
+  if (!request.Has(kBase)) return std::nullopt;
+  if (request.base.empty()) return "apply: --base takes the name of a list" + std::string(kSeeHelp);
+  if (request.base == "-" && request.files[1] == "-")
+    return "apply: \"-\" stands for standard input, which can be read once only: name LIST or BASELIST";
   return std::nullopt;
 }
 
@@ -54,18 +63,28 @@ constexpr std::array kCommandRows = {
             CheckCopy},
     Command{"apply",
             {{{Target, "FILE"}, {List, "LIST"}}},
-            kDryRun | kBackup,
+            kBase | kDryRun | kBackup,
             0,
             RunApply,
             "makes the channels of FILE what the lines of LIST (or standard input) say, in list's form: "
-            "N, a tab, the name; N and a tab for none. Only the names that change are written"},
+            "N, a tab, the name; N and a tab for none. Only the names that change are written; with --base, only "
+            "what LIST changed since BASELIST",
+            CheckApply},
     Command{"edit",
             {{{Target, "FILE"}}},
             kDryRun | kBackup,
             0,
             RunEdit,
             "opens the list of FILE in $VISUAL, else $EDITOR, else vi, and writes what changed once the editor "
-            "ends with status 0; a line taken out clears its channel"},
+            "ends with status 0, merged with what another program wrote meanwhile; a line taken out clears its "
+            "channel"},
+    Command{"merge",
+            {{{Target, "FILE"}, {File, "BASE"}, {File, "OTHER"}}},
+            kOurs | kTheirs | kDryRun | kBackup,
+            kOurs | kTheirs,
+            RunMerge,
+            "carries what changed from BASE to OTHER into FILE, record by record, as git merge-file does; a "
+            "channel changed differently in both is a conflict (status 1) and keeps FILE's record"},
 };
 
 constexpr std::array kOptionRows = {
@@ -74,9 +93,16 @@ constexpr std::array kOptionRows = {
     OptionRow{kQuiet, 'q', "--quiet", "", "print nothing, only the exit status"},
     OptionRow{kExact, 0, "--exact", "", "the whole name, upper and lower case as typed"},
     OptionRow{kDiffering, 0, "--differing", "", "every channel whose names differ, instead of N"},
+    OptionRow{kBase, 0, "--base", "",
+              "the list that LIST was made from: only what LIST changed since is written, and a channel "
+              "that FILE changed differently meanwhile is a conflict (status 1, nothing written)",
+              "BASELIST"},
+    OptionRow{kOurs, 0, "--ours", "", "settle each conflict with FILE's record"},
+    OptionRow{kTheirs, 0, "--theirs", "", "settle each conflict with OTHER's record"},
     OptionRow{kDryRun, 'n', "--dry-run", "", "show what would be written, write nothing"},
     OptionRow{kBackup, 0, "--backup", "", "copy the file to FILE.BAK first (never over one)"},
     OptionRow{kBackup, 0, "--backup", "force", "the same, replacing an old FILE.BAK"},
+    OptionRow{kBackup, 0, "--backup", "numbered", "the same, as the next of FILE.BAK.1, FILE.BAK.2, ..."},
     OptionRow{kEndOfOptions, 0, "--", "", "what follows is no option (a NAME that starts with -)"},
     OptionRow{kHelp, 'h', "--help", "", "this text"},
     OptionRow{kVersion, 0, "--version", "", "the version"},
@@ -91,6 +117,25 @@ std::string_view SpellingOf(Option option) {
   for (const OptionRow& row : kOptionRows)
     if (row.option == option) return row.spelling;
   return "";
+}
+
+std::string OptionWords(const OptionRow& row) {
+  std::string words;
+  if (row.letter != 0) {
+    words += '-';
+    words += row.letter;
+    words += ", ";
+  }
+  words += row.spelling;
+  if (!row.value.empty()) {
+    words += '=';
+    words += row.value;
+  }
+  if (!row.argument.empty()) {
+    words += ' ';
+    words += row.argument;
+  }
+  return words;
 }
 
 std::string OperandWords(const Command& command) {
@@ -130,8 +175,12 @@ std::string SynopsisOf(const Command& command) {
       continue;
     }
     std::string spelled(row.spelling);
+    if (!row.argument.empty()) spelled += " " + std::string(row.argument);
+    std::string values;
     for (const OptionRow& other : kOptionRows)
-      if (other.option == row.option && !other.value.empty()) spelled += "[=" + std::string(other.value) + "]";
+      if (other.option == row.option && !other.value.empty())
+        values += (values.empty() ? "" : "|") + std::string(other.value);
+    if (!values.empty()) spelled += "[=" + values + "]";
     line += " [" + spelled + "]";
     shown |= row.option;
   }

@@ -55,6 +55,9 @@ struct OptionRow {
   std::string_view spelling;  // the long option: --quiet
   std::string_view value;     // --backup=force: "force"; empty for none
   std::string_view help;      // the usage's line
+  // The word for a value of the operator's that the option takes, as the next argument or after "="
+  // (--base BASELIST, --base=BASELIST); empty for none.
+  std::string_view argument = {};
 };
 
 std::span<const Command> Commands();
@@ -66,5 +69,7 @@ std::string OperandWords(const Command& command);
 std::string SynopsisOf(const Command& command);
 // The spelling of an option as the synopsis and the messages name it.
 std::string_view SpellingOf(Option option);
+// The left column of an option's line in the usage: "-n, --dry-run", "--backup=force", "--base BASELIST".
+std::string OptionWords(const OptionRow& row);
 
 }  // namespace tolvex::nme

@@ -25,24 +25,10 @@ using platform::Reply;
 
 constexpr std::string_view kEditedList = "the edited list";
 
-// What a file held when its list was made, to tell whether another program changed it meanwhile.
-struct FileImage {
-  std::string records;
-  std::uint64_t length = 0;
-  std::optional<std::int64_t> namedBeyond;
-
-  static FileImage Of(const ChannelFile& file) {
-    FileImage image{{}, file.Length(), file.NamedBeyond()};
-    for (int channel = 0; channel <= file.Highest(); ++channel) image.records += file.Record(channel);
-    return image;
-  }
-  bool operator==(const FileImage&) const = default;
-};
-
 // The private copy of the list, and the signals watched from before it exists until the operator is done
-// with it. It is removed on every way out but one: once the editor has ended well with a good list, a run
-// that does not write the edit (the file changed meanwhile, its lock not given, a write refused, a signal)
-// keeps it for the operator, as crontab -e does.
+// with it. It is removed on every way out but one: once the editor has ended well, a run that does not write
+// the edit (a conflict with another program's change, the file's lock not given, a write refused, a signal,
+// a bad line the operator gave up on) keeps it for the operator, as crontab -e does.
 class PrivateList {
  public:
   PrivateList(Io& io, platform::EditorHost& host) : io_(io), host_(host) {
@@ -95,6 +81,39 @@ struct EditEnd {
   bool keepList = false;
 };
 
+// The list of the file's named channels as list shows them: what the editor gets, and the base that the
+// edit is merged from.
+std::string ListText(const ChannelFile& file) {
+  TextBuffer text;
+  ChannelListing listing(text, false);
+  for (int channel = 1; channel <= file.Highest(); ++channel) {
+    const std::string_view record = file.Record(channel);
+    if (record[0] != '\0') listing.Add(channel, record);
+  }
+  listing.Finish();
+  return text.Text();
+}
+
+// A word for the shell as it is, or in single quotes.
+std::string ShellWord(std::string_view word) {
+  constexpr std::string_view kPlain = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./:=+,-@%";
+  if (!word.empty() && word.find_first_not_of(kPlain) == std::string_view::npos) return std::string(word);
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The command that retries a kept edit by the same merge, with the options that bear on the write as given.
+std::string RetryCommand(const Request& request, const std::string& base, const std::string& edited) {
+  std::string command = "nme apply --base " + ShellWord(base);
+  if (request.Has(kDryRun)) command += " --dry-run";
+  if (request.backup == Backup::Keep) command += " --backup";
+  if (request.backup == Backup::Replace) command += " --backup=force";
+  if (request.backup == Backup::Numbered) command += " --backup=numbered";
+  if (request.files[0].rfind('-', 0) == 0) command += " --";
+  return command + " " + ShellWord(request.files[0]) + " " + ShellWord(edited);
+}
+
 // $VISUAL, else $EDITOR, else vi, as crontab and visudo choose.
 std::string EditorCommand(platform::EditorHost& host) {
   for (const char* name : {"VISUAL", "EDITOR"}) {
@@ -104,20 +123,42 @@ std::string EditorCommand(platform::EditorHost& host) {
   return "vi";
 }
 
-void WriteList(Io& io, PrivateList& list, const ChannelFile& file) {
+// The text into a private file, which is closed: 0, or the host's error (an errno value).
+int WriteText(Io& io, HostFile& file, const std::string& text) {
+  int error = 0;
   {
-    HostOut out(io.files, list.File().Fd());
-    ChannelListing listing(out, false);
-    for (int channel = 1; channel <= file.Highest(); ++channel) {
-      const std::string_view record = file.Record(channel);
-      if (record[0] != '\0') listing.Add(channel, record);
-    }
-    listing.Finish();
-    if (const int error = out.Flush(); error != 0)
-      throw Failure{"the list to edit cannot be written: " + HostErrorText(error) + "; nothing was written"};
+    HostOut out(io.files, file.Fd());
+    out << text;
+    error = out.Flush();
   }
-  if (const int closed = list.File().Close(); closed < 0)
-    throw Failure{"the list to edit cannot be written: " + HostErrorText(-closed) + "; nothing was written"};
+  const int closed = file.Close();
+  return error != 0 ? error : -closed;
+}
+
+void WriteList(Io& io, PrivateList& list, const std::string& text) {
+  if (const int error = WriteText(io, list.File(), text); error != 0)
+    throw Failure{"the list to edit cannot be written: " + HostErrorText(error) + "; nothing was written"};
+}
+
+// Keeps the list the edit began as beside the edited one, and says how the edit is retried; or, when it
+// cannot be kept, where the edit is.
+void KeepEdit(Io& io, platform::EditorHost& host, const Request& request, const std::string& baseText,
+              const std::string& edited) {
+  std::string path;
+  const int fd = host.CreatePrivateFile("nme-base", path);
+  int error = fd < 0 ? -fd : 0;
+  if (fd >= 0) {
+    HostFile base(io.files, fd);
+    error = WriteText(io, base, baseText);
+    if (error != 0) io.files.Remove(path);
+  }
+  io.err << "nme: your edited list is kept in " << ShownHostText(edited);
+  if (error != 0) {
+    io.err << " (the list it was made from cannot be kept: " << HostErrorText(error) << ")\n";
+    return;
+  }
+  io.err << ", the list it was made from in " << ShownHostText(path) << "\n"
+         << "nme: to try it again: " << ShownHostText(RetryCommand(request, path, edited)) << '\n';
 }
 
 // After a bad list: edit it again (true), or quit without writing (false); or the signal that came.
@@ -137,8 +178,8 @@ std::variant<bool, int> AskWhatNow(Io& io, platform::EditorHost& host) {
   }
 }
 
-EditEnd Edit(Io& io, const Request& request, platform::EditorHost& host, PrivateList& list, const FileImage& before,
-             const std::string& shown) {
+EditEnd Edit(Io& io, const Request& request, platform::EditorHost& host, PrivateList& list,
+             const std::vector<ListedChannel>& base, const std::string& shown) {
   const std::string command = EditorCommand(host);
   const std::string editor = "the editor " + Quoted(command);
   const std::string nothing = "; nothing was written to " + shown;
@@ -174,18 +215,22 @@ EditEnd Edit(Io& io, const Request& request, platform::EditorHost& host, Private
       // came meanwhile stops it before the file is opened.
       if (const int signal = list.Unwatch(); signal != 0) return {128 + signal, true};
       try {
+        // Merged with the file as it is now: another program's changes to other channels stand.
         ChannelFile now(io, request.files[0], FileUse::Write);
-        if (FileImage::Of(now) != before)
-          throw Failure{shown + ": was changed by another program while the editor was open; nothing was written"};
-        auto changes = ChangesForList(now, std::get<std::vector<ListedChannel>>(listed), true, where);
-        if (auto* refusedName = std::get_if<Refused>(&changes)) {
+        auto merged = MergeList(now, base, std::get<std::vector<ListedChannel>>(listed), where);
+        if (auto* refusedName = std::get_if<Refused>(&merged)) {
           fault = std::move(*refusedName);
           list.Watch();
-        } else if (std::get<std::vector<RecordChange>>(changes).empty()) {
+        } else if (const ListMerge& merge = std::get<ListMerge>(merged); !merge.conflicts.empty()) {
+          TellListConflicts(io, merge.conflicts, where, "another program changed it while the editor was open",
+                            {"there now", "in your list", "before"});
+          io.err << "nme: " << shown << ": nothing was written\n";
+          return {kNegative, true};
+        } else if (merge.changes.empty()) {
           io.err << "nme: " << shown << ": no changes; nothing was written\n";
           return {kSuccess};
         } else {
-          const WriteEnd written = WriteChanges(io, request, now, std::get<std::vector<RecordChange>>(changes));
+          const WriteEnd written = WriteChanges(io, request, now, merge.changes);
           return {written.status, !written.done};
         }
       } catch (const Failure& failure) {
@@ -199,7 +244,7 @@ EditEnd Edit(Io& io, const Request& request, platform::EditorHost& host, Private
     if (const int* signal = std::get_if<int>(&choice)) return {128 + *signal};
     if (!std::get<bool>(choice)) {
       io.err << "nme: " << shown << ": nothing was written\n";
-      return {kTrouble};
+      return {kTrouble, true};
     }
   }
 }
@@ -212,21 +257,24 @@ int RunEdit(Io& io, const Request& request) {
   // Opened as it will be written, so that a file that cannot be is told before the editor opens.
   std::optional<ChannelFile> file;
   file.emplace(io, request.files[0], FileUse::Write);
-  const FileImage before = FileImage::Of(*file);
+  const std::string baseText = ListText(*file);
   const std::string shown = file->Shown();
   if (const std::string note = BeyondNote(*file); !note.empty()) io.err << "nme: " << note << '\n';
   io.err.Flush();
+  // The list as it is handed over is the base that the edit is merged from, read back by the same rules.
+  auto base = ReadChannelList(baseText, std::string(kEditedList) + ": ");
+  if (auto* refused = std::get_if<Refused>(&base)) throw Failure{refused->message + "; nothing was written"};
   PrivateList list(io, host);
-  WriteList(io, list, *file);
+  WriteList(io, list, baseText);
   file.reset();  // let go while the editor is open
 
   EditEnd end;
   try {
-    end = Edit(io, request, host, list, before, shown);
+    end = Edit(io, request, host, list, std::get<std::vector<ListedChannel>>(base), shown);
   } catch (const Failure& failure) {
     io.err << "nme: " << failure.message << '\n';
   }
-  if (end.keepList) io.err << "nme: your edited list is kept in " << ShownHostText(list.Keep()) << '\n';
+  if (end.keepList) KeepEdit(io, host, request, baseText, list.Keep());
   else list.Remove();
   const int signal = list.Unwatch();
   return signal != 0 ? 128 + signal : end.status;

@@ -30,17 +30,22 @@ int RunList(Io& io, const Request& request) {
 }
 
 int RunDiff(Io& io, const Request& request) {
-  const ChannelFile one(io, request.files[0], FileUse::Read);
-  const ChannelFile two(io, request.files[1], FileUse::Read);
+  // Read whole, so that the status tells whether the bytes are the same, also where no line shows them.
+  const ChannelFile one(io, request.files[0], FileUse::Read, Reach::Whole);
+  const ChannelFile two(io, request.files[1], FileUse::Read, Reach::Whole);
   const std::vector<int> differing = DifferingChannels(one, two);
+  const bool same = one.Bytes() == two.Bytes();
   if (!request.Has(kQuiet)) {
     PairListing listing(io.out, request.Has(kJson));
     for (const int channel : differing) listing.Add(channel, one.Record(channel), two.Record(channel));
     listing.Finish();
+    if (const std::string hidden = same ? std::string() : HiddenDifferences(one, two); !hidden.empty())
+      io.err << "nme: " << one.Shown() << " and " << two.Shown() << " also differ where no line shows it: " << hidden
+             << '\n';
   }
   Note(io, one);
   Note(io, two);
-  return differing.empty() ? kSuccess : kNegative;
+  return same ? kSuccess : kNegative;
 }
 
 int RunGet(Io& io, const Request& request) {

@@ -15,6 +15,25 @@ using channels::kRecordBytes;
 
 bool DiskCannotTakeIt(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
+[[noreturn]] void CannotReadBack(const ChannelFile& file, int error) {
+  throw Failure{file.Shown() + ": cannot be read back before it is written: " + HostErrorText(error) +
+                "; nothing was written"};
+}
+
+// Fills `bytes` from `at` as far as the file reaches; how many bytes that is.
+std::size_t ReadBackAt(Io& io, const ChannelFile& file, std::uint64_t at, std::string& bytes) {
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = Retried([&] {
+      return io.files.ReadAt(file.Fd(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(at + got));
+    });
+    if (n < 0) CannotReadBack(file, static_cast<int>(-n));
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
 // What stands in the file now where each change goes: its bytes as far as the file reaches (fewer than 11 at
 // the piece at its end, none beyond it), read once for each stretch of nearby records.
 std::vector<std::string> ReadBack(Io& io, const ChannelFile& file, std::span<const RecordChange> changes) {
@@ -24,19 +43,8 @@ std::vector<std::string> ReadBack(Io& io, const ChannelFile& file, std::span<con
   std::string bytes;
   for (const channels::ReadBackStretch& stretch : channels::ReadBackStretches(channels)) {
     const std::int32_t from = channels[stretch.first];
-    const auto at = static_cast<std::uint64_t>(channels::RecordPosition(from));
     bytes.assign(channels::ReadBackBytes(channels, stretch), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      const ssize_t n = Retried([&] {
-        return io.files.ReadAt(file.Fd(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(at + got));
-      });
-      if (n < 0)
-        throw Failure{file.Shown() + ": cannot be read back before it is written: " +
-                      HostErrorText(static_cast<int>(-n)) + "; nothing was written"};
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
-    }
+    const std::size_t got = ReadBackAt(io, file, static_cast<std::uint64_t>(channels::RecordPosition(from)), bytes);
     for (std::size_t k = stretch.first; k < stretch.end; ++k) {
       const auto offset = static_cast<std::size_t>(channels[k] - from) * kRecordBytes;
       if (offset < got) now[k] = bytes.substr(offset, std::min<std::size_t>(kRecordBytes, got - offset));
@@ -45,21 +53,34 @@ std::vector<std::string> ReadBack(Io& io, const ChannelFile& file, std::span<con
   return now;
 }
 
-// The name, and every record to be written as nme read it or as it is to be; what stands there now.
-std::vector<std::string> Hold(Io& io, const ChannelFile& file, std::span<const RecordChange> changes) {
+// Whether the file still ends as it was read from `cutTo` on, where it is to be cut.
+bool EndAsRead(Io& io, const ChannelFile& file, std::uint64_t cutTo) {
+  platform::HostStat st;
+  if (const int stated = io.files.FileStat(file.Fd(), st); stated < 0) CannotReadBack(file, -stated);
+  if (st.size != file.Bytes().size()) return false;
+  const std::string_view read = file.Bytes().substr(std::min<std::size_t>(cutTo, file.Bytes().size()));
+  std::string now(read.size(), '\0');
+  return ReadBackAt(io, file, cutTo, now) == now.size() && now == read;
+}
+
+// The name, and every record to be written as nme read it or as it is to be, and the end that is to be cut
+// off as it was read; what stands now where each record goes.
+std::vector<std::string> Hold(Io& io, const ChannelFile& file, std::span<const RecordChange> changes,
+                              std::optional<std::uint64_t> cutTo) {
   CheckStillTheFile(io, file);
   std::vector<std::string> now = ReadBack(io, file, changes);
   channels::ChangedRecordWords changed;
   for (std::size_t k = 0; k < changes.size(); ++k) {
-    const std::string_view read = file.Record(changes[k].channel);  // empty beyond the end
-    // A piece of fewer than 11 bytes at the end is no record: the channel is beyond the end.
-    const std::string_view there = now[k].size() == kRecordBytes ? std::string_view(now[k]) : std::string_view();
-    if (!channels::ChangedInTheWay(read, there, changes[k].record)) continue;
+    // As read: empty beyond the end, fewer than 11 bytes for the piece at the end.
+    if (!channels::ChangedInTheWay(file.Piece(changes[k].channel), now[k], changes[k].record)) continue;
     changed.Add(changes[k].channel, now[k]);
   }
   if (!changed.Empty())
     throw Failure{file.Shown() + ": another program changed it after nme read it: " + changed.Words() +
                   "; nothing was written"};
+  if (cutTo && !EndAsRead(io, file, *cutTo))
+    throw Failure{file.Shown() + ": another program changed it after nme read it: its end, which was to be cut " +
+                  "off, is no longer as it was; nothing was written"};
   return now;
 }
 
@@ -67,7 +88,7 @@ class Writer {
  public:
   Writer(Io& io, ChannelFile& file, std::vector<std::string> now) : io_(io), file_(file), now_(std::move(now)) {}
 
-  void Write(std::span<const RecordChange> changes) {
+  void Write(std::span<const RecordChange> changes, std::optional<std::uint64_t> cutTo) {
     platform::HostStat now;
     if (const int stated = io_.files.FileStat(file_.Fd(), now); stated < 0)
       throw Failure{file_.Shown() + ": cannot be written: " + HostErrorText(-stated) + "; nothing was written"};
@@ -75,6 +96,14 @@ class Writer {
     for (std::size_t k = 0; k < changes.size(); ++k) {
       WriteOne(changes[k], now_[k]);
       ++written_;
+    }
+    if (cutTo) {
+      if (const int cut = Retried([&] { return io_.files.Truncate(file_.Fd(), static_cast<off_t>(*cutTo)); });
+          cut < 0) {
+        Flush();
+        throw Failure{file_.Shown() + ": cannot be cut to " + std::to_string(*cutTo) +
+                      " bytes: " + HostErrorText(-cut) + "; " + WrittenBefore() + "its end is as it was"};
+      }
     }
     if (const int synced = Retried([&] { return io_.files.Sync(file_.Fd()); }); synced < 0)
       throw Failure{file_.Shown() + ": the channels written may not have reached the disk: " + HostErrorText(-synced)};
@@ -110,7 +139,7 @@ class Writer {
       done += static_cast<std::size_t>(n);
     }
     if (error == 0) {
-      length_ = std::max(length_, at + kRecordBytes);
+      length_ = std::max(length_, at + change.record.size());
       return;
     }
     if (done == 0) {
@@ -155,6 +184,11 @@ class Writer {
     throw Failure{message};
   }
 
+  std::string WrittenBefore() const {
+    if (written_ == 0) return "";
+    return written_ == 1 ? "the channel before was written, " : std::to_string(written_) + " channels were written, ";
+  }
+
   Io& io_;
   ChannelFile& file_;
   std::vector<std::string> now_;
@@ -178,8 +212,9 @@ void CheckStillTheFile(Io& io, const ChannelFile& file) {
         ": is no longer the file that was read (it was moved, removed or replaced meanwhile); nothing was written"};
 }
 
-void WriteRecords(Io& io, ChannelFile& file, std::span<const RecordChange> changes) {
-  Writer(io, file, Hold(io, file, changes)).Write(changes);
+void WriteRecords(Io& io, ChannelFile& file, std::span<const RecordChange> changes,
+                  std::optional<std::uint64_t> cutTo) {
+  Writer(io, file, Hold(io, file, changes, cutTo)).Write(changes, cutTo);
 }
 
 }  // namespace tolvex::nme

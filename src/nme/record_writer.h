@@ -13,6 +13,8 @@
 // - the file flushed to disk, the name checked again (a file renamed over it meanwhile took none of the
 //   records, which is a failure, never a success) and the file closed at the end.
 // The caller holds the termination signals meanwhile (signal_hold.h).
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -23,14 +25,16 @@ namespace tolvex::nme {
 
 struct RecordChange {
   int channel = 0;
-  std::string record;  // the 11 bytes
+  std::string record;  // the 11 bytes; fewer only for a piece at the file's end, as merge carries one
 };
 
 // Checks that the name still designates the file and that the records to be changed still hold what was
 // read, or already what they are to hold; then writes the changes and closes the file. Throws Failure, saying
 // which channels another program changed and what they hold now, or naming the file and the channel when the
-// host refuses.
-void WriteRecords(Io& io, ChannelFile& file, std::span<const RecordChange> changes);
+// host refuses. With `cutTo` (merge, of a file read whole), the file is cut to that length after the last
+// record, once the end that goes is checked to be as it was read.
+void WriteRecords(Io& io, ChannelFile& file, std::span<const RecordChange> changes,
+                  std::optional<std::uint64_t> cutTo = std::nullopt);
 
 // Whether the name still designates the file that was opened.
 bool StillTheFile(Io& io, const ChannelFile& file);

@@ -21,14 +21,18 @@ enum Option : unsigned {
   kHelp = 1u << 7,
   kVersion = 1u << 8,
   kEndOfOptions = 1u << 9,
+  kOurs = 1u << 10,
+  kTheirs = 1u << 11,
+  kBase = 1u << 12,
 };
 inline constexpr unsigned kGeneralOptions = kHelp | kVersion | kEndOfOptions;
 
-enum class Backup { None, Keep, Replace };  // --backup, --backup=force
+enum class Backup { None, Keep, Replace, Numbered };  // --backup, --backup=force, --backup=numbered
 
 struct Request {
   const Command* command = nullptr;  // nothing for --help and --version
   std::vector<std::string> files;    // the file operands in their order: FILE; FILE1 FILE2; FROM TO
+  std::string base;                  // apply --base: the list that LIST was made from
   std::vector<int> channels;         // ascending, each once
   std::string name;                  // set: the new name, in code page 437
   std::string text;                  // find: the text looked for, in code page 437

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/host/host_files.h"
@@ -35,6 +36,17 @@ inline TextOut& operator<<(TextOut& out, std::int64_t number) {
 }
 inline TextOut& operator<<(TextOut& out, std::uint64_t number) { return out << static_cast<std::int64_t>(number); }
 inline TextOut& operator<<(TextOut& out, int number) { return out << static_cast<std::int64_t>(number); }
+
+// Text kept in memory, to be written whole later (the list that edit hands the editor and keeps as the base).
+class TextBuffer final : public TextOut {
+ public:
+  void Write(std::string_view text) override { text_ += text; }
+  int Flush() override { return 0; }
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+};
 
 // A descriptor of the host (standard output, standard error), written in large pieces.
 class HostOut final : public TextOut {

@@ -7,6 +7,7 @@
 #include "nme/channel_diff.h"
 #include "nme/channel_file.h"
 #include "nme/channel_list.h"
+#include "nme/conflict_words.h"
 #include "nme/failure.h"
 #include "nme/listing.h"
 #include "nme/record_writer.h"
@@ -39,24 +40,30 @@ void NoteEndPiece(Io& io, const ChannelFile& file, const std::vector<RecordChang
 // A dry run checks what the real run checks (the file opened for writing and locked, the name, the backup's
 // name) and fails as it would; it only writes nothing. The real run checks the name where it writes, and
 // first too when a backup is to be made, so that none is made of a file the name no longer designates.
-WriteEnd WriteChanges(Io& io, const Request& request, ChannelFile& file, const std::vector<RecordChange>& changes) {
-  if (!changes.empty()) {
+WriteEnd WriteChanges(Io& io, const Request& request, ChannelFile& file, const std::vector<RecordChange>& changes,
+                      std::optional<std::uint64_t> cutTo) {
+  const bool anything = !changes.empty() || cutTo;
+  if (anything) {
     if (request.Has(kDryRun) || request.backup != Backup::None) CheckStillTheFile(io, file);
-    if (request.backup != Backup::None) CheckBackupName(io, file, request.backup == Backup::Replace);
+    if (request.backup != Backup::None) CheckBackupName(io, file, request.backup);
   }
   if (request.Has(kDryRun)) {
     PairListing listing(io.out, false);
-    for (const RecordChange& change : changes) listing.Add(change.channel, file.Record(change.channel), change.record);
+    for (const RecordChange& change : changes) {
+      // A file read whole shows what stands at each record, beyond channel 6144 and in a piece too.
+      const std::string_view now = file.Whole() ? file.Piece(change.channel) : file.Record(change.channel);
+      listing.Add(change.channel, now, change.record);
+    }
     listing.Finish();
     return {};
   }
-  if (changes.empty()) return {};
+  if (!anything) return {};
   SignalHold hold(io.signals);
-  if (request.backup != Backup::None && !MakeBackup(io, file, request.backup == Backup::Replace)) {
+  if (request.backup != Backup::None && !MakeBackup(io, file, request.backup)) {
     const int signal = hold.Release();  // it stopped the backup, before anything was written
     return {signal == 0 ? kTrouble : 128 + signal, false};
   }
-  WriteRecords(io, file, changes);
+  WriteRecords(io, file, changes, cutTo);
   const int signal = hold.Release();
   NoteEndPiece(io, file, changes);
   return {signal == 0 ? kSuccess : 128 + signal, true};
@@ -87,15 +94,47 @@ int RunCopy(Io& io, const Request& request) {
   return WriteChanges(io, request, to, changes).status;
 }
 
+void TellListConflicts(Io& io, const std::vector<ListConflict>& conflicts, const std::string& where,
+                       std::string_view what, const ListConflictWords& words) {
+  for (const ListConflict& conflict : conflicts) {
+    io.err << "nme: " << where;
+    if (conflict.line != 0) io.err << "line " << conflict.line << ": ";
+    io.err << "channel " << conflict.channel << (conflict.line == 0 ? ", which the list leaves out: " : ": ") << what
+           << ": "
+           << ConflictWords({{conflict.file, words.file}, {conflict.listed, words.listed}, {conflict.base, words.base}},
+                            false)
+           << '\n';
+  }
+}
+
 int RunApply(Io& io, const Request& request) {
-  const std::string where = ShownFileName(request.files[1]) + ": ";
-  const std::string text = ReadTextFile(io, request.files[1], ShownFileName(request.files[1]));
-  auto listed = ReadChannelList(text, where);
-  if (auto* refused = std::get_if<Refused>(&listed)) throw Failure{refused->message + "; nothing was written"};
+  const std::string shownList = ShownFileName(request.files[1]);
+  const std::string where = shownList + ": ";
+  const auto read = [&](const std::string& given) {
+    const std::string shown = ShownFileName(given);
+    auto listed = ReadChannelList(ReadTextFile(io, given, shown), shown + ": ");
+    if (auto* refused = std::get_if<Refused>(&listed)) throw Failure{refused->message + "; nothing was written"};
+    return std::get<std::vector<ListedChannel>>(std::move(listed));
+  };
+  const std::vector<ListedChannel> base = request.Has(kBase) ? read(request.base) : std::vector<ListedChannel>();
+  const std::vector<ListedChannel> listed = read(request.files[1]);
   ChannelFile file(io, request.files[0], FileUse::Write);
-  auto changes = ChangesForList(file, std::get<std::vector<ListedChannel>>(listed), false, where);
-  if (auto* refused = std::get_if<Refused>(&changes)) throw Failure{refused->message + "; nothing was written"};
-  return WriteChanges(io, request, file, std::get<std::vector<RecordChange>>(changes)).status;
+  if (!request.Has(kBase)) {
+    auto changes = ChangesForList(file, listed, where);
+    if (auto* refused = std::get_if<Refused>(&changes)) throw Failure{refused->message + "; nothing was written"};
+    return WriteChanges(io, request, file, std::get<std::vector<RecordChange>>(changes)).status;
+  }
+  auto merged = MergeList(file, base, listed, where);
+  if (auto* refused = std::get_if<Refused>(&merged)) throw Failure{refused->message + "; nothing was written"};
+  const ListMerge& merge = std::get<ListMerge>(merged);
+  if (merge.conflicts.empty()) return WriteChanges(io, request, file, merge.changes).status;
+  TellListConflicts(io, merge.conflicts, where, file.Shown() + " changed it too",
+                    {"there", "in the list", "in the base"});
+  const std::size_t count = merge.conflicts.size();
+  io.err << "nme: " << file.Shown() << ": " << static_cast<std::uint64_t>(count)
+         << (count == 1 ? " channel" : " channels") << " changed differently in it and in " << shownList << " since "
+         << ShownFileName(request.base) << "; nothing was written\n";
+  return kNegative;
 }
 
 }  // namespace tolvex::nme

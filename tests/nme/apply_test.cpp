@@ -150,5 +150,90 @@ TEST_F(NmeTest, AListThatCannotBeReadIsTroubleInPlainWords) {
             "nothing was written\n");
 }
 
+// With --base, only what the list changed since its base is written: a stale line never undoes what another
+// program changed meanwhile, and a channel that both changed differently writes nothing at all.
+TEST_F(NmeTest, ApplyWithABaseWritesOnlyWhatTheListChanged) {
+  const std::string base = "1\tGENERAL\n3\tNEWS\n12\tMUSIC\n";
+  // Since the base was listed, another program renamed channel 1 and named channel 20.
+  const std::string now = ChannelFile(
+      21, {"ZERO", "OTHER", "", "NEWS", "", "", "", "", "", "", "", "", "MUSIC", "", "", "", "", "", "", "", "TWENTY"});
+  const auto with = [&](std::initializer_list<std::pair<int, const char*>> records) {
+    std::string bytes = now;
+    for (const auto& [channel, name] : records) {
+      if (bytes.size() < static_cast<std::size_t>(channel + 1) * 11)
+        bytes.resize(static_cast<std::size_t>(channel + 1) * 11, '\0');
+      bytes.replace(static_cast<std::size_t>(channel) * 11, 11, Record(name));
+    }
+    return bytes;
+  };
+  const struct {
+    const char* what;
+    std::string list;
+    int status;
+    std::string err;
+    std::string after;
+  } cases[] = {
+      {"the list as its base: no change", base, 0, "", now},
+      {"a channel renamed", "1\tGENERAL\n3\tJAZZ\n12\tMUSIC\n", 0, "", with({{3, "JAZZ"}})},
+      {"a line taken out clears its channel", "1\tGENERAL\n3\tNEWS\n", 0, "", with({{12, ""}})},
+      {"a channel added", base + "30\tADDED\n", 0, "", with({{30, "ADDED"}})},
+      {"the other program's change made in the list too", "1\tOTHER\n3\tJAZZ\n12\tMUSIC\n", 0, "", with({{3, "JAZZ"}})},
+      {"a channel both changed differently", "1\tBLUES\n3\tJAZZ\n12\tMUSIC\n", 1,
+       "nme: LIST.TXT: line 1: channel 1: CHANNELS.NME changed it too: \"OTHER\" there, \"BLUES\" in the list, "
+       "\"GENERAL\" in the base\nnme: CHANNELS.NME: 1 channel changed differently in it and in LIST.TXT since "
+       "BASE.TXT; nothing was written\n",
+       now},
+      {"a line taken out that the other program changed", "3\tJAZZ\n12\tMUSIC\n", 1,
+       "nme: LIST.TXT: channel 1, which the list leaves out: CHANNELS.NME changed it too: \"OTHER\" there, "
+       "unassigned in the list, \"GENERAL\" in the base\nnme: CHANNELS.NME: 1 channel changed differently in it "
+       "and in LIST.TXT since BASE.TXT; nothing was written\n",
+       now},
+      {"a new name that the rules refuse", base + "5\tNE WS\n", 2,
+       "nme: LIST.TXT: line 4: channel 5: the name \"NE WS\" has a blank; channel names have none; nothing was "
+       "written\n",
+       now},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("CHANNELS.NME", now);
+    Put("BASE.TXT", base);
+    Put("LIST.TXT", c.list);
+    const NmeRun run = Run({"apply", "--base", "BASE.TXT", "CHANNELS.NME", "LIST.TXT"});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(Bytes("CHANNELS.NME"), c.after);
+  }
+
+  // Without a base the list is what the file is to hold, stale lines and all: apply as ever.
+  Put("CHANNELS.NME", now);
+  Put("LIST.TXT", base);
+  EXPECT_EQ(Run({"apply", "CHANNELS.NME", "LIST.TXT"}).status, 0);
+  EXPECT_EQ(Bytes("CHANNELS.NME"), with({{1, "GENERAL"}}));
+}
+
+TEST_F(NmeTest, ApplysBaseIsReadByTheListsRules) {
+  Put("CHANNELS.NME", ChannelFile(4, {"", "GENERAL"}));
+  Put("LIST.TXT", "1\tJAZZ\n");
+  Put("BASE.TXT", "1\tGENERAL\nx\tBAD\n");
+  const NmeRun bad = Run({"apply", "--base=BASE.TXT", "CHANNELS.NME", "LIST.TXT"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err,
+            "nme: BASE.TXT: line 2: \"x\" is not a channel number: channels are 1 to 6,144; nothing was written\n");
+  EXPECT_EQ(Run({"apply", "--base", "MISSING.TXT", "CHANNELS.NME", "LIST.TXT"}).err,
+            "nme: MISSING.TXT: does not exist\n");
+  EXPECT_EQ(Run({"apply", "--base", "-", "CHANNELS.NME"}).err,
+            "nme: apply: \"-\" stands for standard input, which can be read once only: name LIST or BASELIST\n");
+  EXPECT_EQ(Run({"apply", "CHANNELS.NME", "LIST.TXT", "--base"}).err,
+            "nme: \"--base\" takes a BASELIST after it (see nme --help)\n");
+  // The base from standard input, the list from a file; a dry run shows the record it would write.
+  PipeFeed feed("1\tGENERAL\n", 4);
+  input = feed.Fd();
+  const NmeRun dry = Run({"apply", "-n", "--base", "-", "CHANNELS.NME", "LIST.TXT"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(dry.out, "1\tGENERAL\tJAZZ\n");
+  EXPECT_EQ(Bytes("CHANNELS.NME"), ChannelFile(4, {"", "GENERAL"}));
+}
+
 }  // namespace
 }  // namespace tolvex::testing

@@ -106,33 +106,44 @@ TEST(CommandTable, TheUsageIsWrittenFromTheTable) {
   const std::string usage(UsageText());
   std::size_t at = 0;
   for (const Command& command : Commands()) {
-    // In the table's order: the synopsis on a line of its own, the help under it.
-    const std::string line = "\n  " + SynopsisOf(command) + "\n";
-    at = usage.find(line, at);
+    // In the table's order: the synopsis on lines of its own (folded before an option that would pass the
+    // width, and continued under the operands), the help under it.
+    const std::string start = "\n  nme " + std::string(command.name) + " ";
+    at = usage.find(start, at);
     ASSERT_NE(at, std::string::npos) << command.name;
-    at += line.size();
+    std::vector<std::string> lines;
+    std::istringstream rest(usage.substr(++at));
+    for (std::string line; std::getline(rest, line);) lines.push_back(line);
+    const std::string under(start.size() - 1, ' ');
+    std::size_t k = 0;
+    std::string synopsis = lines[k++];
+    for (; k < lines.size() && lines[k].rfind(under + "[", 0) == 0; ++k)
+      synopsis += " " + lines[k].substr(under.size());
+    EXPECT_EQ(synopsis, "  " + SynopsisOf(command));
     std::string help;
-    std::istringstream rest(usage.substr(at));
-    for (std::string folded; std::getline(rest, folded) && folded.rfind("      ", 0) == 0;)
-      help += (help.empty() ? "" : " ") + folded.substr(6);
+    for (; k < lines.size() && lines[k].rfind("      ", 0) == 0; ++k)
+      help += (help.empty() ? "" : " ") + lines[k].substr(6);
     EXPECT_EQ(help, command.help) << command.name;
   }
   for (const OptionRow& option : Options()) {
     // "  -q, --quiet      diff: print nothing ...", the help folded under itself; led by the commands that take it.
     std::string spelled = option.letter != 0 ? std::string{'-', option.letter} + ", " : "";
     spelled += std::string(option.spelling) + (option.value.empty() ? "" : "=" + std::string(option.value));
+    if (!option.argument.empty()) spelled += " " + std::string(option.argument);
     std::string takenBy;
     for (const Command& command : Commands())
       if ((command.options & option.option) != 0) takenBy += (takenBy.empty() ? "" : ", ") + std::string(command.name);
     const std::string expected = (takenBy.empty() ? "" : takenBy + ": ") + std::string(option.help);
-    const std::size_t line = usage.find("\n  " + spelled + " ");
+    // A spelling too wide for its column stands on a line of its own, the help under it.
+    std::size_t line = usage.find("\n  " + spelled + " ");
+    if (line == std::string::npos) line = usage.find("\n  " + spelled + "\n");
     ASSERT_NE(line, std::string::npos) << spelled;
     std::istringstream rest(usage.substr(line + 1));
     std::string first, help;
     std::getline(rest, first);
-    help = first.substr(first.find_first_not_of(' ', 2 + spelled.size()));
+    if (first.size() > 2 + spelled.size()) help = first.substr(first.find_first_not_of(' ', 2 + spelled.size()));
     for (std::string folded; std::getline(rest, folded) && folded.rfind(std::string(19, ' '), 0) == 0;)
-      help += " " + folded.substr(19);
+      help += (help.empty() ? "" : " ") + folded.substr(19);
     EXPECT_EQ(help, expected) << spelled;
   }
   std::istringstream lines(usage);

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -62,7 +63,22 @@ class EditTest : public NmeTest {
   std::vector<std::string> LeftBehind() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir.Path() / "tmp")) names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());  // the base first, then the edit
     return names;
+  }
+  // The edit that a run kept, with the list it was made from: the words that name them, which are taken
+  // away afterwards. Empty when the run did not keep them both.
+  struct Kept {
+    std::string edited, base, words;
+  };
+  Kept TakeKept(const std::string& options = "") {
+    const std::vector<std::string> kept = LeftBehind();
+    if (kept.size() != 2 || fs::path(kept[0]).filename().string().rfind("nme-base.", 0) != 0) return {};
+    Kept taken{Bytes(kept[1]), Bytes(kept[0]),
+               "nme: your edited list is kept in " + kept[1] + ", the list it was made from in " + kept[0] +
+                   "\nnme: to try it again: nme apply --base " + kept[0] + options + " CHANNELS.NME " + kept[1] + "\n"};
+    for (const std::string& path : kept) fs::remove(path);
+    return taken;
   }
 
   ScriptedEditors scripted;
@@ -164,9 +180,9 @@ TEST_F(EditTest, ASignalAfterTheEditorStopsTheRunBeforeTheFileIsOpened) {
   EXPECT_EQ(host.Calls(HostCall::Open) - opened, 2);
   EXPECT_EQ(scripted.Told(), SIGINT);
   // The edit is kept: the operator may still want it.
-  const std::vector<std::string> kept = LeftBehind();
-  ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(run.err, "nme: your edited list is kept in " + kept[0] + "\n");
+  const Kept kept = TakeKept();
+  EXPECT_EQ(run.err, kept.words);
+  EXPECT_EQ(kept.edited, "1\tGENERAL\n3\tJAZZ\n12\tMUSIC\n");
 }
 
 TEST_F(EditTest, TheEditorIsVisualElseEditor) {
@@ -210,7 +226,13 @@ TEST_F(EditTest, ABadListAsksWhetherToEditAgainOrQuit) {
     scripted.asked = 0;
     const NmeRun run = Run({"edit", "CHANNELS.NME"});
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, c.err);
+    // Quitting keeps what was typed, as crontab -e does, with the command that applies it once mended.
+    const Kept kept = c.written ? Kept() : TakeKept();
+    EXPECT_EQ(run.err, c.err + kept.words);
+    if (!c.written) {
+      EXPECT_EQ(kept.edited, "1\tGENERAL\n3\tJAZZ\n12\tMUSIC\nx\tBAD\n");
+      EXPECT_EQ(kept.base, "1\tGENERAL\n3\tNEWS\n12\tMUSIC\n");
+    }
     std::string expected = kFile;
     if (c.written) expected.replace(3 * 11, 11, Record("JAZZ")), expected.replace(5 * 11, 11, Record("GOOD"));
     EXPECT_EQ(Bytes("CHANNELS.NME"), expected);
@@ -227,29 +249,42 @@ TEST_F(EditTest, ABadListAsksWhetherToEditAgainOrQuit) {
             "nme: the edited list: line 2: channel 2: the name \"NE WS\" has a blank; channel names have none");
 }
 
-// Once the editor has ended well, a run that cannot write the edit keeps the operator's list and names it,
-// as crontab -e does: the file changed meanwhile, its lock not given, a record or the backup refused.
+// Once the editor has ended well, a run that cannot write the edit keeps the operator's list and the list
+// it was made from, and names the command that tries it again, as crontab -e keeps an edit: a conflict with
+// another program's change, the file's lock not given, a record or the backup refused.
 TEST_F(EditTest, AnEditThatIsNotWrittenIsKeptForTheOperator) {
   std::string theirs = kFile;
-  theirs.replace(11, 5, "OTHER");
+  theirs.replace(3 * 11, 5, "OTHER");
   const struct {
     const char* what;
     std::string script;  // after the edit of channel 3
     std::vector<std::string> options;
     std::function<void()> arrange;
-    std::string err;  // before the line that names the copy
+    int status;
+    std::string err;  // before the lines that name the lists
     std::string after;
   } cases[] = {
-      {"another program names channel 1 anew meanwhile",
-       "printf 'OTHER' | dd of=CHANNELS.NME bs=1 seek=11 conv=notrunc 2>/dev/null",
+      {"another program names channel 3 otherwise meanwhile",
+       "printf 'OTHER' | dd of=CHANNELS.NME bs=1 seek=33 conv=notrunc 2>/dev/null",
        {},
        [] {},
-       "nme: CHANNELS.NME: was changed by another program while the editor was open; nothing was written\n",
+       1,
+       "nme: the edited list: line 2: channel 3: another program changed it while the editor was open: \"OTHER\" "
+       "there now, \"JAZZ\" in your list, \"NEWS\" before\nnme: CHANNELS.NME: nothing was written\n",
+       theirs},
+      {"a dry run that meets another program's change: the command it names is a dry run too",
+       "printf 'OTHER' | dd of=CHANNELS.NME bs=1 seek=33 conv=notrunc 2>/dev/null",
+       {"--dry-run"},
+       [] {},
+       1,
+       "nme: the edited list: line 2: channel 3: another program changed it while the editor was open: \"OTHER\" "
+       "there now, \"JAZZ\" in your list, \"NEWS\" before\nnme: CHANNELS.NME: nothing was written\n",
        theirs},
       {"the lock is not given",
        "",
        {},
        [this] { host.Fail(HostCall::Lock, host.Calls(HostCall::Lock) + 2, EWOULDBLOCK); },
+       2,
        "nme: CHANNELS.NME: is locked by another program, which did not let go of it within 10 seconds; nothing was "
        "written\n",
        kFile},
@@ -257,12 +292,14 @@ TEST_F(EditTest, AnEditThatIsNotWrittenIsKeptForTheOperator) {
        "",
        {},
        [this] { host.Fail(HostCall::Write, host.Calls(HostCall::Write) + 2, EIO); },
+       2,
        "nme: CHANNELS.NME: channel 3 cannot be written: the disk reported a fault; nothing of it was written\n",
        kFile},
       {"the backup's name is taken",
        "",
        {"--backup"},
        [this] { Put("CHANNELS.NME.BAK", ""); },
+       2,
        "nme: CHANNELS.NME.BAK: already exists (--backup=force replaces it); nothing was written to CHANNELS.NME\n",
        kFile},
   };
@@ -274,14 +311,80 @@ TEST_F(EditTest, AnEditThatIsNotWrittenIsKeptForTheOperator) {
     std::vector<std::string> arguments{"edit", "CHANNELS.NME"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const NmeRun run = Run(arguments);
-    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(Bytes("CHANNELS.NME"), c.after);
-    const std::vector<std::string> kept = LeftBehind();
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(run.err, c.err + "nme: your edited list is kept in " + kept[0] + "\n");
-    EXPECT_EQ(Bytes(kept[0]), "1\tGENERAL\n3\tJAZZ\n12\tMUSIC\n");
-    fs::remove(kept[0]);
+    const Kept kept = TakeKept(c.options.empty() ? "" : " " + c.options[0]);
+    EXPECT_EQ(run.err, c.err + kept.words);
+    EXPECT_EQ(kept.edited, "1\tGENERAL\n3\tJAZZ\n12\tMUSIC\n");
+    EXPECT_EQ(kept.base, "1\tGENERAL\n3\tNEWS\n12\tMUSIC\n");
+    fs::remove(dir.Path() / "CHANNELS.NME.BAK");
   }
+}
+
+// Another program that writes the file while the editor is open keeps its changes: the operator's are
+// merged with them channel by channel, and only a channel that both changed differently writes nothing.
+TEST_F(EditTest, AnEditIsMergedWithWhatAnotherProgramWroteMeanwhile) {
+  // Meanwhile: channel 1 renamed, channel 12 renamed as the operator renames it too, channel 20 named, a
+  // byte after channel 3's name, and a record beyond channel 6144.
+  const std::string other =
+      "printf 'OTHER' | dd of=CHANNELS.NME bs=1 seek=11 conv=notrunc 2>/dev/null\n"
+      "printf 'SAME\\000' | dd of=CHANNELS.NME bs=1 seek=132 conv=notrunc 2>/dev/null\n"
+      "printf 'TWENTY' | dd of=CHANNELS.NME bs=1 seek=220 conv=notrunc 2>/dev/null\n"
+      "printf 'X' | dd of=CHANNELS.NME bs=1 seek=42 conv=notrunc 2>/dev/null\n"
+      "printf 'FAR' | dd of=CHANNELS.NME bs=1 seek=67661 conv=notrunc 2>/dev/null";
+  UseEditor(Editor("ED.SH",
+                   "sed -i -e 's/^3\tNEWS$/3\tJAZZ/' -e 's/^12\tMUSIC$/12\tSAME/' \"$1\"\n"
+                   "printf '30\\tADDED\\n' >> \"$1\"\n" +
+                       other));
+  Put("CHANNELS.NME", kFile);
+  const NmeRun run = Run({"edit", "CHANNELS.NME"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  std::string expected = kFile;
+  expected.replace(11, 5, "OTHER");
+  expected.replace(3 * 11, 11, Record("JAZZ"));  // the whole record: the byte after the name goes with it
+  expected.replace(12 * 11, 11, Record("SAME"));
+  expected.replace(20 * 11, 11, Record("TWENTY"));
+  expected.replace(30 * 11, 11, Record("ADDED"));
+  expected.resize(67661, '\0');
+  expected += "FAR";
+  EXPECT_EQ(Bytes("CHANNELS.NME"), expected);
+  EXPECT_TRUE(LeftBehind().empty());
+
+  // A clash writes nothing, not even the channels that merge cleanly; the command it names tries the same
+  // merge again, and once the clash is settled in the base (the operator's name stands) it writes the edit
+  // and keeps the other program's changes.
+  Put("CHANNELS.NME", kFile);
+  UseEditor(Editor("ED.SH",
+                   "sed -i -e 's/^3\tNEWS$/3\tJAZZ/' -e '/^12\t/d' \"$1\"\n"
+                   "printf 'OTHER' | dd of=CHANNELS.NME bs=1 seek=11 conv=notrunc 2>/dev/null\n"
+                   "printf 'BLUES' | dd of=CHANNELS.NME bs=1 seek=33 conv=notrunc 2>/dev/null"));
+  const NmeRun clash = Run({"edit", "CHANNELS.NME"});
+  EXPECT_EQ(clash.status, 1);
+  std::string theirs = kFile;
+  theirs.replace(11, 5, "OTHER");
+  theirs.replace(33, 5, "BLUES");
+  EXPECT_EQ(Bytes("CHANNELS.NME"), theirs);
+  const std::vector<std::string> kept = LeftBehind();
+  ASSERT_EQ(kept.size(), 2u);
+  const std::vector<std::string> retry{"apply", "--base", kept[0], "CHANNELS.NME", kept[1]};
+  EXPECT_NE(clash.err.find("nme: to try it again: nme apply --base " + kept[0] + " CHANNELS.NME " + kept[1] + "\n"),
+            std::string::npos)
+      << clash.err;
+  const NmeRun again = Run(retry);
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.err,
+            "nme: " + kept[1] +
+                ": line 2: channel 3: CHANNELS.NME changed it too: \"BLUES\" there, \"JAZZ\" in the "
+                "list, \"NEWS\" in the base\nnme: CHANNELS.NME: 1 channel changed differently in it and in " +
+                kept[1] + " since " + kept[0] + "; nothing was written\n");
+  EXPECT_EQ(Bytes("CHANNELS.NME"), theirs);
+  Put(kept[0], "1\tGENERAL\n3\tBLUES\n12\tMUSIC\n");
+  EXPECT_EQ(Run(retry).status, 0);
+  std::string settled = theirs;
+  settled.replace(3 * 11, 11, Record("JAZZ"));
+  settled.replace(12 * 11, 11, Record(""));
+  EXPECT_EQ(Bytes("CHANNELS.NME"), settled);
 }
 
 TEST_F(EditTest, TheListsNameReachesTheEditorWholeAndNeverTheShell) {

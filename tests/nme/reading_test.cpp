@@ -156,29 +156,60 @@ TEST_F(NmeTest, TheHolesBeyondTheTableAreNotRead) {
   }
 }
 
+// The lines are the channels the editor's marker shows; the status is 0 only for the same bytes, and what
+// differs where no line shows it is said in one line.
 TEST_F(NmeTest, DiffComparesTheFirstTenCharactersOfEachChannelAsTheEditorsMarkerDoes) {
+  const std::string unseen = "channel 1 in bytes that its name does not show";
   const struct {
     std::string one, two;
-    bool differ;
+    bool listed;
+    std::string hidden;  // what the note says, both ways round
   } cases[] = {
-      {Record("NEWS"), Record("NEWS"), false},
-      {std::string("AB\0XYZ\0\0\0\0\0", 11), Record("AB"), false},  // bytes after the name's end take no part
-      {std::string("TENCHARSXY\0", 11), "TENCHARSXYZ", false},      // nor the end byte
-      {Record("news"), Record("NEWS"), true},                       // upper and lower case differ
-      {Record("NEWS"), Record("NEWSX"), true},
-      {Record("NEWS"), Record(""), true},
-      {Record("NEWS"), "", true},  // beyond the other file's end: unassigned there
-      {Record(""), "", false},
+      {Record("NEWS"), Record("NEWS"), false, ""},
+      {std::string("AB\0XYZ\0\0\0\0\0", 11), Record("AB"), false, unseen},  // bytes after the name's end
+      {std::string("TENCHARSXY\0", 11), "TENCHARSXYZ", false, unseen},      // the end byte
+      {Record("news"), Record("NEWS"), true, ""},                           // upper and lower case differ
+      {Record("NEWS"), Record("NEWSX"), true, ""},
+      {Record("NEWS"), Record(""), true, ""},
+      {Record("NEWS"), "", true, ""},  // beyond the other file's end: unassigned there
+      {Record(""), "", false, "unassigned records beyond the other file's end (channel 1)"},
+      {Record("") + "AB", Record(""), false, "the piece of fewer than 11 bytes at a file's end"},
   };
   for (const auto& c : cases) {
     Put("ONE.NME", Record("ZERO") + c.one);
-    Put("TWO.NME", Record("OTHERZERO") + c.two);  // channel 0 takes no part
+    Put("TWO.NME", Record("ZERO") + c.two);
     const NmeRun run = Run({"diff", "ONE.NME", "TWO.NME"});
     const NmeRun reversed = Run({"diff", "TWO.NME", "ONE.NME"});
-    EXPECT_EQ(run.status, c.differ ? 1 : 0) << c.one << "|" << c.two;
+    EXPECT_EQ(run.status, c.one == c.two ? 0 : 1) << c.one << "|" << c.two;
     EXPECT_EQ(reversed.status, run.status);
-    EXPECT_EQ(run.out.empty(), !c.differ);
+    EXPECT_EQ(run.out.empty(), !c.listed);
+    const std::string note = " also differ where no line shows it: " + c.hidden + "\n";
+    EXPECT_EQ(run.err, c.hidden.empty() ? "" : "nme: ONE.NME and TWO.NME" + note);
+    EXPECT_EQ(reversed.err, c.hidden.empty() ? "" : "nme: TWO.NME and ONE.NME" + note);
+    EXPECT_EQ(Run({"diff", "-q", "ONE.NME", "TWO.NME"}).err, "");  // the status alone tells
   }
+}
+
+TEST_F(NmeTest, DiffSaysInOneLineWhatItCannotShow) {
+  std::string one = Record("ZERO") + Record("NEWS");
+  one.resize(6145 * 11, '\0');
+  std::string two = one;
+  two.replace(0, 4, "NULL");  // channel 0
+  for (const std::size_t channel : {3u, 5u, 7u, 9u, 11u, 13u, 15u, 17u, 19u, 21u}) two[channel * 11 + 10] = 'X';
+  one += Record("BEYOND") + "ABC";
+  two += Record("BEYONE") + "ABD";
+  Put("ONE.NME", one);
+  Put("TWO.NME", two);
+  const NmeRun run = Run({"diff", "ONE.NME", "TWO.NME", "--json"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "[]\n");
+  EXPECT_EQ(run.err,
+            "nme: ONE.NME and TWO.NME also differ where no line shows it: channel 0; channels 3, 5, 7, 9, 11, 13, "
+            "15, 17 and 2 more in bytes that their names do not show; channels beyond 6,144\n"
+            "nme: ONE.NME: holds named channels beyond 6,144 (the last is channel 6145), which the editor cannot "
+            "load; they are not shown\n"
+            "nme: TWO.NME: holds named channels beyond 6,144 (the last is channel 6145), which the editor cannot "
+            "load; they are not shown\n");
 }
 
 TEST_F(NmeTest, DiffListsTheChannelsThatDifferWithBothNames) {
@@ -289,7 +320,7 @@ TEST_F(NmeTest, StandardInputIsReadAsItComesAndNeverSeeked) {
        "nme: standard input: holds named channels beyond 6,144 (the last is channel 6146), which the editor "
        "cannot load; they are not shown\n"},
       {{"get", "-", "6144"}, big, 1, 0, "LAST\n", ""},
-      {{"diff", "ONE.NME", "-"}, Record("ZERO") + Record("News"), 3, 1, "1\tNEWS\tNews\n", ""},
+      {{"diff", "ONE.NME", "-"}, Record("ZERO") + Record("News") + Record("") + "ABCD", 3, 1, "1\tNEWS\tNews\n", ""},
       {{"find", "-", "new"}, kThirtySeven, 64 * 1024, 0, "1\tNEWS\n", ""},
       {{"copy", "-", "TWO.NME", "1", "--dry-run"}, Record("") + Record("JAZZ"), 2, 0, "1\tNEWS\tJAZZ\n", ""},
       {{"list", "-"}, "", 1, 0, "", ""},

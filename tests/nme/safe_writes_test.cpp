@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "nme/channel_file.h"
@@ -233,27 +234,60 @@ TEST_F(NmeTest, ABackupKeepsOwnerModeAndHoles) {
   if (root) {
     ASSERT_EQ(chown(path.c_str(), 4321, 8765), 0);
   }
-  const mode_t mask = umask(022);
-  const NmeRun run = Run({"set", "--backup", "CHANNELS.NME", "2", "JAZZ"});
-  umask(mask);
-  EXPECT_EQ(run.status, 0) << run.err;
-  const std::string copied = Bytes("CHANNELS.NME.BAK");
-  ASSERT_EQ(copied.size(), bytes.size());
-  EXPECT_TRUE(copied == bytes) << "the backup differs from the file at byte "
-                               << std::mismatch(copied.begin(), copied.end(), bytes.begin()).first - copied.begin();
-  struct stat original {
-  }, backup{};
-  ASSERT_EQ(stat(path.c_str(), &original), 0);
-  ASSERT_EQ(stat((path + ".BAK").c_str(), &backup), 0);
-  EXPECT_EQ(backup.st_mode & 07777, 0666u);
-  EXPECT_LT(backup.st_blocks * 512, 1024 * 1024) << "the hole was written out";
-  if (root) {
-    EXPECT_EQ(backup.st_uid, 4321u);
-    EXPECT_EQ(backup.st_gid, 8765u);
-    EXPECT_EQ(run.err, "");
-  } else {
-    EXPECT_EQ(backup.st_uid, geteuid());
+  // Each kind of backup, of the file as it was before the runs.
+  for (const auto& [option, name, channel] :
+       {std::tuple{"--backup", ".BAK", "2"}, {"--backup=numbered", ".BAK.1", "3"}}) {
+    SCOPED_TRACE(option);
+    const mode_t mask = umask(022);
+    const NmeRun run = Run({"set", option, "CHANNELS.NME", channel, "JAZZ"});
+    umask(mask);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string copied = Bytes(std::string("CHANNELS.NME") + name);
+    ASSERT_EQ(copied.size(), bytes.size());
+    EXPECT_TRUE(copied == bytes) << "the backup differs from the file at byte "
+                                 << std::mismatch(copied.begin(), copied.end(), bytes.begin()).first - copied.begin();
+    struct stat backup {};
+    ASSERT_EQ(stat((path + name).c_str(), &backup), 0);
+    EXPECT_EQ(backup.st_mode & 07777, 0666u);
+    EXPECT_LT(backup.st_blocks * 512, 1024 * 1024) << "the hole was written out";
+    if (root) {
+      EXPECT_EQ(backup.st_uid, 4321u);
+      EXPECT_EQ(backup.st_gid, 8765u);
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_EQ(backup.st_uid, geteuid());
+    }
+    bytes = WithRecord(bytes, std::stoi(channel), Record("JAZZ"));
   }
+}
+
+// --backup=numbered counts as cp --backup=numbered does: one above the highest number there is, so that every
+// earlier state is kept; none is made when nothing is written, and none is ever replaced.
+TEST_F(NmeTest, NumberedBackupsKeepEveryEarlierState) {
+  fs::create_directories(dir.Path() / "BBS");
+  Put("BBS/CHANNELS.NME", Sample());
+  for (const char* name : {"CHANNELS.NME.BAK.1", "CHANNELS.NME.BAK.3", "CHANNELS.NME.BAK.007", "CHANNELS.NME.BAK.x",
+                           "CHANNELS.NME.BAK.12345678901", "OTHER.NME.BAK.9", "CHANNELS.NME.BAK"})
+    Put(std::string("BBS/") + name, "old");
+  EXPECT_EQ(Run({"set", "--backup=numbered", "bbs/channels.nme", "2", "JAZZ"}).status, 0);
+  EXPECT_EQ(Bytes("BBS/CHANNELS.NME.BAK.4"), Sample());
+  EXPECT_EQ(Run({"set", "--backup=numbered", "bbs/channels.nme", "2", "JAZZ"}).status, 0);  // nothing to write
+  EXPECT_FALSE(fs::exists(dir.Path() / "BBS/CHANNELS.NME.BAK.5"));
+  EXPECT_EQ(Run({"clear", "--backup=numbered", "bbs/channels.nme", "2"}).status, 0);
+  EXPECT_EQ(Bytes("BBS/CHANNELS.NME.BAK.5"), WithRecord(Sample(), 2, Record("JAZZ")));
+  EXPECT_EQ(Bytes("BBS/CHANNELS.NME.BAK.3"), "old");
+  EXPECT_EQ(Bytes("BBS/CHANNELS.NME.BAK"), "old");
+  // A dry run makes none; a backup that cannot be made is named by its number and writes nothing.
+  EXPECT_EQ(Run({"set", "-n", "--backup=numbered", "bbs/channels.nme", "2", "ROCK"}).status, 0);
+  EXPECT_FALSE(fs::exists(dir.Path() / "BBS/CHANNELS.NME.BAK.6"));
+  host.Fail(HostCall::Write, host.Calls(HostCall::Write) + 1, ENOSPC);
+  const NmeRun full = Run({"set", "--backup=numbered", "bbs/channels.nme", "2", "ROCK"});
+  EXPECT_EQ(full.status, 2);
+  EXPECT_EQ(full.err,
+            "nme: bbs/CHANNELS.NME.BAK.6: the backup cannot be written: the disk is full; nothing was written to "
+            "bbs/channels.nme\n");
+  EXPECT_FALSE(fs::exists(dir.Path() / "BBS/CHANNELS.NME.BAK.6"));
+  EXPECT_EQ(Bytes("BBS/CHANNELS.NME"), WithRecord(Sample(), 2, Record("")));
 }
 
 // A termination signal that arrives while the backup is made stops it: the partial backup is removed and the

@@ -398,7 +398,7 @@ TEST_F(NmeTest, ASignalWhileWritingActsOnceTheFileIsWhole) {
   const NmeRun run = Run({"copy", "OTHER.NME", "CHANNELS.NME", "--differing"});
   EXPECT_EQ(run.status, 128 + SIGTERM);
   // Every record was written, channel 39 (beyond the end of OTHER.NME, so unassigned there) too.
-  EXPECT_EQ(Run({"diff", "OTHER.NME", "CHANNELS.NME"}).status, 0);
+  EXPECT_EQ(Run({"diff", "OTHER.NME", "CHANNELS.NME"}).out, "");
   EXPECT_EQ(signals.holds, 1);
   EXPECT_FALSE(watched.heldAtWrite.empty());
   EXPECT_EQ(std::count(watched.heldAtWrite.begin(), watched.heldAtWrite.end(), false), 0);
@@ -427,7 +427,7 @@ TEST_F(NmeTest, CopyDifferingMakesTheFilesTheSameByTheMarkerRule) {
   EXPECT_EQ(host.Calls(HostCall::Write), 0);
 
   EXPECT_EQ(Run({"copy", "HUB.NME", "OURS.NME", "--differing"}).status, 0);
-  EXPECT_EQ(Run({"diff", "HUB.NME", "OURS.NME"}).status, 0);
+  EXPECT_EQ(Run({"diff", "HUB.NME", "OURS.NME"}).out, "");
   EXPECT_EQ(Bytes("OURS.NME").size(), FortyRecords().size());  // channel 0 and the piece at the end untouched
   EXPECT_EQ(Bytes("OURS.NME").substr(0, 11), Record("ZERO"));
 }

@@ -75,12 +75,13 @@ option_columns="$(grep '^  -' <<<"$help" | sed 's/^  //; s/  .*//; s/,//g')"
 general="$(lines -h --help --version)"
 # The other spelling of an option that has two ("-n" and "--dry-run").
 twin() { awk -v o="$1" 'NF == 2 && $1 == o { print $2 } NF == 2 && $2 == o { print $1 }' <<<"$option_columns"; }
-# Whether nme's parser takes the option with the command: a refusal names the option.
+# Whether nme's parser takes the option with the command: it refuses one that the command does not take in
+# those words ("set takes no --all").
 takes() {
   local said other
   said="$("$NME" "$1" "$2" 2>&1 >/dev/null)"
   other="$(twin "$2")"
-  ! grep -Eq -- "(^|[ \"'])($2${other:+|$other})([ \"'),.:;]|\$)" <<<"$said"
+  ! grep -Eq -- "takes no ($2${other:+|$other})( |\$)" <<<"$said"
 }
 
 # --- The commands. ---
@@ -122,7 +123,7 @@ for command in "${commands[@]}"; do
     word="${word%]}"
     [[ $word =~ ^[A-Z][A-Z0-9]*(\.\.\.)?$ ]] || break
     case "${word%...}" in
-      FILE | FILE1 | FILE2 | FROM | TO | LIST) expected="$files_here" ;;
+      FILE | FILE1 | FILE2 | FROM | TO | LIST | BASE | OTHER) expected="$files_here" ;;
       *) expected="" ;;
     esac
     check "$line <$word>: $([ -n "$expected" ] && echo "file names" || echo "nothing")" \
@@ -143,8 +144,12 @@ check "a name with \":\": what follows it" "c.nme" "$(offered "nme diff x.nme ab
 check "an option after the operands" "--all" "$(offered "nme list x.nme --a")"
 check "after --: a file that begins with -" "-odd.nme" "$(offered "nme list -- -")"
 check "after --: no options, only the NAME" "" "$(offered "nme set -- x.nme 1 -")"
-check "--backup=: the value" "force" "$(offered "nme set x.nme --backup=")"
+check "--backup=: the values" "$(lines force numbered)" "$(offered "nme set x.nme --backup=")"
 check "--backup=f: the value" "force" "$(offered "nme set x.nme --backup=f")"
+check "--base: a file name" "$files_here" "$(offered "nme apply --base ")"
+check "--base=: a file name" "x.nme" "$(offered "nme apply --base=x")"
+check "--base's value is no operand" "$files_here" "$(offered "nme apply --base x.nme x.nme ")"
+check "after --base's value and two operands: nothing" "" "$(offered "nme apply --base x.nme x.nme x.nme ")"
 check "--backup=force before the operands is no operand" "$files_here" "$(offered "nme copy --backup=force x.nme ")"
 check "bundled short options are no operand" "" "$(offered "nme set -n x.nme ")"
 
@@ -162,7 +167,8 @@ source "$SRC/completions/tolvex.bash"
 RC
 shell_interactive rc
 after_tab "a command" "nme cl" "nme clear "
-after_tab "an option's value" "nme set x.nme --backup=" "nme set x.nme --backup=force "
+after_tab "an option's value" "nme set x.nme --backup=f" "nme set x.nme --backup=force "
+after_tab "--base's file" "nme apply --base=x" "nme apply --base=x.nme "
 after_tab "a directory with a blank" "nme list my" "nme list my\\ lists/"
 after_tab "a name in quotes" "nme list 'my lists/C" "nme list 'my lists/Channels.Nme' "
 after_tab "a name with \"=\"" "nme diff x.nme a=" "nme diff x.nme a=b.nme "

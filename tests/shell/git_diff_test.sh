@@ -6,22 +6,12 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 shell_init "$@"
 
-command -v git >/dev/null || { echo "FAIL: git is needed (scripts/ensure-deps.sh --tests installs it)"; exit 1; }
-# A git of our own: no system or user configuration, fixed names, nme on the PATH as after an install.
-export HOME="$WORK/home" GIT_CONFIG_NOSYSTEM=1 GIT_AUTHOR_NAME=sysop GIT_AUTHOR_EMAIL=sysop@bbs.invalid \
-  GIT_COMMITTER_NAME=sysop GIT_COMMITTER_EMAIL=sysop@bbs.invalid GIT_PAGER=cat PAGER=cat TMPDIR="$WORK/tmp"
-mkdir -p "$HOME" "$TMPDIR" bin
-ln -s "$NME" bin/nme
-export PATH="$WORK/bin:$PATH"
+shell_git
 
-readme="$SRC/README.md"
-attributes_line="$(grep -m1 ">>.gitattributes" "$readme" | sed 's/ *#.*//')"
-config_line="$(grep -m1 "^git config diff.nme.textconv" "$readme" | sed 's/ *#.*//')"
-check "the README's attributes line" "echo '*.[Nn][Mm][Ee] diff=nme' >>.gitattributes" "$attributes_line"
-check "the README's config line" "git config diff.nme.textconv 'nme list --all'" "$config_line"
-manual="$(sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" "$SRC/docs/nme.1")"
-check_has "nme.1 has the README's attributes line" "$attributes_line" "$manual"
-check_has "nme.1 has the README's config line" "$config_line" "$manual"
+readme_git_line "attributes line" ">>.gitattributes" "echo '*.[Nn][Mm][Ee] diff=nme' >>.gitattributes"
+attributes_line="$readme_line"
+readme_git_line "config line" "^git config diff.nme.textconv" "git config diff.nme.textconv 'nme list --all'"
+config_line="$readme_line"
 
 git init -q repo && cd repo || exit 1
 mkdir bbs hub "my lists"

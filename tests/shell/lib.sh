@@ -26,6 +26,36 @@ shell_init() {
 
 pane() { tmux -L "$SOCKET" -f /dev/null "$@"; }
 
+# A git of our own: no system or user configuration, fixed names, no pager or editor, and nme (and tolvex)
+# on the PATH as after an install.
+shell_git() {
+  command -v git >/dev/null || { echo "FAIL: git is needed (scripts/ensure-deps.sh --tests installs it)"; exit 1; }
+  export HOME="$WORK/home" GIT_CONFIG_NOSYSTEM=1 GIT_AUTHOR_NAME=sysop GIT_AUTHOR_EMAIL=sysop@bbs.invalid \
+    GIT_COMMITTER_NAME=sysop GIT_COMMITTER_EMAIL=sysop@bbs.invalid GIT_PAGER=cat PAGER=cat GIT_EDITOR=: \
+    TMPDIR="$WORK/tmp"
+  mkdir -p "$HOME" "$TMPDIR" "$WORK/bin"
+  ln -sf "$NME" "$WORK/bin/nme"
+  ln -sf "$TOLVEX" "$WORK/bin/tolvex"
+  export PATH="$WORK/bin:$PATH"
+  git config --global init.defaultBranch main
+}
+
+# readme_git_line WHAT PATTERN EXPECTED: the README's first line that PATTERN finds (grep), its comment cut off,
+# into $readme_line; it must be EXPECTED, and stand the same in nme.1.
+readme_git_line() {
+  readme_line="$(grep -m1 -- "$2" "$SRC/README.md" | sed 's/ *#.*//')"
+  check "the README's $1" "$3" "$readme_line"
+  check_has "nme.1 has the README's $1" "$readme_line" "$(sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" "$SRC/docs/nme.1")"
+}
+
+# The lines of the README's ```sh block whose first line is FIRST.
+readme_block() {
+  awk -v first="$1" '
+    /^```/ { if (inside) exit; sh = ($0 == "```sh"); started = 0; next }
+    sh && !started { started = 1; inside = ($0 == first) }
+    inside { print }' "$SRC/README.md"
+}
+
 # shell_interactive RCFILE [VARIABLE=VALUE ...]: an interactive bash on RCFILE, whose prompt is "READY> ",
 # with the environment given; returns once it prompts, since keys typed before readline reads them would
 # be echoed by the terminal instead.
