@@ -77,9 +77,7 @@ void ChannelFile::Read(Io& io) {
   const auto fail = [&](ssize_t error) {
     throw Failure{shown_ + ": cannot be read: " + HostErrorText(static_cast<int>(-error))};
   };
-  // Only whole records: a final piece of fewer than 11 bytes is no record.
-  const std::uint64_t wanted = std::min(stat_.size, kShownBytes) / kRecordBytes * kRecordBytes;
-  records_.resize(static_cast<std::size_t>(wanted));
+  records_.resize(static_cast<std::size_t>(std::min(stat_.size, kShownBytes)));
   std::size_t got = 0;
   while (got < records_.size()) {
     const ssize_t n = Retried(
@@ -88,8 +86,7 @@ void ChannelFile::Read(Io& io) {
     if (n == 0) break;  // shorter than it was a moment ago
     got += static_cast<std::size_t>(n);
   }
-  records_.resize(got / kRecordBytes * kRecordBytes);
-  highest_ = static_cast<int>(records_.size() / kRecordBytes) - 1;
+  KeepWholeRecords(got);
   if (stat_.size <= kShownBytes) return;
 
   std::vector<char> chunk(kScanBytes);
@@ -119,8 +116,7 @@ void ChannelFile::ReadStream(Io& io, int fd) {
     if (n == 0) break;
     got += n;
   }
-  records_.resize(got / kRecordBytes * kRecordBytes);
-  highest_ = static_cast<int>(records_.size() / kRecordBytes) - 1;
+  KeepWholeRecords(got);
   stat_.size = got;
   if (got < kShownBytes) return;
 
@@ -141,6 +137,14 @@ void ChannelFile::ReadStream(Io& io, int fd) {
     carried = have - whole;
     at += whole;
   }
+}
+
+void ChannelFile::KeepWholeRecords(std::size_t got) {
+  // Only whole records: a final piece of fewer than 11 bytes is no record.
+  const std::size_t whole = got / kRecordBytes * kRecordBytes;
+  piece_.assign(records_, whole, got - whole);
+  records_.resize(whole);
+  highest_ = static_cast<int>(records_.size() / kRecordBytes) - 1;
 }
 
 std::string_view ChannelFile::Record(int channel) const {

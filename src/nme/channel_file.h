@@ -43,12 +43,17 @@ class ChannelFile {
   std::optional<std::int64_t> NamedBeyond() const { return namedBeyond_; }
   // The file's length when it was read.
   std::uint64_t Length() const { return stat_.size; }
+  // The piece of fewer than 11 bytes after the last record, where channel Highest() + 1 would begin; empty
+  // when the file ends on a record or beyond channel 6144.
+  std::string_view Piece() const { return piece_; }
 
  private:
   // Takes the file's lock; throws Failure when another program keeps it too long.
   void Lock(Io& io);
   void Read(Io& io);
   void ReadStream(Io& io, int fd);
+  // Of the `got` bytes read into records_, keeps the whole records and sets the piece after them apart.
+  void KeepWholeRecords(std::size_t got);
 
   std::string given_;
   std::string shown_;
@@ -56,6 +61,7 @@ class ChannelFile {
   HostFile file_;
   platform::HostStat stat_;
   std::string records_;  // the whole records up to channel 6144
+  std::string piece_;
   int highest_ = -1;
   std::optional<std::int64_t> namedBeyond_;
 };

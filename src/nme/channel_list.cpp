@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "channels/channel_record.h"
 
@@ -64,8 +65,9 @@ std::variant<std::vector<RecordChange>, Refused> ChangesForList(const ChannelFil
                                                                 const std::vector<ListedChannel>& listed,
                                                                 bool clearUnlisted, const std::string& where) {
   std::map<int, std::string> records;  // channel: its new record
-  for (const ListedChannel& entry : listed) {
-    if (file.Name(entry.channel) == entry.name) continue;
+  // The record of a listed channel whose name is `holds` now, unless that is the listed name.
+  const auto change = [&](const ListedChannel& entry, std::string_view holds) -> std::optional<Refused> {
+    if (holds == entry.name) return std::nullopt;
     const std::string at = LineWhere(where, entry.line);
     if (entry.channel == 0)
       return Refuse(at + "channel 0 is out of range: " + ChannelRange(1) + " (it is never written)");
@@ -74,7 +76,10 @@ std::variant<std::vector<RecordChange>, Refused> ChangesForList(const ChannelFil
       if (auto* why = std::get_if<Refused>(&refused)) return std::move(*why);
     }
     records[entry.channel] = channels::RecordOf(entry.name);
-  }
+    return std::nullopt;
+  };
+  for (const ListedChannel& entry : listed)
+    if (auto refused = change(entry, file.Name(entry.channel))) return std::move(*refused);
   if (clearUnlisted) {
     std::vector<bool> named(static_cast<std::size_t>(std::max(file.Highest(), 0) + 1));
     for (const ListedChannel& entry : listed)
@@ -82,6 +87,19 @@ std::variant<std::vector<RecordChange>, Refused> ChangesForList(const ChannelFil
     for (int channel = 1; channel <= file.Highest(); ++channel)
       if (!named[static_cast<std::size_t>(channel)] && !file.Name(channel).empty())
         records[channel] = channels::RecordOf("");
+  }
+  // A record written beyond the piece at the file's end makes the piece the start of a record, which may
+  // read as a name: that channel, too, must then hold what the list says.
+  const int piece = file.Highest() + 1;
+  if (!file.Piece().empty() && !records.empty() && records.rbegin()->first > piece && records.count(piece) == 0) {
+    const std::string becomes = channels::RecordName(file.Piece());
+    const auto entry =
+        std::find_if(listed.begin(), listed.end(), [&](const ListedChannel& e) { return e.channel == piece; });
+    if (entry != listed.end()) {
+      if (auto refused = change(*entry, becomes)) return std::move(*refused);
+    } else if (clearUnlisted && piece > 0 && !becomes.empty()) {
+      records[piece] = channels::RecordOf("");
+    }
   }
   std::vector<RecordChange> changes;
   changes.reserve(records.size());

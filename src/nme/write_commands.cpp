@@ -1,5 +1,6 @@
 #include "nme/write_commands.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "channels/channel_record.h"
@@ -17,8 +18,6 @@
 namespace tolvex::nme {
 namespace {
 
-using channels::kRecordBytes;
-
 // The change that gives `channel` this record, unless the file holds it already. A channel beyond the end
 // of the file counts as unassigned, so leaving it unassigned writes nothing.
 void AddChange(std::vector<RecordChange>& changes, const ChannelFile& file, int channel, std::string record) {
@@ -30,11 +29,12 @@ void AddChange(std::vector<RecordChange>& changes, const ChannelFile& file, int 
 // The note when a record written beyond the end makes the piece of fewer than 11 bytes at the file's end
 // part of a record, which then may read as a name.
 void NoteEndPiece(Io& io, const ChannelFile& file, const std::vector<RecordChange>& changes) {
-  const std::uint64_t whole = static_cast<std::uint64_t>(file.Highest() + 1) * kRecordBytes;
-  if (file.Length() == whole || file.Length() > whole + kRecordBytes || changes.empty()) return;
-  if (changes.back().channel <= file.Highest() + 1) return;  // the piece itself is written over, or not reached
-  io.err << "nme: " << file.Shown() << ": the " << (file.Length() - whole)
-         << " bytes after its last record become part of channel " << (file.Highest() + 1) << "\n";
+  const int piece = file.Highest() + 1;
+  if (file.Piece().empty() || changes.empty() || changes.back().channel <= piece) return;  // the piece not reached
+  if (std::any_of(changes.begin(), changes.end(), [&](const RecordChange& c) { return c.channel == piece; }))
+    return;  // the piece written over
+  io.err << "nme: " << file.Shown() << ": the " << static_cast<int>(file.Piece().size())
+         << " bytes after its last record become part of channel " << piece << "\n";
 }
 
 }  // namespace
