@@ -48,7 +48,7 @@ bench:
 FUZZ         := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_RSS_MB  ?= 512
-FUZZ_TARGETS := loader number_field record_store editor nme_args terminal_input nme_list terminal_description terminal_keys
+FUZZ_TARGETS := loader number_field record_store editor nme_args terminal_input nme_list terminal_description terminal_keys utf8
 
 fuzz:
 	@bash scripts/ensure-deps.sh --fuzz
