@@ -147,6 +147,11 @@ void ChannelFile::KeepWholeRecords(std::size_t got) {
   highest_ = static_cast<int>(records_.size() / kRecordBytes) - 1;
 }
 
+std::optional<std::string> ChannelFile::PieceNameWrittenBeyond(int channel) const {
+  if (piece_.empty() || channel <= highest_ + 1) return std::nullopt;
+  return channels::RecordName(piece_);
+}
+
 std::string_view ChannelFile::Record(int channel) const {
   if (channel < 0 || channel > highest_) return {};
   return std::string_view(records_).substr(static_cast<std::size_t>(channel) * kRecordBytes, kRecordBytes);

@@ -46,6 +46,9 @@ class ChannelFile {
   // The piece of fewer than 11 bytes after the last record, where channel Highest() + 1 would begin; empty
   // when the file ends on a record or beyond channel 6144.
   std::string_view Piece() const { return piece_; }
+  // The name the piece reads as once a record beyond it, at `channel`, is written: the piece then begins
+  // the record of channel Highest() + 1. None when there is no piece or `channel` does not lie beyond it.
+  std::optional<std::string> PieceNameWrittenBeyond(int channel) const;
 
  private:
   // Takes the file's lock; throws Failure when another program keeps it too long.

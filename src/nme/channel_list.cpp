@@ -91,13 +91,13 @@ std::variant<std::vector<RecordChange>, Refused> ChangesForList(const ChannelFil
   // A record written beyond the piece at the file's end makes the piece the start of a record, which may
   // read as a name: that channel, too, must then hold what the list says.
   const int piece = file.Highest() + 1;
-  if (!file.Piece().empty() && !records.empty() && records.rbegin()->first > piece && records.count(piece) == 0) {
-    const std::string becomes = channels::RecordName(file.Piece());
+  const auto becomes = records.empty() ? std::nullopt : file.PieceNameWrittenBeyond(records.rbegin()->first);
+  if (becomes && records.count(piece) == 0) {
     const auto entry =
         std::find_if(listed.begin(), listed.end(), [&](const ListedChannel& e) { return e.channel == piece; });
     if (entry != listed.end()) {
-      if (auto refused = change(*entry, becomes)) return std::move(*refused);
-    } else if (clearUnlisted && piece > 0 && !becomes.empty()) {
+      if (auto refused = change(*entry, *becomes)) return std::move(*refused);
+    } else if (clearUnlisted && piece > 0 && !becomes->empty()) {
       records[piece] = channels::RecordOf("");
     }
   }

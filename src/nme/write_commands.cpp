@@ -29,8 +29,8 @@ void AddChange(std::vector<RecordChange>& changes, const ChannelFile& file, int 
 // The note when a record written beyond the end makes the piece of fewer than 11 bytes at the file's end
 // part of a record, which then may read as a name.
 void NoteEndPiece(Io& io, const ChannelFile& file, const std::vector<RecordChange>& changes) {
+  if (changes.empty() || !file.PieceNameWrittenBeyond(changes.back().channel)) return;  // the piece not reached
   const int piece = file.Highest() + 1;
-  if (file.Piece().empty() || changes.empty() || changes.back().channel <= piece) return;  // the piece not reached
   if (std::any_of(changes.begin(), changes.end(), [&](const RecordChange& c) { return c.channel == piece; }))
     return;  // the piece written over
   io.err << "nme: " << file.Shown() << ": the " << static_cast<int>(file.Piece().size())
@@ -87,6 +87,16 @@ int RunCopy(Io& io, const Request& request) {
   const std::vector<int> channelsToCopy = request.Has(kDiffering) ? DifferingChannels(from, to) : request.channels;
   std::vector<RecordChange> changes;
   for (const int channel : channelsToCopy) AddChange(changes, to, channel, channels::RecordOf(from.Name(channel)));
+  // A record written beyond the piece at the end of TO makes the piece begin a record, which may read as a
+  // name: a channel the copy takes must then hold FROM's name there too.
+  const int piece = to.Highest() + 1;
+  const auto becomes = changes.empty() ? std::nullopt : to.PieceNameWrittenBeyond(changes.back().channel);
+  const auto at = std::lower_bound(changes.begin(), changes.end(), piece,
+                                   [](const RecordChange& c, int channel) { return c.channel < channel; });
+  const bool taken =
+      request.Has(kDiffering) ? piece > 0 : std::binary_search(channelsToCopy.begin(), channelsToCopy.end(), piece);
+  if (becomes && taken && (at == changes.end() || at->channel != piece) && from.Name(piece) != *becomes)
+    changes.insert(at, {piece, channels::RecordOf(from.Name(piece))});
   return WriteChanges(io, request, to, changes).status;
 }
 
