@@ -44,9 +44,11 @@ bench:
 
 # libFuzzer builds (clang) of the fuzz targets, each run for FUZZ_SECONDS at once, in parallel, on a working
 # copy of its saved corpus: new inputs and any crash stay under build/fuzz, fuzz/corpus/ is only read.
+# A target whose memory grows past FUZZ_RSS_MB fails as out of memory, with the input that took it there.
 FUZZ         := build/fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := loader number_field record_store editor nme_args terminal_input
+FUZZ_RSS_MB  ?= 512
+FUZZ_TARGETS := loader number_field record_store editor nme_args terminal_input nme_list terminal_description terminal_keys utf8
 
 fuzz:
 	@bash scripts/ensure-deps.sh --fuzz
@@ -55,11 +57,16 @@ fuzz:
 	cmake --build $(FUZZ) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
 	@pids=""; for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ)/corpus/$$t $(FUZZ)/artifacts/$$t; \
-	  $(FUZZ)/$${t}_fuzz $(FUZZ)/corpus/$$t fuzz/corpus/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -artifact_prefix=$(FUZZ)/artifacts/$$t/ >$(FUZZ)/$$t.log 2>&1 & pids="$$pids $$!"; \
-	done; status=0; for p in $$pids; do wait $$p || status=1; done; \
+	  $(FUZZ)/$${t}_fuzz $(FUZZ)/corpus/$$t fuzz/corpus/$$t -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=$(FUZZ_RSS_MB) \
+	    -print_final_stats=1 -artifact_prefix=$(FUZZ)/artifacts/$$t/ >$(FUZZ)/$$t.log 2>&1 & pids="$$pids $$!"; \
+	done; status=0; failed=""; set -- $(FUZZ_TARGETS); for p in $$pids; do \
+	  wait $$p || { status=1; failed="$$failed $$1"; }; shift; \
+	done; \
 	for t in $(FUZZ_TARGETS); do \
-	  printf '%-13s %s\n' $$t "$$(grep -h 'stat::number_of_executed_units' $(FUZZ)/$$t.log || echo 'FAILED, see $(FUZZ)/'$$t.log)"; \
+	  stats=$$(awk '/stat::number_of_executed_units/ {runs = $$2} /stat::peak_rss_mb/ {rss = $$2} \
+	    END {if (runs != "") printf "%s runs, peak RSS %s MB", runs, rss}' $(FUZZ)/$$t.log); \
+	  case " $$failed " in *" $$t "*) stats="FAILED ($${stats:-no figures}), see $(FUZZ)/$$t.log";; esac; \
+	  printf '%-22s %s\n' $$t "$$stats"; \
 	done; exit $$status
 
 # The Debian package tolvex (both programs, both man pages), built from a copy of the tree in build/deb so

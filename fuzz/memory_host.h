@@ -21,6 +21,8 @@ class MemoryHost final : public platform::HostFileSystem {
 
   void Put(const std::string& name, std::string bytes) { files_[name] = std::move(bytes); }
   const std::string& Bytes(const std::string& name) const { return files_.at(name); }
+  // Every call that changes a file's bytes or length: writes and truncations.
+  int Writes() const { return writes_; }
   int OpenCount() const {
     return static_cast<int>(std::count_if(open_.begin(), open_.end(), [](const Handle& h) { return h.used; }));
   }
@@ -50,6 +52,7 @@ class MemoryHost final : public platform::HostFileSystem {
     return static_cast<ssize_t>(n);
   }
   ssize_t Write(int fd, const void* buffer, std::size_t count) override {
+    ++writes_;
     Handle* h = Find(fd);
     if (!h) return -EBADF;
     if (!h->writable) return -EBADF;
@@ -71,6 +74,7 @@ class MemoryHost final : public platform::HostFileSystem {
     return static_cast<ssize_t>(n);
   }
   ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) override {
+    ++writes_;
     Handle* h = Find(fd);
     if (!h || !h->writable) return -EBADF;
     if (offset < 0) return -EINVAL;
@@ -81,6 +85,7 @@ class MemoryHost final : public platform::HostFileSystem {
     return static_cast<ssize_t>(count);
   }
   int Truncate(int fd, off_t length) override {
+    ++writes_;
     Handle* h = Find(fd);
     if (!h || !h->writable) return -EBADF;
     if (length < 0) return -EINVAL;
@@ -172,6 +177,7 @@ class MemoryHost final : public platform::HostFileSystem {
 
   std::map<std::string, std::string> files_;
   std::vector<Handle> open_;
+  int writes_ = 0;
 };
 
 }  // namespace tolvex::fuzzing

@@ -23,25 +23,17 @@
 #include "memory_host.h"
 #include "nme/arguments.h"
 #include "nme/command_table.h"
-#include "nme/nme.h"
-#include "support/string_out.h"
+#include "nme_run.h"
 
 namespace {
 
 using tolvex::fuzzing::FuzzInput;
 using tolvex::fuzzing::MemoryHost;
 using tolvex::fuzzing::Require;
-using tolvex::testing::StringOut;
 namespace channels = tolvex::channels;
 namespace nme = tolvex::nme;
 
 constexpr std::size_t kRecord = channels::kRecordBytes;
-
-class NoSignals final : public tolvex::platform::TerminationSignals {
- public:
-  void Hold() override {}
-  int Release() override { return 0; }
-};
 
 std::string Image(std::uint8_t which) {
   std::string bytes;
@@ -132,17 +124,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryHost host;
   host.Put("A.NME", one);
   host.Put("B.NME", two);
-  NoSignals signals;
-  StringOut out, err;
-  nme::Io io{host, signals, out, err, MemoryHost::kDirectory, -1};  // no standard input
-  const int status = nme::Main(views, io);
+  const auto [status, out, err] = tolvex::fuzzing::RunNme(host, views);
   Require(status >= 0 && status <= 2, "an exit status other than 0, 1 and 2");
-  RequireClean(out.Text(), "a control byte in the output");
-  RequireClean(err.Text(), "a control byte in a message");
-  std::istringstream messages(err.Text());
+  RequireClean(out, "a control byte in the output");
+  RequireClean(err, "a control byte in a message");
+  std::istringstream messages(err);
   for (std::string line; std::getline(messages, line);)
     Require(line.rfind("nme: ", 0) == 0, "a message without nme: in front");
-  Require(err.Text().empty() || err.Text().back() == '\n', "a message without its line end");
+  Require(err.empty() || err.back() == '\n', "a message without its line end");
   Require(host.OpenCount() == 0, "a file left open");
 
   const std::string& afterOne = host.Bytes("A.NME");

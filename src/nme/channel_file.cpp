@@ -185,6 +185,13 @@ void ChannelFile::ReadStream(Io& io, int fd) {
   }
 }
 
+std::optional<std::string> ChannelFile::PieceNameWrittenBeyond(int channel) const {
+  // Beyond channel 6144 of a file kept whole, the next record may be whole: no piece.
+  const std::string_view piece = Piece(highest_ + 1);
+  if (piece.empty() || piece.size() == kRecordBytes || channel <= highest_ + 1) return std::nullopt;
+  return channels::RecordName(piece);
+}
+
 std::string_view ChannelFile::Record(int channel) const {
   if (channel < 0 || channel > highest_) return {};
   return std::string_view(records_).substr(static_cast<std::size_t>(channel) * kRecordBytes, kRecordBytes);

@@ -53,6 +53,9 @@ class ChannelFile {
   std::optional<std::int64_t> NamedBeyond() const { return namedBeyond_; }
   // The file's length when it was read.
   std::uint64_t Length() const { return stat_.size; }
+  // The name the piece reads as once a record beyond it, at `channel`, is written: the piece then begins
+  // the record of channel Highest() + 1. None when there is no piece or `channel` does not lie beyond it.
+  std::optional<std::string> PieceNameWrittenBeyond(int channel) const;
 
  private:
   // Takes the file's lock; throws Failure when another program keeps it too long.

@@ -37,6 +37,25 @@ std::optional<Refused> RefusedChange(const ListedChannel& entry, const std::stri
   return std::nullopt;
 }
 
+// A record written beyond the piece of fewer than 11 bytes at the file's end makes the piece begin the
+// record of the channel after the last, which may then read as a name: that channel, too, must hold what
+// the list says. A list of the whole file (edit's, apply's with a base) leaves it unassigned by leaving it out.
+std::optional<Refused> HoldPieceToList(const ChannelFile& file, const std::vector<ListedChannel>& listed,
+                                       std::map<int, std::string>& records, bool wholeList, const std::string& where) {
+  const int piece = file.Highest() + 1;
+  const auto becomes = records.empty() ? std::nullopt : file.PieceNameWrittenBeyond(records.rbegin()->first);
+  if (!becomes || records.count(piece) != 0) return std::nullopt;
+  const auto entry =
+      std::find_if(listed.begin(), listed.end(), [&](const ListedChannel& e) { return e.channel == piece; });
+  if (entry != listed.end()) {
+    if (*becomes == entry->name) return std::nullopt;
+    if (auto refused = RefusedChange(*entry, where)) return refused;
+    records[piece] = channels::RecordOf(entry->name);
+  } else if (wholeList && piece > 0 && !becomes->empty()) {
+    records[piece] = channels::RecordOf("");
+  }
+  return std::nullopt;
+}
 }  // namespace
 
 std::variant<std::vector<ListedChannel>, Refused> ReadChannelList(std::string_view text, const std::string& where) {
@@ -82,6 +101,7 @@ std::variant<std::vector<RecordChange>, Refused> ChangesForList(const ChannelFil
     if (auto refused = RefusedChange(entry, where)) return std::move(*refused);
     records[entry.channel] = channels::RecordOf(entry.name);
   }
+  if (auto refused = HoldPieceToList(file, listed, records, false, where)) return std::move(*refused);
   std::vector<RecordChange> changes;
   changes.reserve(records.size());
   for (auto& [channel, record] : records) changes.push_back({channel, std::move(record)});
@@ -111,6 +131,11 @@ std::variant<ListMerge, Refused> MergeList(const ChannelFile& file, const std::v
           {wanted != nullptr ? wanted->line : 0, channel, std::string(baseName), fileName, std::string(listedName)});
     else merge.changes.push_back({channel, channels::RecordOf(listedName)});
   }
+  std::map<int, std::string> records;
+  for (RecordChange& change : merge.changes) records[change.channel] = std::move(change.record);
+  if (auto refused = HoldPieceToList(file, listed, records, true, where)) return std::move(*refused);
+  merge.changes.clear();
+  for (auto& [channel, record] : records) merge.changes.push_back({channel, std::move(record)});
   return merge;
 }
 

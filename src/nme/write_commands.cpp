@@ -1,5 +1,6 @@
 #include "nme/write_commands.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "channels/channel_record.h"
@@ -91,6 +92,16 @@ int RunCopy(Io& io, const Request& request) {
   const std::vector<int> channelsToCopy = request.Has(kDiffering) ? DifferingChannels(from, to) : request.channels;
   std::vector<RecordChange> changes;
   for (const int channel : channelsToCopy) AddChange(changes, to, channel, channels::RecordOf(from.Name(channel)));
+  // A record written beyond the piece at the end of TO makes the piece begin a record, which may read as a
+  // name: a channel the copy takes must then hold FROM's name there too.
+  const int piece = to.Highest() + 1;
+  const auto becomes = changes.empty() ? std::nullopt : to.PieceNameWrittenBeyond(changes.back().channel);
+  const auto at = std::lower_bound(changes.begin(), changes.end(), piece,
+                                   [](const RecordChange& c, int channel) { return c.channel < channel; });
+  const bool taken =
+      request.Has(kDiffering) ? piece > 0 : std::binary_search(channelsToCopy.begin(), channelsToCopy.end(), piece);
+  if (becomes && taken && (at == changes.end() || at->channel != piece) && from.Name(piece) != *becomes)
+    changes.insert(at, {piece, channels::RecordOf(from.Name(piece))});
   return WriteChanges(io, request, to, changes).status;
 }
 

@@ -86,6 +86,53 @@ TEST_F(NmeTest, ApplyWritesTheNamesThatChangeAndLeavesTheRest) {
   EXPECT_EQ(Bytes("CHANNELS.NME.BAK"), before);
 }
 
+// A file that ends in a piece of fewer than 11 bytes: a record written beyond it makes the piece the start
+// of a record. After an apply that succeeds the file holds what the list says, and the same apply again
+// writes nothing.
+TEST_F(NmeTest, ApplyBeyondAShortLastPieceLeavesWhatTheListSays) {
+  const std::string records = ChannelFile(3, {"ZERO", "ONE", "TWO"});
+  const std::string nine = std::string(5 * 11, '\0') + Record("NEWS");  // channels 4 to 9 after channel 3
+  const std::string note = "nme: PIECE.NME: the 3 bytes after its last record become part of channel 3\n";
+  const struct {
+    std::string piece;
+    std::string list;
+    std::string after;
+    std::string err;
+  } cases[] = {
+      // Listed as unassigned: the channel is written as such.
+      {"xyz", "9\tNEWS\n3\t\n", records + Record("") + nine, ""},
+      {"xyz", "3\tTHREE\n9\tNEWS\n", records + Record("THREE") + nine, ""},
+      // Not listed: the piece is what the channel holds, and the note says so.
+      {"xyz", "9\tNEWS\n", records + "xyz" + std::string(8, '\0') + nine, note},
+      // A piece that reads as unassigned already needs no record.
+      {std::string("\0yz", 3), "3\t\n9\tNEWS\n", records + std::string("\0yz", 3) + std::string(8, '\0') + nine, note},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    Put("PIECE.NME", records + c.piece);
+    Put("LIST.TXT", c.list);
+    const NmeRun run = Run({"apply", "PIECE.NME", "LIST.TXT"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(Bytes("PIECE.NME"), c.after);
+    const int writes = host.Calls(HostCall::Write);
+    const NmeRun again = Run({"apply", "PIECE.NME", "LIST.TXT"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(host.Calls(HostCall::Write), writes) << "the same apply again wrote";
+    EXPECT_EQ(Bytes("PIECE.NME"), c.after);
+  }
+  // Channel 0 is never written, so a list that asks it to stay unassigned cannot name a channel beyond the
+  // piece that would make channel 0's name.
+  Put("PIECE.NME", "xyz");
+  Put("LIST.TXT", "0\t\n9\tNEWS\n");
+  const NmeRun run = Run({"apply", "PIECE.NME", "LIST.TXT"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "nme: LIST.TXT: line 1: channel 0 is out of range: channels are 1 to 6,144 (it is never written); nothing "
+            "was written\n");
+  EXPECT_EQ(Bytes("PIECE.NME"), "xyz");
+}
+
 TEST_F(NmeTest, ABadLineWritesNothingAndIsNamedByItsNumber) {
   const struct {
     std::string list;

@@ -134,6 +134,18 @@ TEST_F(EditTest, TheLastChannelOfTheFileIsListedAndCleared) {
   }
 }
 
+// The list is the whole file: a channel added beyond a piece of fewer than 11 bytes at the end, which
+// then becomes the start of the channel before, leaves that channel unassigned, as the list has it.
+TEST_F(EditTest, AChannelAddedBeyondAShortLastPieceLeavesThePieceUnassigned) {
+  const std::string records = ChannelFile(3, {"ZERO", "ONE"});
+  Put("PIECE.NME", records + "xyz");
+  UseEditor(Editor("ED.SH", "printf '5\\tFIVE\\n' >> \"$1\""));
+  const NmeRun run = Run({"edit", "PIECE.NME"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out + run.err, "");
+  EXPECT_EQ(Bytes("PIECE.NME"), records + Record("") + Record("") + Record("FIVE"));
+}
+
 TEST_F(EditTest, EveryOtherEndWritesNothingAndLeavesNothingBehind) {
   const struct {
     std::string script;

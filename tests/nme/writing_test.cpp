@@ -417,6 +417,46 @@ TEST_F(NmeTest, CopyTakesTheNamesOfTheGivenChannels) {
   EXPECT_EQ(Bytes("TO.NME"), expected);
 }
 
+// A record copied beyond a piece of fewer than 11 bytes at the end makes the piece begin a record: a
+// channel the copy takes holds the source's name there too, and the same copy again writes nothing.
+TEST_F(NmeTest, CopyBeyondAShortLastPieceLeavesWhatTheSourceHas) {
+  Put("FROM.NME", ChannelFile(10, {"", "ONE", "", "", "", "", "", "", "", "NEWS"}));
+  const std::string records = ChannelFile(3, {"ZERO", "ONE"});
+  const std::string nine = std::string(5 * 11, '\0') + Record("NEWS");  // channels 4 to 9 after channel 3
+  const struct {
+    std::vector<std::string> channels;
+    std::string after;
+    std::string err;
+  } cases[] = {
+      {{"3,9"}, records + Record("") + nine, ""},
+      {{"--differing"}, records + Record("") + nine, ""},
+      // Not taken: the piece is what channel 3 holds, and the note says so.
+      {{"9"},
+       records + "xyz" + std::string(8, '\0') + nine,
+       "nme: TO.NME: the 3 bytes after its last record become part of channel 3\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.channels.front());
+    Put("TO.NME", records + "xyz");
+    std::vector<std::string> arguments{"copy", "FROM.NME", "TO.NME"};
+    arguments.insert(arguments.end(), c.channels.begin(), c.channels.end());
+    const NmeRun run = Run(arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(Bytes("TO.NME"), c.after);
+    const int writes = host.Calls(HostCall::Write);
+    EXPECT_EQ(Run(arguments).status, 0);
+    EXPECT_EQ(host.Calls(HostCall::Write), writes) << "the same copy again wrote";
+  }
+  EXPECT_EQ(Run({"diff", "FROM.NME", "TO.NME"}).status, 1);  // channel 3, left as the piece made it
+  Put("TO.NME", records + "xyz");
+  EXPECT_EQ(Run({"copy", "FROM.NME", "TO.NME", "--differing"}).status, 0);
+  // Only channel 0 still differs, which copy never writes and diff lists in no line.
+  const NmeRun diff = Run({"diff", "FROM.NME", "TO.NME"});
+  EXPECT_EQ(diff.out, "") << "a channel that the copy should have made the same";
+  EXPECT_EQ(diff.err, "nme: FROM.NME and TO.NME also differ where no line shows it: channel 0\n");
+}
+
 TEST_F(NmeTest, CopyDifferingMakesTheFilesTheSameByTheMarkerRule) {
   Put("HUB.NME", ChannelFile(50, {"", "GENERAL", "SYSOPS", "news", "", "", "", "", "", "", "", "", "MUSIC"}));
   Put("OURS.NME", FortyRecords());
