@@ -80,11 +80,11 @@ declare -gA _nme_command_options=(
   [diff]="--json -q --quiet"
   [get]=""
   [find]="--exact --json"
-  [set]="-n --dry-run --backup --backup=force"
-  [clear]="-n --dry-run --backup --backup=force"
-  [copy]="--differing -n --dry-run --backup --backup=force"
-  [apply]="-n --dry-run --backup --backup=force"
-  [edit]="-n --dry-run --backup --backup=force"
+  [set]="-n --dry-run --backup --backup=force --wait="
+  [clear]="-n --dry-run --backup --backup=force --wait="
+  [copy]="--differing -n --dry-run --backup --backup=force --wait="
+  [apply]="-n --dry-run --backup --backup=force --wait="
+  [edit]="-n --dry-run --backup --backup=force --wait="
 )
 _nme_general_options="-h --help --version"
 
@@ -134,6 +134,8 @@ _nme() {
 
   if [[ $current == -* ]] && ! $options_ended; then
     _tolvex_offer ${_nme_command_options[$command]-} --
+    # An option that takes a value (--wait=) is completed up to it, the value still to be typed.
+    [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
     return 0
   fi
   # A command the table does not know takes files.

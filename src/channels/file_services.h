@@ -81,8 +81,10 @@ class FileServices {
   void CloseHandle(std::int16_t handle, std::int16_t& result);
 
   // Takes the file's lock, the one other programs take before they write it (see DosFiles::Lock), waiting
-  // at most platform::kLockWaitMilliseconds; 289 (lock violation) when another program kept it that long.
-  void LockFile(std::int16_t handle, std::int16_t& ECode);
+  // at most `waitMilliseconds` for another holder; 289 (lock violation) when it was not free by then.
+  void LockFile(std::int16_t handle, int waitMilliseconds, std::int16_t& ECode);
+  // How long to wait for a lock, as the operator set it.
+  int LockWait() const { return files_.LockWait(); }
 
   // Whether the name a handle was opened by still leads to the file the handle holds open.
   bool StillNamed(std::int16_t handle);

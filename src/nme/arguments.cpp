@@ -7,6 +7,7 @@
 #include "nme/command_table.h"
 #include "nme/operand_rules.h"
 #include "nme/shown_text.h"
+#include "platform/host/lock_wait.h"
 
 namespace tolvex::nme {
 namespace {
@@ -25,6 +26,7 @@ struct Words {
   std::vector<bool> negative;     // by operand: "-" and digits, an operand only for a command that takes channels
   std::optional<Misuse> unknown;  // the first word that is no option; --help wins over it
   Backup backup = Backup::None;
+  std::optional<std::string_view> wait;  // what --wait= was given, the last one; nothing when none was
 
   void Give(const OptionRow& row, std::string spelling) {
     given |= row.option;
@@ -45,9 +47,12 @@ const OptionRow* LongOption(std::string_view argument) {
   const std::size_t equals = argument.find('=');
   const std::string_view spelling = argument.substr(0, equals);
   const std::string_view value = equals == std::string_view::npos ? std::string_view() : argument.substr(equals + 1);
-  for (const OptionRow& row : Options())
-    if (row.spelling == spelling && row.value == value && (equals == std::string_view::npos) == row.value.empty())
-      return &row;
+  for (const OptionRow& row : Options()) {
+    if (row.spelling != spelling) continue;
+    // One that takes a value takes any, and is refused without one once the operands are known.
+    if (!row.argument.empty()) return &row;
+    if (row.value == value && (equals == std::string_view::npos) == row.value.empty()) return &row;
+  }
   return nullptr;
 }
 
@@ -66,8 +71,13 @@ Words Split(std::span<const std::string_view> arguments) {
     } else if (argument == "--") {
       optionsEnded = true;
     } else if (argument[1] == '-') {
-      if (const OptionRow* row = LongOption(argument)) words.Give(*row, std::string(argument));
-      else words.Unknown(Quoted(argument));
+      if (const OptionRow* row = LongOption(argument)) {
+        words.Give(*row, std::string(argument));
+        const std::size_t equals = argument.find('=');
+        if (row->option == kWait) words.wait = equals == std::string_view::npos ? "" : argument.substr(equals + 1);
+      } else {
+        words.Unknown(Quoted(argument));
+      }
     } else if (argument[1] >= '0' && argument[1] <= '9') {
       words.Operand(argument, true);
     } else {
@@ -216,6 +226,12 @@ std::variant<Request, Misuse> ParseArguments(std::span<const std::string_view> a
   if (auto misuse = TakeOperands(command, std::span(words.operands).subspan(1), request)) return std::move(*misuse);
   if (command.check) {
     if (auto misuse = command.check(request)) return Misused(std::move(*misuse));
+  }
+  if (words.wait) {
+    if (words.wait->empty()) return Misused("--wait takes a number of seconds: --wait=10" + std::string(kSeeHelp));
+    const std::optional<int> wait = platform::LockWaitOf(*words.wait);
+    if (!wait) return Misused("--wait: " + Quoted(*words.wait) + " is not " + std::string(platform::kLockWaitRule));
+    request.waitMilliseconds = *wait;
   }
   return request;
 }

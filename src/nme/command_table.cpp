@@ -39,29 +39,33 @@ constexpr std::array kCommandRows = {
             "the channels whose names hold TEXT, in any case"},
     Command{"set",
             {{{Target, "FILE"}, {Channel, "N"}, {Name, "NAME"}}},
-            kDryRun | kBackup,
+            kDryRun | kBackup | kWait,
             0,
             RunSet,
             "gives channel N the name NAME"},
-    Command{
-        "clear", {{{Target, "FILE"}, {Channels, "N"}}}, kDryRun | kBackup, 0, RunClear, "leaves channel N unassigned"},
+    Command{"clear",
+            {{{Target, "FILE"}, {Channels, "N"}}},
+            kDryRun | kBackup | kWait,
+            0,
+            RunClear,
+            "leaves channel N unassigned"},
     Command{"copy",
             {{{File, "FROM"}, {Target, "TO"}, {MoreChannels, "N..."}}},
-            kDiffering | kDryRun | kBackup,
+            kDiffering | kDryRun | kBackup | kWait,
             0,
             RunCopy,
             "copies the names of channels N from FROM into TO; --differing: every name that diff shows",
             CheckCopy},
     Command{"apply",
             {{{Target, "FILE"}, {List, "LIST"}}},
-            kDryRun | kBackup,
+            kDryRun | kBackup | kWait,
             0,
             RunApply,
             "makes the channels of FILE what the lines of LIST (or standard input) say, in list's form: "
             "N, a tab, the name; N and a tab for none. Only the names that change are written"},
     Command{"edit",
             {{{Target, "FILE"}}},
-            kDryRun | kBackup,
+            kDryRun | kBackup | kWait,
             0,
             RunEdit,
             "opens the list of FILE in $VISUAL, else $EDITOR, else vi, and writes what changed once the editor "
@@ -77,6 +81,10 @@ constexpr std::array kOptionRows = {
     OptionRow{kDryRun, 'n', "--dry-run", "", "show what would be written, write nothing"},
     OptionRow{kBackup, 0, "--backup", "", "copy the file to FILE.BAK first (never over one)"},
     OptionRow{kBackup, 0, "--backup", "force", "the same, replacing an old FILE.BAK"},
+    OptionRow{kWait, 0, "--wait", "",
+              "wait at most SECONDS (0: not at all) for another program to let go of the file's lock; "
+              "without it, $TOLVEX_LOCK_WAIT, else 10",
+              "SECONDS"},
     OptionRow{kEndOfOptions, 0, "--", "", "what follows is no option (a NAME that starts with -)"},
     OptionRow{kHelp, 'h', "--help", "", "this text"},
     OptionRow{kVersion, 0, "--version", "", "the version"},
@@ -130,6 +138,7 @@ std::string SynopsisOf(const Command& command) {
       continue;
     }
     std::string spelled(row.spelling);
+    if (!row.argument.empty()) spelled += "=" + std::string(row.argument);
     for (const OptionRow& other : kOptionRows)
       if (other.option == row.option && !other.value.empty()) spelled += "[=" + std::string(other.value) + "]";
     line += " [" + spelled + "]";

@@ -51,10 +51,11 @@ struct Command {
 
 struct OptionRow {
   Option option;
-  char letter = 0;            // the short option, bundled or alone: -q; 0 for none
-  std::string_view spelling;  // the long option: --quiet
-  std::string_view value;     // --backup=force: "force"; empty for none
-  std::string_view help;      // the usage's line
+  char letter = 0;                 // the short option, bundled or alone: -q; 0 for none
+  std::string_view spelling;       // the long option: --quiet
+  std::string_view value;          // --backup=force: "force"; empty for none
+  std::string_view help;           // the usage's line
+  std::string_view argument = {};  // --wait=SECONDS: the word for the value it takes; empty for none
 };
 
 std::span<const Command> Commands();

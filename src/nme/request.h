@@ -17,6 +17,7 @@ enum Option : unsigned {
   kDiffering = 1u << 4,
   kDryRun = 1u << 5,
   kBackup = 1u << 6,
+  kWait = 1u << 10,
   // Taken by every command.
   kHelp = 1u << 7,
   kVersion = 1u << 8,
@@ -34,6 +35,8 @@ struct Request {
   std::string text;                  // find: the text looked for, in code page 437
   unsigned options = 0;              // the Option bits given
   Backup backup = Backup::None;
+  // --wait=SECONDS: how long to wait for another program's lock, in milliseconds; -1 when not given.
+  int waitMilliseconds = -1;
 
   bool Has(Option option) const { return (options & option) != 0; }
 };

@@ -19,8 +19,8 @@ constexpr std::size_t kWidth = 80;
 
 // "  LEFT  help", the help from `column` on and folded at blanks to stay within the width.
 void AddLine(std::string& text, const std::string& left, std::string_view help, std::size_t column) {
-  std::string line = "  " + left;
-  if (line.size() + 2 > column || column == kCommandHelpColumn) {
+  std::string line = left.empty() ? "" : "  " + left;
+  if (!line.empty() && (line.size() + 2 > column || column == kCommandHelpColumn)) {
     text += line + "\n";
     line.clear();
   }
@@ -39,6 +39,26 @@ void AddLine(std::string& text, const std::string& left, std::string_view help, 
   }
 }
 
+// "  nme copy FROM TO ... [--backup[=force]]": a synopsis too long for the width goes on under its command,
+// folded before an option.
+void AddSynopsis(std::string& text, const std::string& synopsis) {
+  const std::size_t indent = synopsis.find(' ', 4) + 3;  // under what follows "  nme copy "
+  std::string line = "  ";
+  std::string_view rest = synopsis;
+  while (line.size() + rest.size() > kWidth) {
+    const std::size_t fold = rest.rfind(" [", kWidth - line.size());
+    if (fold == std::string_view::npos || fold == 0) break;
+    text += line;
+    text += rest.substr(0, fold);
+    text += '\n';
+    line.assign(indent, ' ');
+    rest.remove_prefix(fold + 1);
+  }
+  text += line;
+  text += rest;
+  text += '\n';
+}
+
 // The commands that take an option, as the start of its help: "diff: ".
 std::string TakenBy(Option option) {
   std::string names;
@@ -55,7 +75,10 @@ std::string MakeUsage() {
       "usage: nme COMMAND ARGUMENTS [OPTIONS]\n"
       "The CHANNELS.NME files of TOLVEX from the shell, by the editor's rules.\n"
       "\n";
-  for (const Command& command : Commands()) AddLine(text, SynopsisOf(command), command.help, kCommandHelpColumn);
+  for (const Command& command : Commands()) {
+    AddSynopsis(text, SynopsisOf(command));
+    AddLine(text, "", command.help, kCommandHelpColumn);
+  }
   text += '\n';
   for (const OptionRow& option : Options()) {
     std::string spelled;
@@ -65,9 +88,9 @@ std::string MakeUsage() {
       spelled += ", ";
     }
     spelled += option.spelling;
-    if (!option.value.empty()) {
+    if (!option.value.empty() || !option.argument.empty()) {
       spelled += '=';
-      spelled += option.value;
+      spelled += option.value.empty() ? option.argument : option.value;
     }
     AddLine(text, spelled, TakenBy(option.option) + std::string(option.help), kOptionHelpColumn);
   }

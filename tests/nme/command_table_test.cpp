@@ -43,7 +43,8 @@ std::vector<std::string> MacroArguments(const std::string& line) {
 }
 
 std::string Unescaped(std::string text) {
-  for (const auto& [from, to] : {std::pair<std::string, std::string>{"\\-", "-"}, {"\\e", "\\"}, {"\\(mu", "x"}}) {
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"\\-", "-"}, {"\\e", "\\"}, {"\\(mu", "x"}, {"\\fI", ""}, {"\\fR", ""}}) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
       text.replace(at, from.size(), to);
   }
@@ -102,8 +103,17 @@ Manual ReadManual() {
   return manual;
 }
 
+// The usage with each synopsis on one line, as a long one is folded before an option under its command.
+std::string Unfolded(std::string usage) {
+  for (std::size_t at = usage.find("\n       "); at != std::string::npos; at = usage.find("\n       ", at + 1)) {
+    const std::size_t next = usage.find_first_not_of(' ', at + 1);
+    if (next != std::string::npos && usage[next] == '[') usage.replace(at, next - at, " ");
+  }
+  return usage;
+}
+
 TEST(CommandTable, TheUsageIsWrittenFromTheTable) {
-  const std::string usage(UsageText());
+  const std::string usage = Unfolded(std::string(UsageText()));
   std::size_t at = 0;
   for (const Command& command : Commands()) {
     // In the table's order: the synopsis on a line of its own, the help under it.
@@ -120,7 +130,9 @@ TEST(CommandTable, TheUsageIsWrittenFromTheTable) {
   for (const OptionRow& option : Options()) {
     // "  -q, --quiet      diff: print nothing ...", the help folded under itself; led by the commands that take it.
     std::string spelled = option.letter != 0 ? std::string{'-', option.letter} + ", " : "";
-    spelled += std::string(option.spelling) + (option.value.empty() ? "" : "=" + std::string(option.value));
+    spelled += std::string(option.spelling);
+    if (!option.value.empty() || !option.argument.empty())
+      spelled += "=" + std::string(option.value.empty() ? option.argument : option.value);
     std::string takenBy;
     for (const Command& command : Commands())
       if ((command.options & option.option) != 0) takenBy += (takenBy.empty() ? "" : ", ") + std::string(command.name);
@@ -135,7 +147,7 @@ TEST(CommandTable, TheUsageIsWrittenFromTheTable) {
       help += " " + folded.substr(19);
     EXPECT_EQ(help, expected) << spelled;
   }
-  std::istringstream lines(usage);
+  std::istringstream lines{std::string(UsageText())};
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
 

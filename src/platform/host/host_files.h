@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/file_lock.h"
+
 namespace tolvex::platform {
 
 // A point in time as the host keeps it for a file.
@@ -40,10 +42,6 @@ struct HostLocalTime {
 };
 
 enum class HostAccess { Read, Write, ReadWrite };
-
-// How long a writer waits for the lock on a channel file that another program holds before it gives up
-// and writes nothing.
-inline constexpr int kLockWaitMilliseconds = 10'000;
 
 class HostFileSystem {
  public:
@@ -82,13 +80,16 @@ class HostFileSystem {
   virtual int Rename(const std::string& /*from*/, const std::string& /*to*/) { return -ENOSYS; }
   // The whole file's exclusive advisory lock, the one flock(1) takes (flock(2) on the open file), so that
   // the board software, a sysop's scripts and both programs write one at a time. Waits at most
-  // `waitMilliseconds` for another holder to let go: 0, -EWOULDBLOCK when the wait ran out, or -errno.
+  // `waitMilliseconds` for another holder to let go, in the queue of those that wait for it, so that holders
+  // that hand it on to each other do not keep it from us: 0, -EWOULDBLOCK when the wait ran out, or -errno.
   // The lock goes with Unlock or with the last close of the open file. A file system without locks (some
   // network ones) answers what NoLocksHere tells; hosts that have no locks at all answer 0.
   // A lock that the program's starter holds on an open file of the same file that the program inherited
   // (`flock FILE command`) counts as taken: the command runs under it.
   virtual int Lock(int /*fd*/, int /*waitMilliseconds*/) { return 0; }
   virtual int Unlock(int /*fd*/) { return 0; }
+  // Who holds the lock of the open file, for the messages; hosts that cannot tell answer Unknown.
+  virtual HostLockHolder WhoHoldsLock(int /*fd*/) { return {}; }
   // Whether the byte at `offset` lies in a hole (zero bytes that the file does not store) or in data, and
   // where that hole or run of data ends (the host's SEEK_DATA and SEEK_HOLE; a hole from the end of the file
   // on ends where it begins): 0, or -errno. Hosts that cannot tell answer data without an end (-1).
@@ -139,6 +140,7 @@ class PosixFileSystem final : public HostFileSystem {
   int Rename(const std::string& from, const std::string& to) override;
   int Lock(int fd, int waitMilliseconds) override;
   int Unlock(int fd) override;
+  HostLockHolder WhoHoldsLock(int fd) override;
   int RunAt(int fd, off_t offset, bool& hole, off_t& end) override;
   int FileStat(int fd, HostStat& out) override;
   int PathStat(const std::string& path, HostStat& out) override;

@@ -4,6 +4,7 @@
 // HostTermination out of the read; and while the update waits for another program's lock, before anything
 // is written. Nothing else is watched: the update's reads and writes are never cut.
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
 #include "platform/host/forwarding_files.h"
@@ -25,20 +26,23 @@ class WatchedFiles final : public ForwardingFileSystem {
     return ForwardingFileSystem::ReadAt(fd, buffer, count, offset);
   }
   int Lock(int fd, int waitMilliseconds) override {
-    // A lock that is free is taken at once; one that another program holds is waited for in steps, with the
-    // signals looked at between them, so that a termination signal ends the wait.
-    int locked = ForwardingFileSystem::Lock(fd, 0);
-    for (int waited = 0; locked == -EWOULDBLOCK && waited < waitMilliseconds; waited += kLockStep) {
+    // Waited for in steps, with the signals looked at between them, so that a termination signal ends the
+    // wait; the deadline is the clock's, from the call, however long each step and each look took.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(waitMilliseconds, 0));
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      const int step = static_cast<int>(std::clamp<decltype(left)>(left, 0, kLockStep));
+      const int locked = ForwardingFileSystem::Lock(fd, step);
+      if (locked != -EWOULDBLOCK || left <= kLockStep) return locked;
       check_();
-      locked = ForwardingFileSystem::Lock(fd, std::min(kLockStep, waitMilliseconds - waited));
     }
-    return locked;
   }
 
  private:
   // What a buffer fill asks for at the least; a record's read-back is 11 bytes.
   static constexpr std::size_t kBufferFill = 4096;
   static constexpr int kLockStep = 100;
+  using Clock = std::chrono::steady_clock;
   std::function<void()> check_;
 };
 
