@@ -34,11 +34,12 @@ std::string HolderWords(const platform::HostLockHolder& holder) {
   if (holder.kind != Kind::Process) return "another program";
   std::string words = "process " + std::to_string(holder.pid);
   if (!holder.command.empty()) {
-    // A command line can be long: enough of it to know the program by.
+    // A command line can be long: enough of it to know the program by, cut after a word.
     constexpr std::size_t kShownCommand = 60;
-    std::string command = ShownHostText(holder.command.substr(0, kShownCommand));
-    if (holder.command.size() > kShownCommand) command += "...";
-    words += " (" + command + ")";
+    std::string_view command = holder.command;
+    const bool cut = command.size() > kShownCommand;
+    if (cut) command = command.substr(0, std::min(command.rfind(' ', kShownCommand), kShownCommand));
+    words += " (" + ShownHostText(command) + (cut ? " ...)" : ")");
   }
   if (holder.starter) words += ", which started nme";
   return words;
