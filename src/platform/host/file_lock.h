@@ -20,8 +20,8 @@ struct HostLockHolder {
   };
   Kind kind = Kind::Unknown;
   long pid = 0;
-  std::string command;   // its command line, the arguments joined with blanks; empty when not known
-  bool starter = false;  // it is the process that started this program
+  std::string command = {};  // its command line, the arguments joined with blanks; empty when not known
+  bool starter = false;      // it is the process that started this program
 };
 
 // Takes the exclusive lock of an open file, waiting at most `waitMilliseconds` (on the monotonic clock,
