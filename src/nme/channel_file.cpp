@@ -1,7 +1,6 @@
 #include "nme/channel_file.h"
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -93,17 +92,17 @@ void ChannelFile::Lock(Io& io) {
   // Tried at once; then, when it is taken, waited for, with a word on standard error once the wait has
   // lasted a second, so that a script that seems to hang says what it waits for.
   const int wait = io.lockWaitMilliseconds;
-  const auto started = std::chrono::steady_clock::now();
-  const auto lock = [&](int milliseconds) { return Retried([&] { return io.files.Lock(Fd(), milliseconds); }); };
-  int locked = lock(0);
-  if (locked == -EWOULDBLOCK && wait > 0) locked = lock(std::min(wait, kQuietWaitMilliseconds));
-  if (locked == -EWOULDBLOCK && wait > kQuietWaitMilliseconds) {
-    io.err << "nme: " << shown_ << ": waiting for its lock, held by " << HolderWords(io.files.WhoHoldsLock(Fd()))
-           << "; giving up after " << platform::SecondsWords(wait) << '\n';
-    io.err.Flush();
-    const auto waited =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    locked = lock(static_cast<int>(std::max<decltype(waited)>(wait - waited, 0)));
+  int locked = Retried([&] { return io.files.Lock(Fd(), {0}); });
+  if (locked == -EWOULDBLOCK && wait > 0) {
+    bool told = false;
+    const auto tell = [&](int waited) {
+      if (told || waited < kQuietWaitMilliseconds) return;
+      told = true;
+      io.err << "nme: " << shown_ << ": waiting for its lock, held by " << HolderWords(io.files.WhoHoldsLock(Fd()))
+             << "; giving up after " << platform::SecondsWords(wait) << '\n';
+      io.err.Flush();
+    };
+    locked = Retried([&] { return io.files.Lock(Fd(), {wait, tell}); });
   }
   if (locked == -EWOULDBLOCK) {
     // Only what is known: the lock was not free in time, and who holds it now, if anyone.

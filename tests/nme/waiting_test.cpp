@@ -1,7 +1,7 @@
 // nme's wait for a lock that another program holds, on a host whose lock stays taken as long as the test
-// says and that tells whom it holds: tried at once, then waited for; after a second a word on standard error
-// of whom nme waits for; at the end of the wait words that say only what is known. The wait is --wait's,
-// else TOLVEX_LOCK_WAIT's, else ten seconds; a setting that cannot be read is trouble for a writer only.
+// says and that tells whom it holds: tried at once, then waited for in one wait; after a second of it a word
+// on standard error of whom nme waits for; at the end of the wait words that say only what is known. The wait is
+// --wait's, else TOLVEX_LOCK_WAIT's, else ten seconds; a setting that cannot be read is trouble for a writer only.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -19,18 +19,24 @@ namespace {
 using Holder = platform::HostLockHolder;
 using Kind = platform::HostLockHolder::Kind;
 
-// The real host, with a lock that another program keeps for the first `refusals` tries, and a holder.
+// The real host, with a lock that another program keeps, or lets go of after so many milliseconds of a
+// wait, and a holder. Time passes only in the wait's own account: the wait's `meanwhile` is called as the
+// host calls it, every tenth of a second while the wait lasts.
 class KeptLock final : public platform::ForwardingFileSystem {
  public:
   KeptLock() : ForwardingFileSystem(real_) {}
-  int Lock(int fd, int waitMilliseconds) override {
-    waits.push_back(waitMilliseconds);
-    if (static_cast<int>(waits.size()) <= refusals) return -EWOULDBLOCK;
-    return Inner().Lock(fd, waitMilliseconds);
+  int Lock(int fd, const platform::LockWait& wait) override {
+    waits.push_back(wait.milliseconds);
+    if (freeAfter == 0) return Inner().Lock(fd, {0});
+    for (int waited = 100; waited <= wait.milliseconds; waited += 100) {
+      if (freeAfter > 0 && waited >= freeAfter) return Inner().Lock(fd, {0});
+      if (wait.meanwhile && waited < wait.milliseconds) wait.meanwhile(waited);
+    }
+    return -EWOULDBLOCK;
   }
   Holder WhoHoldsLock(int /*fd*/) override { return holder; }
 
-  int refusals = 1'000'000;
+  int freeAfter = -1;  // -1: never
   Holder holder;
   std::vector<int> waits;  // what each try of the lock was to wait
 
@@ -102,24 +108,19 @@ TEST_F(WaitingTest, SaysWhomItWaitsForAfterASecondAndWhatIsKnownAtTheEnd) {
                            "nme: CHANNELS.NME: its lock was not free within 4 seconds" +
                            c.atTheEnd + "; nothing was written\n");
     EXPECT_EQ(Bytes("CHANNELS.NME"), file);
-    // Tried at once, then for a second, then for the rest of the wait on the clock from the start (here,
-    // where the tries take no time, nearly all of it).
-    ASSERT_EQ(kept.waits.size(), 3u);
-    EXPECT_EQ(kept.waits[0], 0);
-    EXPECT_EQ(kept.waits[1], 1000);
-    EXPECT_GT(kept.waits[2], 0);
-    EXPECT_LE(kept.waits[2], 4000);
+    // Tried at once, then waited for, once, the whole wait in the queue.
+    EXPECT_EQ(kept.waits, (std::vector<int>{0, 4000}));
   }
 }
 
-// A wait of a second or less says nothing while it lasts; --wait=0 does not wait at all; a lock let go of
-// during the wait is taken, and the record written.
+// A wait of a second or less says nothing while it lasts; a longer one says once whom it waits for;
+// --wait=0 does not wait at all; a lock let go of during the wait is taken, and the record written.
 TEST_F(WaitingTest, WaitsAsLongAsItIsToldAndTakesALockLetGo) {
   const struct {
     const char* what;
     std::vector<std::string> options;
     std::optional<std::string> setting;  // TOLVEX_LOCK_WAIT
-    int refusals;
+    int freeAfter;
     std::vector<int> waits;
     int status;
     std::string err;
@@ -127,22 +128,30 @@ TEST_F(WaitingTest, WaitsAsLongAsItIsToldAndTakesALockLetGo) {
       {"half a second",
        {"--wait=0.5"},
        std::nullopt,
-       9,
+       -1,
        {0, 500},
        2,
        "nme: CHANNELS.NME: its lock was not free within 0.5 seconds, held by process 5 (board); nothing was "
        "written\n"},
+      {"a second",
+       {"--wait=1"},
+       std::nullopt,
+       -1,
+       {0, 1000},
+       2,
+       "nme: CHANNELS.NME: its lock was not free within 1 second, held by process 5 (board); nothing was "
+       "written\n"},
       {"not at all",
        {"--wait=0"},
        std::nullopt,
-       9,
+       -1,
        {0},
        2,
        "nme: CHANNELS.NME: its lock was not free, held by process 5 (board); nothing was written\n"},
       {"the setting's",
        {},
        "0.3",
-       9,
+       -1,
        {0, 300},
        2,
        "nme: CHANNELS.NME: its lock was not free within 0.3 seconds, held by process 5 (board); nothing was "
@@ -150,17 +159,17 @@ TEST_F(WaitingTest, WaitsAsLongAsItIsToldAndTakesALockLetGo) {
       {"--wait over the setting",
        {"--wait=0.25"},
        "30",
-       9,
+       -1,
        {0, 250},
        2,
        "nme: CHANNELS.NME: its lock was not free within 0.25 seconds, held by process 5 (board); nothing was "
        "written\n"},
-      {"let go within the second", {}, std::nullopt, 1, {0, 1000}, 0, ""},
+      {"let go within the second", {}, std::nullopt, 500, {0, 10000}, 0, ""},
       {"let go after the word",
        {"--wait=3"},
        std::nullopt,
-       2,
-       {0, 1000, -1},
+       2500,
+       {0, 3000},
        0,
        "nme: CHANNELS.NME: waiting for its lock, held by process 5 (board); giving up after 3 seconds\n"},
       {"free at once", {"--wait=0"}, std::nullopt, 0, {0}, 0, ""},
@@ -169,19 +178,14 @@ TEST_F(WaitingTest, WaitsAsLongAsItIsToldAndTakesALockLetGo) {
     SCOPED_TRACE(c.what);
     Put("CHANNELS.NME", file);
     kept.waits.clear();
-    kept.refusals = c.refusals;
+    kept.freeAfter = c.freeAfter;
     kept.holder = {Kind::Process, 5, "board", false};
     std::vector<std::string> arguments = {"set", "CHANNELS.NME", "2", "ROCK"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const NmeRun run = RunWith(arguments, c.setting);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.err);
-    ASSERT_EQ(kept.waits.size(), c.waits.size());
-    for (std::size_t i = 0; i < c.waits.size(); ++i) {
-      if (c.waits[i] >= 0) {
-        EXPECT_EQ(kept.waits[i], c.waits[i]) << "try " << i;
-      }
-    }
+    EXPECT_EQ(kept.waits, c.waits);
     EXPECT_EQ(Bytes("CHANNELS.NME").substr(22, 4), c.status == 0 ? "ROCK" : "NEWS");
   }
 }
@@ -197,7 +201,7 @@ TEST_F(WaitingTest, ASettingThatCannotBeReadIsTroubleForAWriter) {
   EXPECT_TRUE(kept.waits.empty());
   EXPECT_EQ(Bytes("CHANNELS.NME"), file);
 
-  kept.refusals = 0;
+  kept.freeAfter = 0;
   const NmeRun overridden = RunWith({"set", "CHANNELS.NME", "2", "ROCK", "--wait=1"}, "10s");
   EXPECT_EQ(overridden.status, 0) << overridden.err;
 

@@ -228,9 +228,9 @@ TEST_F(OtherWritersTest, ARecordAnotherProgramChangedIsNeverOverwritten) {
 class CountingLocks final : public platform::ForwardingFileSystem {
  public:
   CountingLocks() : ForwardingFileSystem(real_) {}
-  int Lock(int fd, int waitMilliseconds) override {
+  int Lock(int fd, const platform::LockWait& wait) override {
     ++locks;
-    return Inner().Lock(fd, waitMilliseconds);
+    return Inner().Lock(fd, wait);
   }
   int locks = 0;
 
@@ -243,9 +243,9 @@ class ScreenAtLockWait final : public platform::ForwardingFileSystem {
  public:
   explicit ScreenAtLockWait(std::function<std::string()> screen)
       : ForwardingFileSystem(real_), screen_(std::move(screen)) {}
-  int Lock(int fd, int waitMilliseconds) override {
-    if (waitMilliseconds > 0) screens.push_back(screen_());
-    return Inner().Lock(fd, waitMilliseconds);
+  int Lock(int fd, const platform::LockWait& wait) override {
+    if (wait.milliseconds > 0) screens.push_back(screen_());
+    return Inner().Lock(fd, wait);
   }
   std::vector<std::string> screens;  // one for each wait
 
@@ -340,10 +340,10 @@ TEST_F(OtherWritersTest, TwoFilesAreLockedInOneOrderHoweverTheyAreNamed) {
   class LockOrderHost final : public platform::ForwardingFileSystem {
    public:
     LockOrderHost() : ForwardingFileSystem(real_) {}
-    int Lock(int fd, int waitMilliseconds) override {
+    int Lock(int fd, const platform::LockWait& wait) override {
       struct stat st {};
       if (fstat(fd, &st) == 0) inodes.push_back(st.st_ino);
-      return Inner().Lock(fd, waitMilliseconds);
+      return Inner().Lock(fd, wait);
     }
     std::vector<ino_t> inodes;  // of the files locked, in order
 

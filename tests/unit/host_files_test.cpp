@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/lock_holder.h"
 #include "support/temp_dir.h"
@@ -94,13 +95,13 @@ TEST(HostLockTest, TakesTheLockItRunsUnderAndWaitsForAnyOther) {
   {
     const LockHolder other(path);
     ASSERT_TRUE(other.Holds());
-    EXPECT_EQ(host.Lock(mine, 50), -EWOULDBLOCK);
+    EXPECT_EQ(host.Lock(mine, {50}), -EWOULDBLOCK);
   }
 
   // The starter's open file, inherited, holds the lock.
   const int starters = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(flock(starters, LOCK_EX), 0);
-  EXPECT_EQ(host.Lock(mine, 0), 0);
+  EXPECT_EQ(host.Lock(mine, {0}), 0);
   close(starters);
 
   // A shared lock the starter holds is the starter's, for readers: it is neither taken over nor made
@@ -108,7 +109,7 @@ TEST(HostLockTest, TakesTheLockItRunsUnderAndWaitsForAnyOther) {
   host.Unlock(mine);
   const int reader = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(flock(reader, LOCK_SH), 0);
-  EXPECT_EQ(host.Lock(mine, 0), -EWOULDBLOCK);
+  EXPECT_EQ(host.Lock(mine, {0}), -EWOULDBLOCK);
   const int anotherReader = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   EXPECT_EQ(flock(anotherReader, LOCK_SH | LOCK_NB), 0);
   close(anotherReader);
@@ -126,7 +127,7 @@ TEST(HostLockTest, WaitsInTheKernelsQueue) {
   ASSERT_GE(mine, 0);
   LockHolder other(path, LockHolder::LetGo::WhenWaitedFor);
   ASSERT_TRUE(other.Holds());
-  EXPECT_EQ(host.Lock(mine, 5000), 0) << "never waited in the queue, where the holder would have seen us";
+  EXPECT_EQ(host.Lock(mine, {5000}), 0) << "never waited in the queue, where the holder would have seen us";
   // Ours, on our open file: another open file of the file is shut out, also once the holder has gone.
   other.AwaitLettingGo();
   const int another = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -147,13 +148,37 @@ TEST(HostLockTest, AWaitThatRunsOutLeavesNothingWaiting) {
     const LockHolder other(path);
     ASSERT_TRUE(other.Holds());
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(host.Lock(mine, 200), -EWOULDBLOCK);
+    EXPECT_EQ(host.Lock(mine, {200}), -EWOULDBLOCK);
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200)) << "gave up early";
     EXPECT_FALSE(SomeoneWaitsForLock(path)) << "a waiter stayed in the queue";
   }
   const int another = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   EXPECT_EQ(flock(another, LOCK_EX | LOCK_NB), 0) << "the lock was taken after the wait ran out";
   close(another);
+  host.Close(mine);
+}
+
+// While it waits it looks up every so often, with how long it has waited; what it calls then may end the
+// wait, by throwing, and nothing is left waiting in the queue.
+TEST(HostLockTest, LooksUpWhileItWaitsAndStopsWhenTold) {
+  TempDir dir;
+  const std::string path = dir.Write("f", "x");
+  platform::PosixFileSystem host;
+  const int mine = host.Open(path, platform::HostAccess::ReadWrite);
+  ASSERT_GE(mine, 0);
+  const LockHolder other(path);
+  ASSERT_TRUE(other.Holds());
+  struct Stop {};
+  std::vector<int> looks;
+  const auto look = [&](int waited) {
+    looks.push_back(waited);
+    if (waited >= 300) throw Stop{};
+  };
+  EXPECT_THROW(host.Lock(mine, {10'000, look}), Stop);
+  ASSERT_GE(looks.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(looks.begin(), looks.end()));
+  EXPECT_LT(looks.front(), 300) << "looked up only late";
+  EXPECT_FALSE(SomeoneWaitsForLock(path)) << "a waiter stayed in the queue";
   host.Close(mine);
 }
 

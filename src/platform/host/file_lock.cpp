@@ -25,6 +25,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How often a wait for the lock looks up from it, to call its `meanwhile`.
+constexpr int kLookEvery = 100;
+
 int Failed() { return -errno; }
 
 int MillisecondsLeft(Clock::time_point deadline) {
@@ -76,58 +79,85 @@ int PollForLock(int fd, Clock::time_point deadline) {
   }
 }
 
-// Waits until the helper has ended (its end of the pipe closed) or the deadline has passed: whether it ended.
-bool EndedWithin(int done, Clock::time_point deadline) {
-  for (;;) {
-    pollfd ended{done, POLLIN, 0};
-    const int ready = poll(&ended, 1, MillisecondsLeft(deadline));
-    if (ready > 0) return true;
-    if (ready == 0) return false;
-    if (errno != EINTR) return false;
+// The child that waits in the kernel's queue for the lock on our open file, blocking: the lock it is given
+// belongs to that open file, which is ours too, and stays when the child ends. Killed and reaped however
+// the wait ends, which takes a request still waiting out of the queue.
+class LockHelper {
+ public:
+  explicit LockHelper(int fd) {
+    int done[2];
+    if (pipe2(done, O_CLOEXEC) != 0) return;
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+      // Only calls that are safe after a fork, and no exit handlers: the helper dies with us.
+      close(done[0]);
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(0);
+      int locked = 0;
+      do locked = flock(fd, LOCK_EX);
+      while (locked != 0 && errno == EINTR);
+      _exit(locked == 0 ? 0 : std::clamp(errno, 1, 255));
+    }
+    close(done[1]);
+    if (pid_ < 0) {
+      close(done[0]);
+      return;
+    }
+    done_ = done[0];
   }
-}
+  ~LockHelper() { End(); }
+  LockHelper(const LockHelper&) = delete;
+  LockHelper& operator=(const LockHelper&) = delete;
+
+  bool Started() const { return done_ >= 0; }
+  // Waits at most `milliseconds` for the helper to end (its end of the pipe closed): whether it has.
+  bool EndedWithin(int milliseconds) {
+    pollfd ended{done_, POLLIN, 0};
+    return poll(&ended, 1, milliseconds) > 0;
+  }
+  // Kills it if it still waits, and reaps it: the error its flock() met, 0 when none or not known.
+  int End() {
+    if (pid_ <= 0) return 0;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    pid_t reaped = 0;
+    do reaped = waitpid(pid_, &status, 0);
+    while (reaped < 0 && errno == EINTR);
+    pid_ = -1;
+    close(done_);
+    done_ = -1;
+    return reaped > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int done_ = -1;
+};
 
 }  // namespace
 
-int WaitForLock(int fd, int waitMilliseconds) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMilliseconds);
+int WaitForLock(int fd, const LockWait& wait) {
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point deadline = start + std::chrono::milliseconds(wait.milliseconds);
   // A blocking flock() has no deadline, and a timer signal that cut it short would be one of the caller's
-  // signals to take over. So a child process asks for the lock, blocking, on our open file: the lock it is
-  // given belongs to that open file, which is ours too, and stays when the child ends. At the deadline a
-  // child still waiting is killed, which takes its request out of the queue. Whether we hold the lock is
-  // then asked of the kernel, so a lock given at the last moment counts as taken.
-  int done[2];
-  if (pipe2(done, O_CLOEXEC) != 0) return PollForLock(fd, deadline);
-  const pid_t parent = getpid();
-  const pid_t helper = fork();
-  if (helper < 0) {
-    close(done[0]);
-    close(done[1]);
-    return PollForLock(fd, deadline);
+  // signals to take over. So a child asks for the lock (LockHelper), and we wait for the child. Whether we
+  // hold the lock is then asked of the kernel, so that a lock given at the last moment counts as taken.
+  LockHelper helper(fd);
+  if (!helper.Started()) return PollForLock(fd, deadline);
+  bool ended = false;
+  for (int left = MillisecondsLeft(deadline); !ended && left > 0; left = MillisecondsLeft(deadline)) {
+    ended = helper.EndedWithin(std::min(left, kLookEvery));
+    if (!ended && wait.meanwhile && MillisecondsLeft(deadline) > 0) {
+      wait.meanwhile(
+          static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()));
+    }
   }
-  if (helper == 0) {
-    // Only calls that are safe after a fork, and no exit handlers: the helper dies with us.
-    close(done[0]);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(0);
-    int locked = 0;
-    do locked = flock(fd, LOCK_EX);
-    while (locked != 0 && errno == EINTR);
-    _exit(locked == 0 ? 0 : std::clamp(errno, 1, 255));
-  }
-  close(done[1]);
-  const bool ended = EndedWithin(done[0], deadline);
-  close(done[0]);
-  if (!ended) kill(helper, SIGKILL);
-  int status = 0;
-  pid_t reaped = 0;
-  do reaped = waitpid(helper, &status, 0);
-  while (reaped < 0 && errno == EINTR);
-
+  const int refused = helper.End();
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
   if (errno != EWOULDBLOCK) return Failed();
   // A helper that ended before the deadline without the lock was refused it.
-  if (ended && reaped == helper && WIFEXITED(status) && WEXITSTATUS(status) != 0) return -WEXITSTATUS(status);
+  if (ended && refused != 0) return -refused;
   return -EWOULDBLOCK;
 }
 

@@ -112,13 +112,13 @@ off_t PosixFileSystem::Seek(int fd, off_t offset, int whence) {
   return position >= 0 ? position : Failed();
 }
 
-int PosixFileSystem::Lock(int fd, int waitMilliseconds) {
+int PosixFileSystem::Lock(int fd, const LockWait& wait) {
   // Taken at once when it is free, so that the common case costs one call.
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
   if (errno != EWOULDBLOCK) return Failed();
   if (LockedThroughInherited(fd)) return 0;
-  if (waitMilliseconds <= 0) return -EWOULDBLOCK;
-  return WaitForLock(fd, waitMilliseconds);
+  if (wait.milliseconds <= 0) return -EWOULDBLOCK;
+  return WaitForLock(fd, wait);
 }
 
 int PosixFileSystem::Unlock(int fd) { return flock(fd, LOCK_UN) == 0 ? 0 : Failed(); }
