@@ -11,6 +11,7 @@ e2e_section keeps_the_other_change waits_for_the_lock 3 "Files have been updated
 e2e_section stops_on_a_conflict waits_for_the_lock 2 "ECode error: 288, Element: 2"
 e2e_section passed_on passed_on
 e2e_section gives_up gives_up
+e2e_section term_while_waiting term_while_waiting
 
 channels() { e2e_record ""; e2e_record GENERAL; e2e_record SYSOPS; e2e_record NEWS; e2e_record ECHOS; }
 record_of() { dd if=one.nme bs=11 skip="$1" count=1 status=none | tr -d '\0'; }
@@ -93,6 +94,30 @@ gives_up() {
   e2e_expect_eq "exit status" 0 "$(e2e_wait_for_exit)"
   e2e_wait_for_text "tolvex: ONE.NME's lock was not free within 0.3 seconds (code 289, lock violation"
   [[ "$(e2e_screen)" != *"Waiting up to"* ]] || e2e_fail "the word of the wait stayed after it"
+  touch release
+  wait "$holder"
+  e2e_expect_eq "the file as it was" "$before" "$(od -An -tx1 one.nme)"
+}
+
+# A termination signal while the update waits for the lock ends the wait and the run: TOLVEX dies of it with
+# nothing written, and nothing of it is left waiting in the lock's queue.
+term_while_waiting() {
+  channels > one.nme
+  local before
+  before="$(od -An -tx1 one.nme)"
+  flock one.nme sh -c 'touch held; until [ -e release ] || [ ! -e one.nme ]; do sleep 0.02; done' &
+  local holder=$!
+  until [ -e held ]; do sleep 0.02; done
+  E2E_EXACT=1 e2e_start_editor one.nme
+  e2e_press Down
+  e2e_press DC
+  e2e_press F10
+  e2e_wait_for_text "OK to update files? [Y/n]:"
+  e2e_keys Y
+  e2e_wait_for_text "Waiting up to 10 seconds for the lock of ONE.NME"
+  kill -TERM "$E2E_PID"
+  e2e_expect_eq "the end" "signal 15" "$(e2e_wait_for_ending)"
+  ! grep -Eq -- "-> FLOCK .*:$(stat -c %i one.nme) " /proc/locks || e2e_fail "a waiter stayed in the lock's queue"
   touch release
   wait "$holder"
   e2e_expect_eq "the file as it was" "$before" "$(od -An -tx1 one.nme)"
