@@ -17,11 +17,12 @@ enum Option : unsigned {
   kDiffering = 1u << 4,
   kDryRun = 1u << 5,
   kBackup = 1u << 6,
-  kWait = 1u << 10,
   // Taken by every command.
   kHelp = 1u << 7,
   kVersion = 1u << 8,
   kEndOfOptions = 1u << 9,
+  // Taken by the commands that write.
+  kWait = 1u << 10,
 };
 inline constexpr unsigned kGeneralOptions = kHelp | kVersion | kEndOfOptions;
 
