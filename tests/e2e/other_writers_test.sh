@@ -16,21 +16,31 @@ e2e_section term_while_waiting term_while_waiting
 channels() { e2e_record ""; e2e_record GENERAL; e2e_record SYSOPS; e2e_record NEWS; e2e_record ECHOS; }
 record_of() { dd if=one.nme bs=11 skip="$1" count=1 status=none | tr -d '\0'; }
 
+# The operator clears channel 2 of one.nme and presses F10: the update question waits for its answer.
+clear_channel_2() {
+  e2e_start_editor one.nme
+  e2e_press Down
+  e2e_press DC
+  e2e_press F10
+  e2e_wait_for_text "OK to update files? [Y/n]:"
+}
+
+# Another process takes one.nme's lock, first running the commands given, and keeps it until the file
+# "release" appears (or the work directory goes, should the test fail first); its pid goes to HOLDER.
+hold_the_lock() {
+  flock one.nme sh -c "$1; touch held; until [ -e release ] || [ ! -e one.nme ]; do sleep 0.02; done" &
+  HOLDER=$!
+  until [ -e held ]; do sleep 0.02; done
+}
+
 # The operator clears channel 2 and confirms while another process holds the lock; that process writes
 # "THEIRS" into channel $1 and, once TOLVEX waits for the lock, lets go of it.
 waits_for_the_lock() {
   local channel="$1" closing="$2"
   channels > one.nme
   e2e_record THEIRS > theirs.rec
-  e2e_start_editor one.nme
-  e2e_press Down
-  e2e_press DC
-  e2e_press F10
-  e2e_wait_for_text "OK to update files? [Y/n]:"
-  flock one.nme sh -c "dd if=theirs.rec of=one.nme bs=11 seek=$channel conv=notrunc status=none; touch held
-                       until [ -e release ] || [ ! -e one.nme ]; do sleep 0.02; done" &
-  local holder=$!
-  until [ -e held ]; do sleep 0.02; done
+  clear_channel_2
+  hold_the_lock "dd if=theirs.rec of=one.nme bs=11 seek=$channel conv=notrunc status=none"
   e2e_keys Y
   # TOLVEX says that it waits, and has written nothing.
   e2e_wait_for_text "Waiting up to 10 seconds for the lock of ONE.NME"
@@ -38,7 +48,7 @@ waits_for_the_lock() {
   [ "$channel" == 2 ] && before=THEIRS
   e2e_expect_eq "channel 2 while the other holds the lock" "$before" "$(record_of 2)"
   touch release
-  wait "$holder"
+  wait "$HOLDER"
   e2e_expect_eq "exit status" 0 "$(e2e_wait_for_exit 20)"
   e2e_wait_for_text "$closing"
   [[ "$(e2e_screen)" != *"Waiting up to"* ]] || e2e_fail "the word of the wait stayed after it"
@@ -60,11 +70,7 @@ passed_on() {
   for loop in 1 2; do
     (until [ -e stop ] || [ ! -e one.nme ]; do flock one.nme sh -c 'touch looping; sleep 0.1'; done) 2>/dev/null &
   done
-  e2e_start_editor one.nme
-  e2e_press Down
-  e2e_press DC
-  e2e_press F10
-  e2e_wait_for_text "OK to update files? [Y/n]:"
+  clear_channel_2
   until [ -e looping ]; do sleep 0.02; done
   e2e_keys Y
   e2e_wait_for_text "Files have been updated."
@@ -80,22 +86,15 @@ gives_up() {
   channels > one.nme
   local before
   before="$(od -An -tx1 one.nme)"
-  # Gone with the work directory, should the test fail before it lets go.
-  flock one.nme sh -c 'touch held; until [ -e release ] || [ ! -e one.nme ]; do sleep 0.02; done' &
-  local holder=$!
-  until [ -e held ]; do sleep 0.02; done
-  E2E_ENV="TOLVEX_LOCK_WAIT=0.3" e2e_start_editor one.nme
-  e2e_press Down
-  e2e_press DC
-  e2e_press F10
-  e2e_wait_for_text "OK to update files? [Y/n]:"
+  hold_the_lock :
+  E2E_ENV="TOLVEX_LOCK_WAIT=0.3" clear_channel_2
   e2e_keys Y
   e2e_wait_for_text "ECode error: 289, Element: 2"
   e2e_expect_eq "exit status" 0 "$(e2e_wait_for_exit)"
   e2e_wait_for_text "tolvex: ONE.NME's lock was not free within 0.3 seconds (code 289, lock violation"
   [[ "$(e2e_screen)" != *"Waiting up to"* ]] || e2e_fail "the word of the wait stayed after it"
   touch release
-  wait "$holder"
+  wait "$HOLDER"
   e2e_expect_eq "the file as it was" "$before" "$(od -An -tx1 one.nme)"
 }
 
@@ -105,21 +104,15 @@ term_while_waiting() {
   channels > one.nme
   local before
   before="$(od -An -tx1 one.nme)"
-  flock one.nme sh -c 'touch held; until [ -e release ] || [ ! -e one.nme ]; do sleep 0.02; done' &
-  local holder=$!
-  until [ -e held ]; do sleep 0.02; done
-  E2E_EXACT=1 e2e_start_editor one.nme
-  e2e_press Down
-  e2e_press DC
-  e2e_press F10
-  e2e_wait_for_text "OK to update files? [Y/n]:"
+  hold_the_lock :
+  E2E_EXACT=1 clear_channel_2
   e2e_keys Y
   e2e_wait_for_text "Waiting up to 10 seconds for the lock of ONE.NME"
   kill -TERM "$E2E_PID"
   e2e_expect_eq "the end" "signal 15" "$(e2e_wait_for_ending)"
   ! grep -Eq -- "-> FLOCK .*:$(stat -c %i one.nme) " /proc/locks || e2e_fail "a waiter stayed in the lock's queue"
   touch release
-  wait "$holder"
+  wait "$HOLDER"
   e2e_expect_eq "the file as it was" "$before" "$(od -An -tx1 one.nme)"
 }
 

@@ -82,16 +82,21 @@ TEST_F(ReserveTest, OnlyWhereAWriteCouldStopHalfWay) {
 namespace tolvex::testing {
 namespace {
 
-// The host's lock is flock(2)'s: two open files of the file shut each other out, as two programs do, and a
-// lock that another process holds makes the wait run out; but a lock held on an open file the program
-// inherited (`flock FILE command` runs the command under the lock) counts as the program's own.
-TEST(HostLockTest, TakesTheLockItRunsUnderAndWaitsForAnyOther) {
+// A file of our own, open for reading and writing through the real host, as the programs open one to write.
+class HostLockTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_GE(mine, 0); }
+  void TearDown() override { host.Close(mine); }
   TempDir dir;
   const std::string path = dir.Write("f", "x");
   platform::PosixFileSystem host;
   const int mine = host.Open(path, platform::HostAccess::ReadWrite);
-  ASSERT_GE(mine, 0);
+};
 
+// The host's lock is flock(2)'s: two open files of the file shut each other out, as two programs do, and a
+// lock that another process holds makes the wait run out; but a lock held on an open file the program
+// inherited (`flock FILE command` runs the command under the lock) counts as the program's own.
+TEST_F(HostLockTest, TakesTheLockItRunsUnderAndWaitsForAnyOther) {
   {
     const LockHolder other(path);
     ASSERT_TRUE(other.Holds());
@@ -114,17 +119,11 @@ TEST(HostLockTest, TakesTheLockItRunsUnderAndWaitsForAnyOther) {
   EXPECT_EQ(flock(anotherReader, LOCK_SH | LOCK_NB), 0);
   close(anotherReader);
   close(reader);
-  host.Close(mine);
 }
 
 // The wait is one in the kernel's queue: a holder that lets go only to a process waiting there (as two
 // holders passing the lock on do to one that merely tries now and then) lets us have it.
-TEST(HostLockTest, WaitsInTheKernelsQueue) {
-  TempDir dir;
-  const std::string path = dir.Write("f", "x");
-  platform::PosixFileSystem host;
-  const int mine = host.Open(path, platform::HostAccess::ReadWrite);
-  ASSERT_GE(mine, 0);
+TEST_F(HostLockTest, WaitsInTheKernelsQueue) {
   LockHolder other(path, LockHolder::LetGo::WhenWaitedFor);
   ASSERT_TRUE(other.Holds());
   EXPECT_EQ(host.Lock(mine, {5000}), 0) << "never waited in the queue, where the holder would have seen us";
@@ -133,17 +132,11 @@ TEST(HostLockTest, WaitsInTheKernelsQueue) {
   const int another = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   EXPECT_EQ(flock(another, LOCK_EX | LOCK_NB), -1);
   close(another);
-  host.Close(mine);
 }
 
 // A wait that runs out leaves nothing behind in the queue, so that the lock, once the holder lets go, is
 // nobody's: not ours taken late, not a waiter's that stayed.
-TEST(HostLockTest, AWaitThatRunsOutLeavesNothingWaiting) {
-  TempDir dir;
-  const std::string path = dir.Write("f", "x");
-  platform::PosixFileSystem host;
-  const int mine = host.Open(path, platform::HostAccess::ReadWrite);
-  ASSERT_GE(mine, 0);
+TEST_F(HostLockTest, AWaitThatRunsOutLeavesNothingWaiting) {
   {
     const LockHolder other(path);
     ASSERT_TRUE(other.Holds());
@@ -155,17 +148,11 @@ TEST(HostLockTest, AWaitThatRunsOutLeavesNothingWaiting) {
   const int another = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   EXPECT_EQ(flock(another, LOCK_EX | LOCK_NB), 0) << "the lock was taken after the wait ran out";
   close(another);
-  host.Close(mine);
 }
 
 // While it waits it looks up every so often, with how long it has waited; what it calls then may end the
 // wait, by throwing, and nothing is left waiting in the queue.
-TEST(HostLockTest, LooksUpWhileItWaitsAndStopsWhenTold) {
-  TempDir dir;
-  const std::string path = dir.Write("f", "x");
-  platform::PosixFileSystem host;
-  const int mine = host.Open(path, platform::HostAccess::ReadWrite);
-  ASSERT_GE(mine, 0);
+TEST_F(HostLockTest, LooksUpWhileItWaitsAndStopsWhenTold) {
   const LockHolder other(path);
   ASSERT_TRUE(other.Holds());
   struct Stop {};
@@ -179,17 +166,11 @@ TEST(HostLockTest, LooksUpWhileItWaitsAndStopsWhenTold) {
   EXPECT_TRUE(std::is_sorted(looks.begin(), looks.end()));
   EXPECT_LT(looks.front(), 300) << "looked up only late";
   EXPECT_FALSE(SomeoneWaitsForLock(path)) << "a waiter stayed in the queue";
-  host.Close(mine);
 }
 
 // Who holds the lock, for the messages: the holder's process and command line, from /proc/locks; nobody
 // when it is free.
-TEST(HostLockTest, TellsWhoHoldsTheLock) {
-  TempDir dir;
-  const std::string path = dir.Write("f", "x");
-  platform::PosixFileSystem host;
-  const int mine = host.Open(path, platform::HostAccess::ReadWrite);
-  ASSERT_GE(mine, 0);
+TEST_F(HostLockTest, TellsWhoHoldsTheLock) {
   EXPECT_EQ(host.WhoHoldsLock(mine).kind, platform::HostLockHolder::Kind::Nobody);
   {
     const LockHolder other(path);
@@ -205,10 +186,9 @@ TEST(HostLockTest, TellsWhoHoldsTheLock) {
     while (!command.empty() && command.back() == ' ') command.pop_back();
     EXPECT_EQ(holder.command, command);
   }
-  host.Close(mine);
 }
 
-TEST(HostLockTest, ReadsTheHolderFromTheKernelsList) {
+TEST(ProcLocksTest, ReadsTheHolderFromTheKernelsList) {
   const std::string locks =
       "1: POSIX  ADVISORY  WRITE 11 fe:00:77 0 EOF\n"
       "2: FLOCK  ADVISORY  WRITE 22 fe:01:77 0 EOF\n"
@@ -226,20 +206,14 @@ TEST(HostLockTest, ReadsTheHolderFromTheKernelsList) {
 
 // Without /proc, whether the lock is held through a file the program was started with can be guessed only
 // from whether it has another open file of the same file.
-TEST(HostLockTest, FindsAnotherOpenFileOfTheSameFileWithoutProc) {
-  TempDir dir;
-  const std::string path = dir.Write("f", "x");
-  const std::string other = dir.Write("g", "x");
-  const int mine = open(path.c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(mine, 0);
+TEST_F(HostLockTest, FindsAnotherOpenFileOfTheSameFileWithoutProc) {
   EXPECT_FALSE(platform::AnotherDescriptorOf(mine));
-  const int elsewhere = open(other.c_str(), O_RDONLY | O_CLOEXEC);
+  const int elsewhere = open(dir.Write("g", "x").c_str(), O_RDONLY | O_CLOEXEC);
   EXPECT_FALSE(platform::AnotherDescriptorOf(mine));
   const int inherited = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   EXPECT_TRUE(platform::AnotherDescriptorOf(mine));
   close(inherited);
   close(elsewhere);
-  close(mine);
 }
 
 }  // namespace
