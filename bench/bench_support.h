@@ -65,9 +65,9 @@ class CountingFileSystem final : public platform::ForwardingFileSystem {
     ++counts.syncs;
     return ForwardingFileSystem::Sync(fd);
   }
-  int Lock(int fd, int waitMilliseconds) override {
+  int Lock(int fd, const platform::LockWait& wait) override {
     ++counts.locks;
-    return ForwardingFileSystem::Lock(fd, waitMilliseconds);
+    return ForwardingFileSystem::Lock(fd, wait);
   }
   std::string CurrentDirectory() override {
     return currentDirectory.empty() ? ForwardingFileSystem::CurrentDirectory() : currentDirectory;

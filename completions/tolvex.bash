@@ -84,16 +84,18 @@ declare -gA _nme_command_options=(
   [diff]="--json -q --quiet"
   [get]=""
   [find]="--exact --json"
-  [set]="-n --dry-run --backup --backup=force --backup=numbered"
-  [clear]="-n --dry-run --backup --backup=force --backup=numbered"
-  [copy]="--differing -n --dry-run --backup --backup=force --backup=numbered"
-  [apply]="--base -n --dry-run --backup --backup=force --backup=numbered"
-  [edit]="-n --dry-run --backup --backup=force --backup=numbered"
-  [merge]="--ours --theirs -n --dry-run --backup --backup=force --backup=numbered"
+  [set]="-n --dry-run --backup --backup=force --backup=numbered --wait="
+  [clear]="-n --dry-run --backup --backup=force --backup=numbered --wait="
+  [copy]="--differing -n --dry-run --backup --backup=force --backup=numbered --wait="
+  [apply]="--base= -n --dry-run --backup --backup=force --backup=numbered --wait="
+  [edit]="-n --dry-run --backup --backup=force --backup=numbered --wait="
+  [merge]="--ours --theirs -n --dry-run --backup --backup=force --backup=numbered --wait="
 )
 _nme_general_options="-h --help --version"
-# The options whose value is the next word, or follows "=": a file name each.
+# The options whose value is the next word, or follows "=": a file name for these,
 _nme_file_options="--base"
+# and a number of seconds for these, which is not offered.
+_nme_number_options="--wait"
 
 # The commands the nme being completed has, from its own usage (once per program and shell); the table's
 # when it cannot be asked.
@@ -111,7 +113,7 @@ _nme_commands() {
 _nme() {
   COMPREPLY=()
   _tolvex_join_words
-  local current=${_tolvex_words[_tolvex_cword]} command="" i operands=0 options_ended=false value=false
+  local current=${_tolvex_words[_tolvex_cword]} command="" i operands=0 options_ended=false value=""
   local -a kinds
 
   # The command is the first word that is no option (nor an option's value); operands are counted up to the
@@ -120,9 +122,11 @@ _nme() {
     local word=${_tolvex_words[i]}
     if ! $options_ended && [[ $word == "--" ]]; then
       options_ended=true
-    elif ! $options_ended && [[ " $_nme_file_options " == *" $word "* ]]; then
+    elif ! $options_ended && [[ " $_nme_file_options $_nme_number_options " == *" $word "* ]]; then
       # Its value is the next word: the one completed, or one passed over.
-      ((i + 1 == _tolvex_cword)) && value=true
+      if ((i + 1 == _tolvex_cword)); then
+        [[ " $_nme_file_options " == *" $word "* ]] && value=file || value=number
+      fi
       i=$((i + 1))
     elif ! $options_ended && [[ $word == -?* ]]; then
       :
@@ -133,11 +137,12 @@ _nme() {
     fi
   done
 
-  # The value of --base, as the word after it or after "=": a file name.
-  if $value; then
+  # The value of --base, as the word after it or after "=": a file name; of --wait: nothing to offer.
+  if [[ $value == file ]]; then
     _tolvex_offer_files
     return 0
   fi
+  [[ $value == number ]] && return 0
   if ! $options_ended && [[ $current == --*=* && " $_nme_file_options " == *" ${current%%=*} "* ]]; then
     _tolvex_offer_files "${current%%=*}="
     return 0
@@ -156,6 +161,8 @@ _nme() {
 
   if [[ $current == -* ]] && ! $options_ended; then
     _tolvex_offer ${_nme_command_options[$command]-} --
+    # An option that takes a value (--wait=) is completed up to it, the value still to be typed.
+    [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
     return 0
   fi
   # A command the table does not know takes files.

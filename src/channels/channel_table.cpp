@@ -23,6 +23,8 @@ constexpr std::int16_t kDiskFull = DosErrorCode(platform::dos_error::DiskFull);
 constexpr std::int16_t kFileNotFound = DosErrorCode(platform::dos_error::FileNotFound);
 // "Sharing violation": another program changed records the update was to write.
 constexpr std::int16_t kSharingViolation = DosErrorCode(platform::dos_error::SharingViolation);
+// "Lock violation": another program holds the file's lock.
+constexpr std::int16_t kLockViolation = DosErrorCode(platform::dos_error::LockViolation);
 
 // The 11 bytes of an entry's half, as the update writes them.
 std::string HalfOf(std::string_view entry, int file) {
@@ -348,12 +350,26 @@ void ChannelTable::LockFilesToWrite(const ToWrite& toWrite) {
     const std::vector<std::int32_t>& channels = toWrite[static_cast<std::size_t>(file - 1)];
     if (channels.empty()) continue;
     operation_ = {Stage::Locking, file, channels.front()};
-    files_.LockFile(HandleOf(file), run_.ECode);
+    files_.LockFile(HandleOf(file), 0, run_.ECode);
+    if (run_.ECode == kLockViolation && files_.LockWait() > 0) WaitForLock(file);
     if (run_.ECode != 0) {
       state_.CurrentElement = static_cast<std::int16_t>(channels.front());  // the first channel to be written to it
       exits_.ECodeErrorExit();
     }
   }
+}
+
+void ChannelTable::WaitForLock(int file) {
+  // The notice goes however the wait ends, a termination signal's unwinding included.
+  struct Over {
+    const LockWaitNotice& notice;
+    ~Over() {
+      if (notice.over) notice.over();
+    }
+  };
+  if (lockWaitNotice_.waiting) lockWaitNotice_.waiting(file);
+  const Over over{lockWaitNotice_};
+  files_.LockFile(HandleOf(file), files_.LockWait(), run_.ECode);
 }
 
 void ChannelTable::CheckFilesStillNamed(const ToWrite& toWrite, Stage stage) {

@@ -12,6 +12,7 @@
 // of the last table operation, which the fatal line shows.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -65,6 +66,13 @@ struct ChangedByAnother {
   std::optional<std::string> now;  // its 11 bytes in the file now; none when the file no longer reaches it
 };
 
+// What the update tells while it waits for a file's lock that another program holds: `waiting`, with the
+// file (1 or 2), before the wait, and `over` once the wait has ended, however it ended.
+struct LockWaitNotice {
+  std::function<void(int file)> waiting;
+  std::function<void()> over;
+};
+
 class ChannelTable {
  public:
   ChannelTable(RecordStore& store, FileServices& files, platform::FarHeap& heap, run::RunState& run, TableState& state,
@@ -86,6 +94,10 @@ class ChannelTable {
 
   std::int16_t HighestChannel() const { return state_.HighestChannel; }
   std::int16_t CurrentElement() const { return state_.CurrentElement; }
+
+  void TellLockWaits(LockWaitNotice notice) { lockWaitNotice_ = std::move(notice); }
+  // How long the update waits for a lock that another program holds.
+  int LockWait() const { return files_.LockWait(); }
 
   const TableOperation& Operation() const { return operation_; }
   // How many of a file's records the update has written.
@@ -121,6 +133,8 @@ class ChannelTable {
   std::vector<std::int32_t> ChannelsToWrite(int file) const;
   // Each file with changes locked, so that programs that keep to the lock wait while it is written.
   void LockFilesToWrite(const ToWrite& toWrite);
+  // The wait for a lock that another program holds, with its notice.
+  void WaitForLock(int file);
   // Each file with changes must still be the one its name leads to: before anything is written (the
   // first channel to be written is the element) and after the last write (the last one written is).
   void CheckFilesStillNamed(const ToWrite& toWrite, TableOperation::Stage stage);
@@ -169,6 +183,7 @@ class ChannelTable {
   ToWrite toWrite_;
   std::vector<ChangedByAnother> beyondTheEnd_;
   std::array<std::optional<EndPiece>, 2> piecesTakenIn_;
+  LockWaitNotice lockWaitNotice_;
 };
 
 }  // namespace tolvex::channels

@@ -81,8 +81,8 @@ void FileServices::CloseHandle(std::int16_t handle, std::int16_t& result) {
   if (status.dosError != 0) result = status.dosError;
 }
 
-void FileServices::LockFile(std::int16_t handle, std::int16_t& ECode) {
-  ECode = Code(files_.Lock(static_cast<std::uint16_t>(handle), platform::kLockWaitMilliseconds));
+void FileServices::LockFile(std::int16_t handle, int waitMilliseconds, std::int16_t& ECode) {
+  ECode = Code(files_.Lock(static_cast<std::uint16_t>(handle), waitMilliseconds));
 }
 
 bool FileServices::StillNamed(std::int16_t handle) { return files_.StillNamed(static_cast<std::uint16_t>(handle)); }

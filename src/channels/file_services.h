@@ -82,8 +82,10 @@ class FileServices {
   void CloseHandle(std::int16_t handle, std::int16_t& result);
 
   // Takes the file's lock, the one other programs take before they write it (see DosFiles::Lock), waiting
-  // at most platform::kLockWaitMilliseconds; 289 (lock violation) when another program kept it that long.
-  void LockFile(std::int16_t handle, std::int16_t& ECode);
+  // at most `waitMilliseconds` for another holder; 289 (lock violation) when it was not free by then.
+  void LockFile(std::int16_t handle, int waitMilliseconds, std::int16_t& ECode);
+  // How long to wait for a lock, as the operator set it.
+  int LockWait() const { return files_.LockWait(); }
 
   // A name as the operator typed it, before it was upper-cased: where the host has its parts as typed,
   // those are the ones found and opened.

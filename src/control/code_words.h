@@ -44,7 +44,7 @@ inline constexpr CodeWords kCodeWords[] = {
     {CodeSource::FileServices, 274, "no more files", "no more files match the name"},
     {CodeSource::FileServices, 288, "sharing violation",
      "another program changed channels that were to be written, after the file was loaded"},
-    {CodeSource::FileServices, 289, "lock violation", "another program held the file's lock for too long"},
+    {CodeSource::FileServices, 289, "lock violation", "the file's lock was not free within the wait for it"},
     {CodeSource::FileServices, 295, "insufficient disk space",
      "no space is left on the device, or the file may grow no larger"},
     // The record store, which holds the channel table.

@@ -5,7 +5,7 @@
 
 #include "channels/file_services.h"
 #include "control/code_words.h"
-#include "platform/host/host_files.h"
+#include "platform/host/lock_wait.h"
 
 namespace tolvex::control {
 namespace {
@@ -90,8 +90,6 @@ std::string RecheckNote(const run::RunState& run, const channels::ChannelTable& 
   return note;
 }
 
-std::string Seconds(int milliseconds) { return Number(milliseconds / 1000) + " seconds"; }
-
 }  // namespace
 
 std::string NoteName(const run::RunState& run, int file) {
@@ -113,9 +111,13 @@ std::string FileFailureNote(const run::RunState& run, const channels::ChannelTab
       return Sentence(name + " cannot be opened for reading and writing", words, label, kNothingChanged);
     case Stage::Reading: return Sentence(name + " cannot be read", words, label, kNothingChanged);
     case Stage::Locking:
-      if (run.ECode == channels::DosErrorCode(platform::dos_error::LockViolation))
-        return name + " is locked by another program, which did not let go of it within " +
-               Seconds(platform::kLockWaitMilliseconds) + " (" + label + "); " + kNothingChanged;
+      // Not free in time says all that is known: several programs may have held it in turn.
+      if (run.ECode == channels::DosErrorCode(platform::dos_error::LockViolation)) {
+        const std::string when =
+            table.LockWait() > 0 ? " within " + platform::SecondsWords(table.LockWait())
+                                 : ", and " + std::string(platform::kLockWaitVariable) + "=0 says not to wait for it";
+        return name + "'s lock was not free" + when + " (" + label + "); " + kNothingChanged;
+      }
       return Sentence(name + " cannot be locked for the update", words, label, kNothingChanged);
     case Stage::Checking:
       return name + " was replaced or deleted by another program while it was open, so the changes to it were " +

@@ -24,7 +24,9 @@ Program::Program(platform::Pc& pc, ProgramState& state)
       keys_(pc, console_, state.screen),
       files_(pc.Files()),
       table_(state.store, files_, pc.Heap(), run_, state.table, *this),
-      editor_(console_, keys_, table_, run_, editing_) {}
+      editor_(console_, keys_, table_, run_, editing_) {
+  table_.TellLockWaits({[this](int file) { ShowLockWait(file); }, [this] { ClearLockWait(); }});
+}
 
 int Program::Run(std::string_view commandTail) {
   try {
@@ -146,6 +148,13 @@ void Program::MainSequence() {
   ShowMessage(console_, kClosingRow, colours::Bright, closing);
   EndRun();
 }
+
+void Program::ShowLockWait(int file) {
+  ShowMessage(console_, kLockWaitRow, colours::Bright, LockWaitMessage(NoteName(run_, file), table_.LockWait()));
+  pc_.ShowScreen();  // shown while the wait lasts
+}
+
+void Program::ClearLockWait() { console_.ClearRows(kLockWaitRow, kLockWaitRow); }
 
 void Program::ECodeErrorExit() {
   notes_.push_back(FileFailureNote(run_, table_));

@@ -52,6 +52,9 @@ class Program final : public run::Exits {
   void NotFound(std::string_view typedName);
   // Shutdown's steps: the table freed, the files closed, the screen left for DOS's prompt.
   void EndRun();
+  // The update's wait for another program's lock, told while it lasts.
+  void ShowLockWait(int file);
+  void ClearLockWait();
 
   platform::Pc& pc_;  // only to show the screen before long work
   run::RunState& run_;

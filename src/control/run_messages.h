@@ -1,6 +1,7 @@
 #pragma once
 // The main sequence's messages, each centred on its row: the loading progress, the update question and
 // the closing message.
+#include <string>
 #include <string_view>
 
 #include "screen/colours.h"
@@ -13,6 +14,11 @@ inline constexpr std::string_view kReadingFile1 = "Reading file 1";
 inline constexpr std::string_view kReadingFileData = "Reading file data";
 inline constexpr std::string_view kReadingFile2 = "Reading file 2";
 inline constexpr int kReadingRow1 = 8, kReadingRow2 = 10, kQuestionRow = 12, kClosingRow = 14;
+
+// While the update waits for a file's lock that another program holds, on the row that the closing
+// message takes afterwards.
+inline constexpr int kLockWaitRow = kClosingRow;
+std::string LockWaitMessage(std::string_view fileName, int waitMilliseconds);
 
 inline constexpr std::string_view kCancelled = "TOLVEX operation cancelled at your request - exiting.";
 inline constexpr std::string_view kNoChanges = "No entries were changed ... normal exit.";

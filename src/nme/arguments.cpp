@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <map>
 #include <vector>
 
 #include "nme/channel_set.h"
 #include "nme/command_table.h"
 #include "nme/operand_rules.h"
 #include "nme/shown_text.h"
+#include "platform/host/lock_wait.h"
 
 namespace tolvex::nme {
 namespace {
@@ -26,7 +28,8 @@ struct Words {
   std::vector<bool> negative;     // by operand: "-" and digits, an operand only for a command that takes channels
   std::optional<Misuse> unknown;  // the first word that is no option; --help wins over it
   Backup backup = Backup::None;
-  std::string base;               // --base's value
+  // The operator's own value of an option that takes one (--base LIST, --wait=10), the last one given.
+  std::map<Option, std::string_view> values;
   std::optional<Misuse> missing;  // an option given without its value
 
   void Give(const OptionRow& row, std::string spelling) {
@@ -83,12 +86,12 @@ Words Split(std::span<const std::string_view> arguments) {
         // --base=LIST, or --base LIST: the value is the operator's word as it is.
         const std::size_t equals = argument.find('=');
         if (equals == std::string_view::npos && at + 1 == arguments.size()) {
-          words.missing = Misused(Quoted(argument) + " takes a " + std::string(row->argument) + " after it" +
-                                  std::string(kSeeHelp));
+          words.missing = Misused(Quoted(argument) + " takes a value: " + std::string(argument) + "=" +
+                                  std::string(row->argument) + std::string(kSeeHelp));
           words.Give(*row, std::string(argument));
           continue;
         }
-        words.base = std::string(equals == std::string_view::npos ? arguments[++at] : argument.substr(equals + 1));
+        words.values[row->option] = equals == std::string_view::npos ? arguments[++at] : argument.substr(equals + 1);
         words.Give(*row, std::string(argument.substr(0, equals)));
       }
     } else if (argument[1] >= '0' && argument[1] <= '9') {
@@ -225,7 +228,7 @@ std::variant<Request, Misuse> ParseArguments(std::span<const std::string_view> a
   request.command = &command;
   request.options = words.given & ~kGeneralOptions;
   request.backup = words.backup;
-  request.base = std::move(words.base);
+  if (const auto base = words.values.find(kBase); base != words.values.end()) request.base = base->second;
   const std::string name(command.name);
   for (const OptionRow& option : Options()) {
     if (request.Has(option.option) && (command.options & option.option) == 0)
@@ -242,6 +245,13 @@ std::variant<Request, Misuse> ParseArguments(std::span<const std::string_view> a
   if (auto misuse = TakeOperands(command, std::span(words.operands).subspan(1), request)) return std::move(*misuse);
   if (command.check) {
     if (auto misuse = command.check(request)) return Misused(std::move(*misuse));
+  }
+  if (const auto given = words.values.find(kWait); given != words.values.end()) {
+    const std::string_view seconds = given->second;
+    if (seconds.empty()) return Misused("--wait takes a number of seconds: --wait=10" + std::string(kSeeHelp));
+    const std::optional<int> wait = platform::LockWaitOf(seconds);
+    if (!wait) return Misused("--wait: " + Quoted(seconds) + " is not " + std::string(platform::kLockWaitRule));
+    request.waitMilliseconds = *wait;
   }
   return request;
 }

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "channels/channel_record.h"
 #include "nme/failure.h"
 #include "nme/shown_text.h"
 #include "platform/host/dos_names.h"
+#include "platform/host/lock_wait.h"
+#include "text/pc_text.h"
 
 namespace tolvex::nme {
 namespace {
@@ -18,6 +21,29 @@ using channels::kRecordBytes;
 constexpr std::uint64_t kShownBytes = static_cast<std::uint64_t>(kLastChannel + 1) * kRecordBytes;
 // Records beyond the editor's last channel are looked through this many at a time.
 constexpr std::size_t kScanBytes = 5958 * kRecordBytes;
+
+// How long nme waits for a lock before it says that it waits.
+constexpr int kQuietWaitMilliseconds = 1000;
+
+// Who holds a lock, for the messages.
+std::string HolderWords(const platform::HostLockHolder& holder) {
+  using Kind = platform::HostLockHolder::Kind;
+  if (holder.kind == Kind::PerhapsStarter)
+    return "another program, or by the program that started nme through a file it handed on: without /proc that "
+           "cannot be told";
+  if (holder.kind != Kind::Process) return "another program";
+  std::string words = "process " + std::to_string(holder.pid);
+  if (!holder.command.empty()) {
+    // A command line can be long: enough of it to know the program by, cut after a word.
+    constexpr std::size_t kShownCommand = 60;
+    std::string_view command = holder.command;
+    const bool cut = command.size() > kShownCommand;
+    if (cut) command = command.substr(0, std::min(command.rfind(' ', kShownCommand), kShownCommand));
+    words += " (" + ShownHostText(command) + (cut ? " ...)" : ")");
+  }
+  if (holder.starter) words += ", which started nme";
+  return words;
+}
 
 }  // namespace
 
@@ -65,10 +91,29 @@ ChannelFile::ChannelFile(Io& io, std::string_view given, FileUse use, Reach reac
 }
 
 void ChannelFile::Lock(Io& io) {
-  const int locked = Retried([&] { return io.files.Lock(Fd(), platform::kLockWaitMilliseconds); });
-  if (locked == -EWOULDBLOCK)
-    throw Failure{shown_ + ": is locked by another program, which did not let go of it within " +
-                  std::to_string(platform::kLockWaitMilliseconds / 1000) + " seconds; nothing was written"};
+  // Tried at once; then, when it is taken, waited for, with a word on standard error once the wait has
+  // lasted a second, so that a script that seems to hang says what it waits for.
+  const int wait = io.lockWaitMilliseconds;
+  int locked = Retried([&] { return io.files.Lock(Fd(), {0}); });
+  if (locked == -EWOULDBLOCK && wait > 0) {
+    bool told = false;
+    const auto tell = [&](int waited) {
+      if (told || waited < kQuietWaitMilliseconds) return;
+      told = true;
+      io.err << "nme: " << shown_ << ": waiting for its lock, held by " << HolderWords(io.files.WhoHoldsLock(Fd()))
+             << "; giving up after " << platform::SecondsWords(wait) << '\n';
+      io.err.Flush();
+    };
+    locked = Retried([&] { return io.files.Lock(Fd(), {wait, tell}); });
+  }
+  if (locked == -EWOULDBLOCK) {
+    // Only what is known: the lock was not free in time, and who holds it now, if anyone.
+    const platform::HostLockHolder holder = io.files.WhoHoldsLock(Fd());
+    const std::string held =
+        holder.kind == platform::HostLockHolder::Kind::Nobody ? "" : ", held by " + HolderWords(holder);
+    const std::string when = wait > 0 ? " within " + platform::SecondsWords(wait) : "";
+    throw Failure{shown_ + ": its lock was not free" + when + held + "; nothing was written"};
+  }
   // A file system without locks leaves the writers to themselves.
   if (locked < 0 && !platform::NoLocksHere(locked))
     throw Failure{shown_ + ": cannot be locked: " + HostErrorText(-locked) + "; nothing was written"};

@@ -8,7 +8,7 @@
 //
 // A file opened for writing is locked with the whole file's advisory lock (the one flock(1) takes, which
 // TOLVEX takes too) before it is read, and stays locked until it is closed, so that what nme decides from
-// it is still true when it writes. Another holder is waited for up to platform::kLockWaitMilliseconds.
+// it is still true when it writes. Another holder is waited for as long as Io::lockWaitMilliseconds says.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,7 +58,7 @@ class ChannelFile {
   std::optional<std::string> PieceNameWrittenBeyond(int channel) const;
 
  private:
-  // Takes the file's lock; throws Failure when another program keeps it too long.
+  // Takes the file's lock; throws Failure when it is not free within the wait.
   void Lock(Io& io);
   void Read(Io& io);
   void ReadStream(Io& io, int fd);

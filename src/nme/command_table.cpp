@@ -48,31 +48,36 @@ constexpr std::array kCommandRows = {
             "the channels whose names hold TEXT, in any case"},
     Command{"set",
             {{{Target, "FILE"}, {Channel, "N"}, {Name, "NAME"}}},
-            kDryRun | kBackup,
+            kDryRun | kBackup | kWait,
             0,
             RunSet,
             "gives channel N the name NAME"},
-    Command{
-        "clear", {{{Target, "FILE"}, {Channels, "N"}}}, kDryRun | kBackup, 0, RunClear, "leaves channel N unassigned"},
+    Command{"clear",
+            {{{Target, "FILE"}, {Channels, "N"}}},
+            kDryRun | kBackup | kWait,
+            0,
+            RunClear,
+            "leaves channel N unassigned"},
     Command{"copy",
             {{{File, "FROM"}, {Target, "TO"}, {MoreChannels, "N..."}}},
-            kDiffering | kDryRun | kBackup,
+            kDiffering | kDryRun | kBackup | kWait,
             0,
             RunCopy,
             "copies the names of channels N from FROM into TO; --differing: every name that diff shows",
             CheckCopy},
-    Command{"apply",
-            {{{Target, "FILE"}, {List, "LIST"}}},
-            kBase | kDryRun | kBackup,
-            0,
-            RunApply,
-            "makes the channels of FILE what the lines of LIST (or standard input) say, in list's form: "
-            "N, a tab, the name; N and a tab for none. Only the names that change are written; with --base, only "
-            "what LIST changed since BASELIST",
-            CheckApply},
+    Command{
+        "apply",
+        {{{Target, "FILE"}, {List, "LIST"}}},
+        kBase | kDryRun | kBackup | kWait,
+        0,
+        RunApply,
+        "makes the channels of FILE what the lines of LIST (or standard input) say, in list's form: "
+        "N, a tab, the name; N and a tab for none. Only the names that change are written; with --base=BASELIST, only "
+        "what LIST changed since BASELIST",
+        CheckApply},
     Command{"edit",
             {{{Target, "FILE"}}},
-            kDryRun | kBackup,
+            kDryRun | kBackup | kWait,
             0,
             RunEdit,
             "opens the list of FILE in $VISUAL, else $EDITOR, else vi, and writes what changed once the editor "
@@ -80,7 +85,7 @@ constexpr std::array kCommandRows = {
             "channel"},
     Command{"merge",
             {{{Target, "FILE"}, {File, "BASE"}, {File, "OTHER"}}},
-            kOurs | kTheirs | kDryRun | kBackup,
+            kOurs | kTheirs | kDryRun | kBackup | kWait,
             kOurs | kTheirs,
             RunMerge,
             "carries what changed from BASE to OTHER into FILE, record by record, as git merge-file does; a "
@@ -103,6 +108,10 @@ constexpr std::array kOptionRows = {
     OptionRow{kBackup, 0, "--backup", "", "copy the file to FILE.BAK first (never over one)"},
     OptionRow{kBackup, 0, "--backup", "force", "the same, replacing an old FILE.BAK"},
     OptionRow{kBackup, 0, "--backup", "numbered", "the same, as the next of FILE.BAK.1, FILE.BAK.2, ..."},
+    OptionRow{kWait, 0, "--wait", "",
+              "wait at most SECONDS (0: not at all) for another program to let go of the file's lock; "
+              "without it, $TOLVEX_LOCK_WAIT, else 10",
+              "SECONDS"},
     OptionRow{kEndOfOptions, 0, "--", "", "what follows is no option (a NAME that starts with -)"},
     OptionRow{kHelp, 'h', "--help", "", "this text"},
     OptionRow{kVersion, 0, "--version", "", "the version"},
@@ -132,7 +141,7 @@ std::string OptionWords(const OptionRow& row) {
     words += row.value;
   }
   if (!row.argument.empty()) {
-    words += ' ';
+    words += '=';
     words += row.argument;
   }
   return words;
@@ -175,7 +184,8 @@ std::string SynopsisOf(const Command& command) {
       continue;
     }
     std::string spelled(row.spelling);
-    if (!row.argument.empty()) spelled += " " + std::string(row.argument);
+    // The operator's value is shown after "=", as --help and the manual page spell it; a space also does.
+    if (!row.argument.empty()) spelled += "=" + std::string(row.argument);
     std::string values;
     for (const OptionRow& other : kOptionRows)
       if (other.option == row.option && !other.value.empty())

@@ -56,7 +56,7 @@ struct OptionRow {
   std::string_view value;     // --backup=force: "force"; empty for none
   std::string_view help;      // the usage's line
   // The word for a value of the operator's that the option takes, as the next argument or after "="
-  // (--base BASELIST, --base=BASELIST); empty for none.
+  // (--base BASELIST, --wait=SECONDS); empty for none.
   std::string_view argument = {};
 };
 

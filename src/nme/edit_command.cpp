@@ -110,6 +110,11 @@ std::string RetryCommand(const Request& request, const std::string& base, const 
   if (request.backup == Backup::Keep) command += " --backup";
   if (request.backup == Backup::Replace) command += " --backup=force";
   if (request.backup == Backup::Numbered) command += " --backup=numbered";
+  if (request.waitMilliseconds >= 0) {
+    std::string fraction = std::to_string(1000 + request.waitMilliseconds % 1000).substr(1);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    command += " --wait=" + std::to_string(request.waitMilliseconds / 1000) + (fraction.empty() ? "" : "." + fraction);
+  }
   if (request.files[0].rfind('-', 0) == 0) command += " --";
   return command + " " + ShellWord(request.files[0]) + " " + ShellWord(edited);
 }

@@ -7,6 +7,7 @@
 #include "platform/host/editor_host.h"
 #include "platform/host/held_signals.h"
 #include "platform/host/host_files.h"
+#include "platform/host/lock_wait.h"
 
 int main(int argc, char** argv) {
   namespace platform = tolvex::platform;
@@ -20,7 +21,14 @@ int main(int argc, char** argv) {
   const auto fdOf = [](bool isMissing, int fd) { return isMissing ? -1 : fd; };
   tolvex::nme::HostOut out(files, fdOf(missing.output, 1)), err(files, fdOf(missing.error, 2));
   platform::PosixEditorHost editors;
-  tolvex::nme::Io io{files, signals, out, err, files.CurrentDirectory(), fdOf(missing.input, 0), &editors};
+  tolvex::nme::Io io{files,
+                     signals,
+                     out,
+                     err,
+                     files.CurrentDirectory(),
+                     fdOf(missing.input, 0),
+                     &editors,
+                     platform::LockWaitSetting()};
   const int status = tolvex::nme::Main(arguments, io);
   // A signal held while writing, or one that ended `edit`, ends the process once the file is whole (or
   // untouched) and everything is said, so that a shell loop stops on it as on any other program.

@@ -24,6 +24,8 @@ enum Option : unsigned {
   kOurs = 1u << 10,
   kTheirs = 1u << 11,
   kBase = 1u << 12,
+  // Taken by the commands that write.
+  kWait = 1u << 13,
 };
 inline constexpr unsigned kGeneralOptions = kHelp | kVersion | kEndOfOptions;
 
@@ -38,6 +40,8 @@ struct Request {
   std::string text;                  // find: the text looked for, in code page 437
   unsigned options = 0;              // the Option bits given
   Backup backup = Backup::None;
+  // --wait=SECONDS: how long to wait for another program's lock, in milliseconds; -1 when not given.
+  int waitMilliseconds = -1;
 
   bool Has(Option option) const { return (options & option) != 0; }
 };

@@ -90,8 +90,8 @@ std::string MakeUsage() {
       "6,144. NAME: 1 to 10 characters of code page 437, typed in UTF-8, no blanks.\n"
       "A file to read may be - for standard input.\n"
       "Exit status: 0 done (diff: the same bytes, find: found); 1 diff: they differ,\n"
-      "find: none, merge, apply --base and edit: a conflict; 2 trouble; 128 + N ended\n"
-      "by signal N.\n";
+      "find: none, merge, apply with a base and edit: a conflict; 2 trouble; 128 + N\n"
+      "ended by signal N.\n";
   return text;
 }
 

@@ -1,6 +1,6 @@
 # TOLVEX refuses to start, with a message on stderr, a non-zero exit status and no file touched, when its
-# standard input or output is not a terminal, when the terminal is smaller than 79 x 24, or when its
-# type is unknown.
+# standard input or output is not a terminal, when the terminal is smaller than 79 x 24, when its type is
+# unknown, or when TOLVEX_LOCK_WAIT is no number of seconds.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
@@ -13,9 +13,10 @@ data_files() {
 }
 
 # Runs the program in data/ from a script in a pane of the given size; the script chooses what standard
-# input and output are. Waits for the end and checks that it was refused and nothing was touched.
+# input and output are. Waits for the end and checks that it was refused, with a message that matches the
+# pattern (one about the terminal unless given), and nothing was touched.
 refused_in_pane() {
-  local what="$1" rows="$2" command="$3"
+  local what="$1" rows="$2" command="$3" said="${4:-^tolvex: .*terminal}"
   cat > .case.sh <<SCRIPT
 cd data
 $command
@@ -28,7 +29,7 @@ SCRIPT
   local status
   status="$(e2e_wait_for_exit)"
   [ -n "$status" ] && [ "$status" -ne 0 ] || e2e_fail "$what: exit status [$status]"
-  grep -q '^tolvex: .*terminal' err || e2e_fail "$what: no message on stderr"
+  grep -q "$said" err || e2e_fail "$what: no message on stderr"
   [ ! -s out ] || e2e_fail "$what: wrote to standard output: $(cat -v out)"
   e2e_expect_eq "$what: files untouched" "$before" "$(snapshot)"
 }
@@ -85,6 +86,16 @@ no_cursor_addressing() {
   grep -q "cannot place its cursor" err || e2e_fail "no cursor addressing is not said: $(cat err)"
 }
 
+# A wait for the lock that is no number of seconds: said before the screen opens, rather than guessed at.
+unreadable_lock_wait() {
+  data_files
+  refused_in_pane "TOLVEX_LOCK_WAIT=5s" 25 "TOLVEX_LOCK_WAIT=5s $(printf %q "$E2E_BIN") CHANNELS.NME 2> ../err" \
+    '^tolvex: TOLVEX_LOCK_WAIT'
+  e2e_expect_eq "the sentence" \
+    'tolvex: TOLVEX_LOCK_WAIT is "5s", not a number of seconds from 0 to 86400, such as 10 or 0.5' "$(cat err)"
+  e2e_expect_eq "exit status" 2 "$(cat status)"
+}
+
 e2e_section no_terminal
 e2e_section input_a_pipe
 e2e_section output_a_file
@@ -93,4 +104,5 @@ e2e_section too_narrow
 e2e_section unknown_type
 e2e_section no_type
 e2e_section no_cursor_addressing
+e2e_section unreadable_lock_wait
 e2e_run

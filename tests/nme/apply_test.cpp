@@ -272,7 +272,7 @@ TEST_F(NmeTest, ApplysBaseIsReadByTheListsRules) {
   EXPECT_EQ(Run({"apply", "--base", "-", "CHANNELS.NME"}).err,
             "nme: apply: \"-\" stands for standard input, which can be read once only: name LIST or BASELIST\n");
   EXPECT_EQ(Run({"apply", "CHANNELS.NME", "LIST.TXT", "--base"}).err,
-            "nme: \"--base\" takes a BASELIST after it (see nme --help)\n");
+            "nme: \"--base\" takes a value: --base=BASELIST (see nme --help)\n");
   // The base from standard input, the list from a file; a dry run shows the record it would write.
   PipeFeed feed("1\tGENERAL\n", 4);
   input = feed.Fd();

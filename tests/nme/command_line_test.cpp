@@ -53,6 +53,17 @@ TEST_F(NmeTest, MisuseIsOneLineAndStatusTwo) {
       {{"list", ""}, "list: an empty file name (see nme --help)"},
       {{"list", "--", "--all"}, "--all: does not exist"},  // after --, an operand
       {{"fr\x1b]0;x\x07"}, "\"fr\\e]0;x\\x07\" is not a command of nme (see nme --help)"},
+      // The wait for another program's lock: seconds, for the commands that write.
+      {{"set", "X", "1", "A", "--wait"}, "\"--wait\" takes a value: --wait=SECONDS (see nme --help)"},
+      {{"set", "X", "1", "A", "--wait="}, "--wait takes a number of seconds: --wait=10 (see nme --help)"},
+      {{"set", "X", "1", "A", "--wait=5s"},
+       "--wait: \"5s\" is not a number of seconds from 0 to 86400, such as 10 or 0.5"},
+      {{"clear", "X", "1", "--wait=-1"},
+       "--wait: \"-1\" is not a number of seconds from 0 to 86400, such as 10 or 0.5"},
+      {{"apply", "X", "--wait=86401"},
+       "--wait: \"86401\" is not a number of seconds from 0 to 86400, such as 10 or 0.5"},
+      {{"list", "X", "--wait=1"}, "list takes no --wait (see nme --help)"},
+      {{"diff", "X", "Y", "--wait"}, "diff takes no --wait (see nme --help)"},
       // Short options bundled are each an option of their own.
       {{"diff", "X", "Y", "-qn"}, "diff takes no -n (see nme --help)"},
       {{"diff", "X", "Y", "-qz"}, "\"-z\" (in \"-qz\") is not an option of nme (see nme --help)"},

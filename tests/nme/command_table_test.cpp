@@ -43,7 +43,8 @@ std::vector<std::string> MacroArguments(const std::string& line) {
 }
 
 std::string Unescaped(std::string text) {
-  for (const auto& [from, to] : {std::pair<std::string, std::string>{"\\-", "-"}, {"\\e", "\\"}, {"\\(mu", "x"}}) {
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"\\-", "-"}, {"\\e", "\\"}, {"\\(mu", "x"}, {"\\fI", ""}, {"\\fR", ""}}) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
       text.replace(at, from.size(), to);
   }
@@ -128,8 +129,9 @@ TEST(CommandTable, TheUsageIsWrittenFromTheTable) {
   for (const OptionRow& option : Options()) {
     // "  -q, --quiet      diff: print nothing ...", the help folded under itself; led by the commands that take it.
     std::string spelled = option.letter != 0 ? std::string{'-', option.letter} + ", " : "";
-    spelled += std::string(option.spelling) + (option.value.empty() ? "" : "=" + std::string(option.value));
-    if (!option.argument.empty()) spelled += " " + std::string(option.argument);
+    spelled += std::string(option.spelling);
+    if (!option.value.empty() || !option.argument.empty())
+      spelled += "=" + std::string(option.value.empty() ? option.argument : option.value);
     std::string takenBy;
     for (const Command& command : Commands())
       if ((command.options & option.option) != 0) takenBy += (takenBy.empty() ? "" : ", ") + std::string(command.name);
@@ -146,7 +148,7 @@ TEST(CommandTable, TheUsageIsWrittenFromTheTable) {
       help += (help.empty() ? "" : " ") + folded.substr(19);
     EXPECT_EQ(help, expected) << spelled;
   }
-  std::istringstream lines(usage);
+  std::istringstream lines{std::string(UsageText())};
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
 

@@ -294,11 +294,10 @@ TEST_F(EditTest, AnEditThatIsNotWrittenIsKeptForTheOperator) {
        theirs},
       {"the lock is not given",
        "",
-       {},
+       {"--wait=0"},
        [this] { host.Fail(HostCall::Lock, host.Calls(HostCall::Lock) + 2, EWOULDBLOCK); },
        2,
-       "nme: CHANNELS.NME: is locked by another program, which did not let go of it within 10 seconds; nothing was "
-       "written\n",
+       "nme: CHANNELS.NME: its lock was not free; nothing was written\n",
        kFile},
       {"the record is refused",
        "",

@@ -85,8 +85,9 @@ TEST_F(NmeTest, AWriteCutShortPutsBackWhatItWroteAndSaysWhatIsTrue) {
   }
 }
 
-// The lock: another program that keeps it makes nme give up with status 2 and write nothing, a dry run too;
-// a file system without locks leaves nme to write unlocked; one file named twice does not shut itself out.
+// The lock: one that is not free (and not waited for, with --wait=0) makes nme give up with status 2 and
+// write nothing, a dry run too; a file system without locks leaves nme to write unlocked; one file named
+// twice does not shut itself out.
 TEST_F(NmeTest, AFileAnotherProgramKeepsLockedIsNotWritten) {
   const struct {
     std::vector<std::string> arguments;
@@ -94,16 +95,14 @@ TEST_F(NmeTest, AFileAnotherProgramKeepsLockedIsNotWritten) {
     int status;
     std::string err;
   } cases[] = {
-      {{"set", "CHANNELS.NME", "12", "JAZZ"},
+      {{"set", "CHANNELS.NME", "12", "JAZZ", "--wait=0"},
        EWOULDBLOCK,
        2,
-       "nme: CHANNELS.NME: is locked by another program, which did not let go of it within 10 seconds; nothing was "
-       "written\n"},
-      {{"clear", "--dry-run", "CHANNELS.NME", "3"},
+       "nme: CHANNELS.NME: its lock was not free; nothing was written\n"},
+      {{"clear", "--dry-run", "CHANNELS.NME", "3", "--wait=0"},
        EWOULDBLOCK,
        2,
-       "nme: CHANNELS.NME: is locked by another program, which did not let go of it within 10 seconds; nothing was "
-       "written\n"},
+       "nme: CHANNELS.NME: its lock was not free; nothing was written\n"},
       {{"set", "CHANNELS.NME", "12", "JAZZ"},
        EIO,
        2,

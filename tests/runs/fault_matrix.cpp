@@ -320,9 +320,10 @@ std::vector<FaultCase> FaultCases(int s) {
           cases.push_back({s, kind, nth, error, persistent, ""});
         continue;
       }
-      // Another program keeps the lock; the lock fails; the file system has no locks (which leaves the
-      // update as it was without them).
+      // Another program holds the lock and lets go while the update waits, or keeps it; the lock fails; the
+      // file system has no locks (which leaves the update as it was without them).
       if (kind == HostCall::Lock) {
+        cases.push_back({s, kind, nth, EWOULDBLOCK, true, ""});
         for (const int error : {EWOULDBLOCK, EIO, ENOLCK, EINTR}) cases.push_back({s, kind, nth, error, false, ""});
         continue;
       }
@@ -401,7 +402,8 @@ static void CheckFault(const FaultCase& fault, const TempDir& dir) {
 
   const bool harmless = fault.error == EINTR || fault.error == 0 ||
                         (kind == HostCall::Reserve && fault.error != ENOSPC) ||
-                        (kind == HostCall::Lock && fault.error == ENOLCK);
+                        (kind == HostCall::Lock && fault.error == ENOLCK) ||
+                        (kind == HostCall::Lock && fault.error == EWOULDBLOCK && !fault.persistent);
   if (harmless) {
     Outcome clean;
     ASSERT_NO_FATAL_FAILURE(RunClean(scenario, dir, stamp, clean));

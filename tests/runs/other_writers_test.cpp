@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -231,13 +232,13 @@ TEST_F(OtherWritersTest, ARecordAnotherProgramChangedIsNeverOverwritten) {
   }
 }
 
-// A host whose lock does not wait: another holder answers at once as a holder that kept it 10 seconds.
-class ImpatientHost final : public platform::ForwardingFileSystem {
+// A host that counts the locks the update takes.
+class CountingLocks final : public platform::ForwardingFileSystem {
  public:
-  ImpatientHost() : ForwardingFileSystem(real_) {}
-  int Lock(int fd, int /*waitMilliseconds*/) override {
+  CountingLocks() : ForwardingFileSystem(real_) {}
+  int Lock(int fd, const platform::LockWait& wait) override {
     ++locks;
-    return Inner().Lock(fd, 0);
+    return Inner().Lock(fd, wait);
   }
   int locks = 0;
 
@@ -245,26 +246,86 @@ class ImpatientHost final : public platform::ForwardingFileSystem {
   platform::PosixFileSystem real_;
 };
 
-// The lock is the host's flock, held here by another process.
+// The real host, with the screen as it stands when the update starts to wait for a lock.
+class ScreenAtLockWait final : public platform::ForwardingFileSystem {
+ public:
+  explicit ScreenAtLockWait(std::function<std::string()> screen)
+      : ForwardingFileSystem(real_), screen_(std::move(screen)) {}
+  int Lock(int fd, const platform::LockWait& wait) override {
+    if (wait.milliseconds > 0) screens.push_back(screen_());
+    return Inner().Lock(fd, wait);
+  }
+  std::vector<std::string> screens;  // one for each wait
+
+ private:
+  platform::PosixFileSystem real_;
+  std::function<std::string()> screen_;
+};
+
+// The lock is the host's flock, held here by another process. While the update waits for it, row 14 says
+// so; the message goes when the wait is over. A lock that is not free within the wait is never taken, and
+// the note says only that: not free within the wait (several programs may have held it in turn).
 TEST_F(OtherWritersTest, AFileAnotherProgramKeepsLockedIsNotWritten) {
-  for (const bool compare : {false, true}) {
-    SCOPED_TRACE(compare ? "file 2 locked" : "file 1 locked");
-    const LockHolder holder(compare ? two_ : one_);
+  struct Case {
+    const char* name;
+    bool compare;
+    int wait;  // milliseconds, as TOLVEX_LOCK_WAIT sets it
+    std::string element;
+    std::string note;
+    std::string waiting;  // row 14 while the update waits
+  };
+  const Case cases[] = {
+      {"file 1 kept locked", false, 200, "2",
+       "ONE.NME's lock was not free within 0.2 seconds (code 289, lock violation); no file was changed",
+       "║              Waiting up to 0.2 seconds for the lock of ONE.NME              ║ "},
+      {"file 2 kept locked", true, 150, "3",
+       "TWO.NME's lock was not free within 0.15 seconds (code 289, lock violation); no file was changed",
+       "║             Waiting up to 0.15 seconds for the lock of TWO.NME              ║ "},
+      {"not waited for", false, 0, "2",
+       "ONE.NME's lock was not free, and TOLVEX_LOCK_WAIT=0 says not to wait for it (code 289, lock violation); no "
+       "file was changed",
+       ""},
+  };
+  const std::string blank = "║" + std::string(77, ' ') + "║ ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LockHolder holder(c.compare ? two_ : one_);
     ASSERT_TRUE(holder.Holds());
-    ImpatientHost host;
-    const std::vector<Edit> edits = compare ? std::vector<Edit>{{1, 2, ""}, {2, 3, ""}} : std::vector<Edit>{{1, 2, ""}};
-    EXPECT_EQ(RunFiles(host, edits, compare ? std::optional(two_) : std::nullopt), 0);
-    EXPECT_NE(ECodeLine().find(compare ? "ECode error: 289, Element: 3" : "ECode error: 289, Element: 2"),
-              std::string::npos)
-        << ECodeLine();
+    ScreenAtLockWait host([this] { return RowsPicture(Run().Screen(), 12, 15); });
+    Make({.host = &host, .lockWaitMilliseconds = c.wait});
+    const std::vector<Edit> edits =
+        c.compare ? std::vector<Edit>{{1, 2, ""}, {2, 3, ""}} : std::vector<Edit>{{1, 2, ""}};
+    PressAfterLoading(KeysOf(edits));
+    EXPECT_EQ(Run().Run(c.compare ? one_ + " " + two_ : one_), 0);
+    EXPECT_NE(ECodeLine().find("ECode error: 289, Element: " + c.element), std::string::npos) << ECodeLine();
     EXPECT_FALSE(Updated());
     EXPECT_EQ(dir_.Read("one.nme"), One());
     EXPECT_EQ(dir_.Read("two.nme"), Two());
-    EXPECT_EQ(Run().Program().Notes(),
-              std::vector<std::string>{std::string(compare ? "TWO.NME" : "ONE.NME") +
-                                       " is locked by another program, which did not let go of it within 10 seconds "
-                                       "(code 289, lock violation); no file was changed"});
+    EXPECT_EQ(Run().Program().Notes(), std::vector<std::string>{c.note});
+    if (c.waiting.empty()) {
+      EXPECT_EQ(host.screens.size(), 0u) << "no wait, and no word of one";
+    } else {
+      ASSERT_EQ(host.screens.size(), 1u);
+      EXPECT_EQ(host.screens[0],
+                Picture({"║              Changes were made ... OK to update files? [Y/n]: Y             ║ ", blank,
+                         c.waiting, blank}));
+    }
+    EXPECT_EQ(Run().Text().find("Waiting up to"), std::string::npos) << "the notice outlived the wait";
   }
+}
+
+// A lock that another program lets go of while the update waits for it is taken, and the notice goes.
+TEST_F(OtherWritersTest, ALockLetGoDuringTheWaitIsTaken) {
+  LockHolder holder(one_, LockHolder::LetGo::WhenWaitedFor);
+  ASSERT_TRUE(holder.Holds());
+  ScreenAtLockWait host([this] { return Run().Row(14); });
+  EXPECT_EQ(RunFiles(host, {{1, 2, ""}}, std::nullopt), 0);
+  EXPECT_TRUE(Updated()) << ECodeLine();
+  ASSERT_EQ(host.screens.size(), 1u);
+  EXPECT_NE(host.screens[0].find("Waiting up to 10 seconds for the lock of ONE.NME"), std::string::npos)
+      << host.screens[0];
+  EXPECT_EQ(dir_.Read("one.nme"), With(One(), 2, RecordOf("")));
+  EXPECT_EQ(Run().Program().Notes(), std::vector<std::string>{});
 }
 
 // One file named twice, or by a link, is locked once, and written as one file.
@@ -273,7 +334,7 @@ TEST_F(OtherWritersTest, OneFileNamedTwiceIsLockedOnce) {
   for (const std::string& second : {one_, (dir_.Path() / "link.nme").string()}) {
     SCOPED_TRACE(second);
     dir_.Write("one.nme", One());
-    ImpatientHost host;
+    CountingLocks host;
     EXPECT_EQ(RunFiles(host, {{1, 2, ""}, {2, 3, ""}}, second), 0);
     EXPECT_TRUE(Updated()) << ECodeLine();
     EXPECT_EQ(host.locks, 1);
@@ -287,10 +348,10 @@ TEST_F(OtherWritersTest, TwoFilesAreLockedInOneOrderHoweverTheyAreNamed) {
   class LockOrderHost final : public platform::ForwardingFileSystem {
    public:
     LockOrderHost() : ForwardingFileSystem(real_) {}
-    int Lock(int fd, int waitMilliseconds) override {
+    int Lock(int fd, const platform::LockWait& wait) override {
       struct stat st {};
       if (fstat(fd, &st) == 0) inodes.push_back(st.st_ino);
-      return Inner().Lock(fd, waitMilliseconds);
+      return Inner().Lock(fd, wait);
     }
     std::vector<ino_t> inodes;  // of the files locked, in order
 

@@ -66,8 +66,8 @@ help="$("$NME" --help)"
 mapfile -t commands < <(sed -n 's/^  nme \([a-z][a-z]*\).*/\1/p' <<<"$help" | awk '!seen[$0]++')
 check_has "nme --help names list" "list" "${commands[*]}"
 # The options: every spelling the usage names, in its option lines ("  -n, --dry-run    ...") and in its
-# synopses ("[--json | -q]", "[--backup[=force]]").
-mapfile -t spellings < <(grep -oE -- "(^|[ [|,])--?[a-z][a-z-]*(=[a-z]+)?|^  --( |$)" <<<"$help" |
+# synopses ("[--json | -q]", "[--backup[=force]]"); one that takes a value up to its "=" ("--wait=").
+mapfile -t spellings < <(grep -oE -- "(^|[ [|,])--?[a-z][a-z-]*(=[a-z]*)?|^  --( |$)" <<<"$help" |
   sed 's/^[ [|,]*//; s/ *$//' | LC_ALL=C sort -u)
 check_has "nme --help names --dry-run" "--dry-run" "${spellings[*]}"
 # The left columns of the option lines, the spellings of one option each: "-n --dry-run".
@@ -81,7 +81,8 @@ takes() {
   local said other
   said="$("$NME" "$1" "$2" 2>&1 >/dev/null)"
   other="$(twin "$2")"
-  ! grep -Eq -- "takes no ($2${other:+|$other})( |\$)" <<<"$said"
+  # An option that takes a value is named without it ("takes no --wait").
+  ! grep -Eq -- "takes no (${2%=}${other:+|$other})( |\$)" <<<"$said"
 }
 
 # --- The commands. ---
@@ -151,6 +152,8 @@ check "--base=: a file name" "x.nme" "$(offered "nme apply --base=x")"
 check "--base's value is no operand" "$files_here" "$(offered "nme apply --base x.nme x.nme ")"
 check "after --base's value and two operands: nothing" "" "$(offered "nme apply --base x.nme x.nme x.nme ")"
 check "--backup=force before the operands is no operand" "$files_here" "$(offered "nme copy --backup=force x.nme ")"
+check "--wait=: completed up to its value" "--wait=" "$(offered "nme set x.nme --wa")"
+check "--wait=5 before the operands is no operand" "$files_here" "$(offered "nme copy --wait=5 x.nme ")"
 check "bundled short options are no operand" "" "$(offered "nme set -n x.nme ")"
 
 # --- tolvex: one or two file names, nothing else. ---
@@ -169,6 +172,7 @@ shell_interactive rc
 after_tab "a command" "nme cl" "nme clear "
 after_tab "an option's value" "nme set x.nme --backup=f" "nme set x.nme --backup=force "
 after_tab "--base's file" "nme apply --base=x" "nme apply --base=x.nme "
+after_tab "an option that takes a number" "nme set x.nme --wa" "nme set x.nme --wait="
 after_tab "a directory with a blank" "nme list my" "nme list my\\ lists/"
 after_tab "a name in quotes" "nme list 'my lists/C" "nme list 'my lists/Channels.Nme' "
 after_tab "a name with \"=\"" "nme diff x.nme a=" "nme diff x.nme a=b.nme "

@@ -94,9 +94,9 @@ int FaultyFileSystem::Create(const std::string& path, unsigned permissions) {
   return fd;
 }
 
-int FaultyFileSystem::Lock(int fd, int waitMilliseconds) {
+int FaultyFileSystem::Lock(int fd, const platform::LockWait& wait) {
   if (const auto fault = Next(HostCall::Lock, fd); fault && fault->error != 0) return -fault->error;
-  return Inner().Lock(fd, waitMilliseconds);
+  return Inner().Lock(fd, wait);
 }
 
 int FaultyFileSystem::Rename(const std::string& from, const std::string& to) {

@@ -62,7 +62,7 @@ class FaultyFileSystem final : public platform::ForwardingFileSystem {
   int Sync(int fd) override;
   int Reserve(int fd, off_t offset, std::size_t count) override;
   int Create(const std::string& path, unsigned permissions) override;
-  int Lock(int fd, int waitMilliseconds) override;
+  int Lock(int fd, const platform::LockWait& wait) override;
   int Rename(const std::string& from, const std::string& to) override;
   int PathStat(const std::string& path, platform::HostStat& out) override;
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;

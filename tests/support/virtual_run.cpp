@@ -6,7 +6,9 @@ VirtualRun::VirtualRun(const Options& options)
     : front_(options.rows, options.colour),
       pc_(std::make_unique<platform::Pc>(front_, options.host ? *options.host : host_, options.memory)),
       state_(std::make_unique<control::ProgramState>(*pc_)),
-      program_(std::make_unique<control::Program>(*pc_, *state_)) {}
+      program_(std::make_unique<control::Program>(*pc_, *state_)) {
+  pc_->Files().SetLockWait(options.lockWaitMilliseconds);
+}
 
 std::string VirtualRun::Cells(int row, int first, int last) const { return testing::Cells(Screen(), row, first, last); }
 

@@ -7,6 +7,7 @@
 #include "control/program.h"
 #include "control/program_state.h"
 #include "platform/host/host_files.h"
+#include "platform/host/lock_wait.h"
 #include "platform/pc/pc.h"
 #include "platform/virtual/virtual_front.h"
 #include "support/screen_text.h"
@@ -20,6 +21,8 @@ class VirtualRun {
     bool colour = true;
     platform::HostFileSystem* host = nullptr;  // the real file system when empty
     platform::MemoryLayout memory{};
+    // How long the update waits for another program's lock, as TOLVEX_LOCK_WAIT sets it for tolvex.
+    int lockWaitMilliseconds = platform::kDefaultLockWaitMilliseconds;
   };
   VirtualRun() : VirtualRun(Options{}) {}
   explicit VirtualRun(const Options& options);

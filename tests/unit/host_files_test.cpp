@@ -1,7 +1,7 @@
 // The host's reservation of room before a write: asked for only where a write could stop half-way for want
 // of space, that is across a page boundary over bytes not yet on disk. A write within one page takes all
 // its bytes or none (a full ext2, ext4 or tmpfs refuses it whole), so it needs no reservation. And the
-// host's lock.
+// host's lock: taken through the kernel's queue within a deadline, and its holder told.
 #include "platform/host/host_files.h"
 
 #include <fcntl.h>
@@ -12,9 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/lock_holder.h"
 #include "support/temp_dir.h"
@@ -77,26 +82,31 @@ TEST_F(ReserveTest, OnlyWhereAWriteCouldStopHalfWay) {
 namespace tolvex::testing {
 namespace {
 
-// The host's lock is flock(2)'s: two open files of the file shut each other out, as two programs do, and a
-// lock that another process holds makes the wait run out; but a lock held on an open file the program
-// inherited (`flock FILE command` runs the command under the lock) counts as the program's own.
-TEST(HostLockTest, TakesTheLockItRunsUnderAndWaitsForAnyOther) {
+// A file of our own, open for reading and writing through the real host, as the programs open one to write.
+class HostLockTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_GE(mine, 0); }
+  void TearDown() override { host.Close(mine); }
   TempDir dir;
   const std::string path = dir.Write("f", "x");
   platform::PosixFileSystem host;
   const int mine = host.Open(path, platform::HostAccess::ReadWrite);
-  ASSERT_GE(mine, 0);
+};
 
+// The host's lock is flock(2)'s: two open files of the file shut each other out, as two programs do, and a
+// lock that another process holds makes the wait run out; but a lock held on an open file the program
+// inherited (`flock FILE command` runs the command under the lock) counts as the program's own.
+TEST_F(HostLockTest, TakesTheLockItRunsUnderAndWaitsForAnyOther) {
   {
     const LockHolder other(path);
     ASSERT_TRUE(other.Holds());
-    EXPECT_EQ(host.Lock(mine, 50), -EWOULDBLOCK);
+    EXPECT_EQ(host.Lock(mine, {50}), -EWOULDBLOCK);
   }
 
   // The starter's open file, inherited, holds the lock.
   const int starters = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(flock(starters, LOCK_EX), 0);
-  EXPECT_EQ(host.Lock(mine, 0), 0);
+  EXPECT_EQ(host.Lock(mine, {0}), 0);
   close(starters);
 
   // A shared lock the starter holds is the starter's, for readers: it is neither taken over nor made
@@ -104,12 +114,106 @@ TEST(HostLockTest, TakesTheLockItRunsUnderAndWaitsForAnyOther) {
   host.Unlock(mine);
   const int reader = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(flock(reader, LOCK_SH), 0);
-  EXPECT_EQ(host.Lock(mine, 0), -EWOULDBLOCK);
+  EXPECT_EQ(host.Lock(mine, {0}), -EWOULDBLOCK);
   const int anotherReader = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   EXPECT_EQ(flock(anotherReader, LOCK_SH | LOCK_NB), 0);
   close(anotherReader);
   close(reader);
-  host.Close(mine);
+}
+
+// The wait is one in the kernel's queue: a holder that lets go only to a process waiting there (as two
+// holders passing the lock on do to one that merely tries now and then) lets us have it.
+TEST_F(HostLockTest, WaitsInTheKernelsQueue) {
+  LockHolder other(path, LockHolder::LetGo::WhenWaitedFor);
+  ASSERT_TRUE(other.Holds());
+  EXPECT_EQ(host.Lock(mine, {5000}), 0) << "never waited in the queue, where the holder would have seen us";
+  // Ours, on our open file: another open file of the file is shut out, also once the holder has gone.
+  other.AwaitLettingGo();
+  const int another = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_EQ(flock(another, LOCK_EX | LOCK_NB), -1);
+  close(another);
+}
+
+// A wait that runs out leaves nothing behind in the queue, so that the lock, once the holder lets go, is
+// nobody's: not ours taken late, not a waiter's that stayed.
+TEST_F(HostLockTest, AWaitThatRunsOutLeavesNothingWaiting) {
+  {
+    const LockHolder other(path);
+    ASSERT_TRUE(other.Holds());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(host.Lock(mine, {200}), -EWOULDBLOCK);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200)) << "gave up early";
+    EXPECT_FALSE(SomeoneWaitsForLock(path)) << "a waiter stayed in the queue";
+  }
+  const int another = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_EQ(flock(another, LOCK_EX | LOCK_NB), 0) << "the lock was taken after the wait ran out";
+  close(another);
+}
+
+// While it waits it looks up every so often, with how long it has waited; what it calls then may end the
+// wait, by throwing, and nothing is left waiting in the queue.
+TEST_F(HostLockTest, LooksUpWhileItWaitsAndStopsWhenTold) {
+  const LockHolder other(path);
+  ASSERT_TRUE(other.Holds());
+  struct Stop {};
+  std::vector<int> looks;
+  const auto look = [&](int waited) {
+    looks.push_back(waited);
+    if (waited >= 300) throw Stop{};
+  };
+  EXPECT_THROW(host.Lock(mine, {10'000, look}), Stop);
+  ASSERT_GE(looks.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(looks.begin(), looks.end()));
+  EXPECT_LT(looks.front(), 300) << "looked up only late";
+  EXPECT_FALSE(SomeoneWaitsForLock(path)) << "a waiter stayed in the queue";
+}
+
+// Who holds the lock, for the messages: the holder's process and command line, from /proc/locks; nobody
+// when it is free.
+TEST_F(HostLockTest, TellsWhoHoldsTheLock) {
+  EXPECT_EQ(host.WhoHoldsLock(mine).kind, platform::HostLockHolder::Kind::Nobody);
+  {
+    const LockHolder other(path);
+    ASSERT_TRUE(other.Holds());
+    const platform::HostLockHolder holder = host.WhoHoldsLock(mine);
+    EXPECT_EQ(holder.kind, platform::HostLockHolder::Kind::Process);
+    EXPECT_EQ(holder.pid, other.Pid());
+    EXPECT_FALSE(holder.starter);
+    // The holder is a copy of this test, so its command line is ours.
+    std::ifstream own("/proc/self/cmdline");
+    std::string command((std::istreambuf_iterator<char>(own)), std::istreambuf_iterator<char>());
+    std::replace(command.begin(), command.end(), '\0', ' ');
+    while (!command.empty() && command.back() == ' ') command.pop_back();
+    EXPECT_EQ(holder.command, command);
+  }
+}
+
+TEST(ProcLocksTest, ReadsTheHolderFromTheKernelsList) {
+  const std::string locks =
+      "1: POSIX  ADVISORY  WRITE 11 fe:00:77 0 EOF\n"
+      "2: FLOCK  ADVISORY  WRITE 22 fe:01:77 0 EOF\n"
+      "3: FLOCK  ADVISORY  WRITE 33 fe:00:770 0 EOF\n"
+      "4: FLOCK  ADVISORY  READ  44 fe:00:77 0 EOF\n"
+      "4: -> FLOCK  ADVISORY  WRITE 55 fe:00:77 0 EOF\n"
+      "5: FLOCK  ADVISORY  WRITE 66 103:1a:77 0 EOF\n";
+  EXPECT_EQ(platform::FlockHolderIn(locks, 0xfe, 0, 77), 44);  // not the other lock kinds, devices, inodes
+  EXPECT_EQ(platform::FlockHolderIn(locks, 0x103, 0x1a, 77), 66);
+  EXPECT_EQ(platform::FlockHolderIn(locks, 0xfe, 0, 78), std::nullopt);
+  EXPECT_EQ(platform::FlockHolderIn("4: -> FLOCK  ADVISORY  WRITE 55 fe:00:77 0 EOF\n", 0xfe, 0, 77), std::nullopt)
+      << "a waiter is no holder";
+  EXPECT_EQ(platform::FlockHolderIn("", 0xfe, 0, 77), std::nullopt);
+}
+
+// Without /proc, whether the lock is held through a file the program was started with can be guessed only
+// from whether it has another open file of the same file.
+TEST_F(HostLockTest, FindsAnotherOpenFileOfTheSameFileWithoutProc) {
+  EXPECT_FALSE(platform::AnotherDescriptorOf(mine));
+  const int elsewhere = open(dir.Write("g", "x").c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_FALSE(platform::AnotherDescriptorOf(mine));
+  const int inherited = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_TRUE(platform::AnotherDescriptorOf(mine));
+  close(inherited);
+  close(elsewhere);
 }
 
 }  // namespace

@@ -31,8 +31,9 @@ class ForwardingFileSystem : public HostFileSystem {
   }
   int Remove(const std::string& path) override { return inner_.Remove(path); }
   int Rename(const std::string& from, const std::string& to) override { return inner_.Rename(from, to); }
-  int Lock(int fd, int waitMilliseconds) override { return inner_.Lock(fd, waitMilliseconds); }
+  int Lock(int fd, const LockWait& wait) override { return inner_.Lock(fd, wait); }
   int Unlock(int fd) override { return inner_.Unlock(fd); }
+  HostLockHolder WhoHoldsLock(int fd) override { return inner_.WhoHoldsLock(fd); }
   int RunAt(int fd, off_t offset, bool& hole, off_t& end) override { return inner_.RunAt(fd, offset, hole, end); }
   int FileStat(int fd, HostStat& out) override { return inner_.FileStat(fd, out); }
   int PathStat(const std::string& path, HostStat& out) override { return inner_.PathStat(path, out); }

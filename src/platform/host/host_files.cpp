@@ -61,44 +61,6 @@ struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 
-// Whether an open file of ours holds the whole file's exclusive flock: the kernel lists the locks of an
-// open file in its fdinfo ("lock:\t1: FLOCK  ADVISORY  WRITE ..."). Looked at, never taken: taking it
-// through another's open file would keep it there after we let go.
-bool HoldsExclusiveFlock(long fd) {
-  const std::string path = "/proc/self/fdinfo/" + std::to_string(fd);
-  const int info = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (info < 0) return false;
-  std::string text;
-  char buffer[1024];
-  for (ssize_t n; (n = read(info, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-  close(info);
-  for (std::size_t at = text.find("lock:"); at != std::string::npos; at = text.find("lock:", at + 1)) {
-    const std::string line = text.substr(at, text.find('\n', at) - at);
-    if (line.find(" FLOCK ") != std::string::npos && line.find(" WRITE ") != std::string::npos) return true;
-  }
-  return false;
-}
-
-// Whether the lock is held for us by whoever started us: `flock FILE command` holds it on an open file that
-// the command inherits, while one's own open of the file must wait for it.
-bool LockedThroughInherited(int fd) {
-  struct stat mine {};
-  if (fstat(fd, &mine) != 0) return false;
-  const std::unique_ptr<DIR, DirCloser> dir(opendir("/proc/self/fd"));
-  if (!dir) return false;
-  while (const dirent* entry = readdir(dir.get())) {
-    char* end = nullptr;
-    const long other = std::strtol(entry->d_name, &end, 10);
-    if (end == entry->d_name || *end != '\0' || other == fd) continue;
-    struct stat st {};
-    if (fstat(static_cast<int>(other), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != mine.st_dev ||
-        st.st_ino != mine.st_ino)
-      continue;
-    if (HoldsExclusiveFlock(other)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 int PosixFileSystem::Open(const std::string& path, HostAccess access) {
@@ -154,20 +116,18 @@ off_t PosixFileSystem::Seek(int fd, off_t offset, int whence) {
   return position >= 0 ? position : Failed();
 }
 
-int PosixFileSystem::Lock(int fd, int waitMilliseconds) {
-  // Tried again every 20 ms rather than blocked on, so that the wait has an end without a timer signal.
-  constexpr int kStepMilliseconds = 20;
-  for (int waited = 0;; waited += kStepMilliseconds) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
-    if (errno != EWOULDBLOCK && errno != EINTR) return Failed();
-    if (waited == 0 && errno == EWOULDBLOCK && LockedThroughInherited(fd)) return 0;
-    if (waited >= waitMilliseconds) return -EWOULDBLOCK;
-    const timespec step{0, kStepMilliseconds * 1'000'000L};
-    nanosleep(&step, nullptr);
-  }
+int PosixFileSystem::Lock(int fd, const LockWait& wait) {
+  // Taken at once when it is free, so that the common case costs one call.
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+  if (errno != EWOULDBLOCK) return Failed();
+  if (LockedThroughInherited(fd)) return 0;
+  if (wait.milliseconds <= 0) return -EWOULDBLOCK;
+  return WaitForLock(fd, wait);
 }
 
 int PosixFileSystem::Unlock(int fd) { return flock(fd, LOCK_UN) == 0 ? 0 : Failed(); }
+
+HostLockHolder PosixFileSystem::WhoHoldsLock(int fd) { return FindLockHolder(fd); }
 
 int PosixFileSystem::Sync(int fd) { return fsync(fd) == 0 ? 0 : Failed(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The host's file calls, behind one seam so that tests can make any of them fail. Every call returns a
-// non-negative result or the negated errno; none throws. EINTR is the caller's to retry.
+// non-negative result or the negated errno; none throws but what a caller's own function throws (a lock's
+// `meanwhile`). EINTR is the caller's to retry.
 #include <sys/types.h>
 
 #include <cerrno>
@@ -8,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/host/file_lock.h"
 
 namespace tolvex::platform {
 
@@ -40,10 +43,6 @@ struct HostLocalTime {
 };
 
 enum class HostAccess { Read, Write, ReadWrite };
-
-// How long a writer waits for the lock on a channel file that another program holds before it gives up
-// and writes nothing.
-inline constexpr int kLockWaitMilliseconds = 10'000;
 
 class HostFileSystem {
  public:
@@ -81,14 +80,17 @@ class HostFileSystem {
   // Gives `from`'s file the name `to` in one step, taking the name from whatever file had it.
   virtual int Rename(const std::string& /*from*/, const std::string& /*to*/) { return -ENOSYS; }
   // The whole file's exclusive advisory lock, the one flock(1) takes (flock(2) on the open file), so that
-  // the board software, a sysop's scripts and both programs write one at a time. Waits at most
-  // `waitMilliseconds` for another holder to let go: 0, -EWOULDBLOCK when the wait ran out, or -errno.
+  // the board software, a sysop's scripts and both programs write one at a time. Waits as `wait` says for
+  // another holder to let go, in the queue of those that wait for it, so that holders that hand it on to
+  // each other do not keep it from us: 0, -EWOULDBLOCK when the wait ran out, or -errno.
   // The lock goes with Unlock or with the last close of the open file. A file system without locks (some
   // network ones) answers what NoLocksHere tells; hosts that have no locks at all answer 0.
   // A lock that the program's starter holds on an open file of the same file that the program inherited
   // (`flock FILE command`) counts as taken: the command runs under it.
-  virtual int Lock(int /*fd*/, int /*waitMilliseconds*/) { return 0; }
+  virtual int Lock(int /*fd*/, const LockWait& /*wait*/) { return 0; }
   virtual int Unlock(int /*fd*/) { return 0; }
+  // Who holds the lock of the open file, for the messages; hosts that cannot tell answer Unknown.
+  virtual HostLockHolder WhoHoldsLock(int /*fd*/) { return {}; }
   // Whether the byte at `offset` lies in a hole (zero bytes that the file does not store) or in data, and
   // where that hole or run of data ends (the host's SEEK_DATA and SEEK_HOLE; a hole from the end of the file
   // on ends where it begins): 0, or -errno. Hosts that cannot tell answer data without an end (-1).
@@ -142,8 +144,9 @@ class PosixFileSystem final : public HostFileSystem {
   int SetTimes(int fd, const HostTime& accessed, const HostTime& modified) override;
   int Remove(const std::string& path) override;
   int Rename(const std::string& from, const std::string& to) override;
-  int Lock(int fd, int waitMilliseconds) override;
+  int Lock(int fd, const LockWait& wait) override;
   int Unlock(int fd) override;
+  HostLockHolder WhoHoldsLock(int fd) override;
   int RunAt(int fd, off_t offset, bool& hole, off_t& end) override;
   int FileStat(int fd, HostStat& out) override;
   int PathStat(const std::string& path, HostStat& out) override;

@@ -315,7 +315,7 @@ DosStatus DosFiles::Lock(std::uint16_t handle, int waitMilliseconds) {
   ForSameFile(*file, [&](const OpenFile& other) { lockedHere = lockedHere || other.locked; });
   if (!lockedHere) {
     int locked = 0;
-    do locked = host_.Lock(file->fd, waitMilliseconds);
+    do locked = host_.Lock(file->fd, {waitMilliseconds});
     while (locked == -EINTR);
     if (locked == -EWOULDBLOCK) return Refused(dos_error::LockViolation);
     // A file system without locks (some network ones) leaves the writers to themselves, as before.

@@ -36,6 +36,7 @@
 
 #include "platform/host/dos_names.h"
 #include "platform/host/host_files.h"
+#include "platform/host/lock_wait.h"
 #include "platform/pc/known_bytes.h"
 
 namespace tolvex::platform {
@@ -137,6 +138,10 @@ class DosFiles {
   // open twice here is locked once; where the host has no locks the file counts as locked. From now on
   // until it is closed, what is read of it comes from the host and is kept (see above). Closing lets go.
   DosStatus Lock(std::uint16_t handle, int waitMilliseconds);
+  // How long the program is to wait for a lock that another holds, as the operator set it for the machine
+  // (as DOS keeps a setting for how long to retry a locked region).
+  int LockWait() const { return lockWaitMilliseconds_; }
+  void SetLockWait(int milliseconds) { lockWaitMilliseconds_ = milliseconds; }
 
   // A name as the operator typed it (on the command line), before it was upper-cased: from now on that
   // name, upper-cased, resolves with the parts as typed first (dos_names.h), so that of `sub` and `Sub`
@@ -223,6 +228,7 @@ class DosFiles {
   // Looking a file up and then opening it reads its directory once.
   DirectoryNames directoryNames_{host_};
   ReadBuffer readBuffer_;
+  int lockWaitMilliseconds_ = kDefaultLockWaitMilliseconds;
 };
 
 }  // namespace tolvex::platform

@@ -16,6 +16,7 @@
 
 #include "platform/host/held_signals.h"
 #include "platform/host/host_files.h"
+#include "platform/host/lock_wait.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_description.h"
 #include "platform/terminal/terminal_front.h"
@@ -69,6 +70,16 @@ int RunInTerminal(int argc, char** argv, const std::function<RunOutcome(Pc&, con
   }
   // Only the character set matters: what the terminal shows, what the keys send, how messages are escaped.
   const bool utf8 = Utf8Locale();
+  // A wait the operator set and we cannot read is refused before anything else, rather than one we guess.
+  int lockWait = kDefaultLockWaitMilliseconds;
+  if (const std::optional<std::string> setting = LockWaitSetting()) {
+    const std::optional<int> wait = LockWaitOf(*setting);
+    if (!wait) {
+      SayWhy(std::string(kLockWaitVariable) + " is \"" + *setting + "\", not " + std::string(kLockWaitRule), utf8);
+      return 2;
+    }
+    lockWait = *wait;
+  }
   termios shell{};
   if (auto problem = TerminalProblem(shell)) {
     SayWhy(*problem, utf8);
@@ -98,6 +109,7 @@ int RunInTerminal(int argc, char** argv, const std::function<RunOutcome(Pc&, con
     PosixFileSystem host;
     WatchedFiles files(host, [&front] { front.CheckSignals(); });
     Pc pc(front, files);
+    pc.Files().SetLockWait(lockWait);
     const RunOutcome outcome = program(pc, tail);
     front.Close();
     // The last screen stays on the terminal as the run left it, as much of it as the terminal shows, its

@@ -3,7 +3,6 @@
 // load (a huge file read many KB at a time) ends at once on a termination signal, which arrives as
 // HostTermination out of the read; and while the update waits for another program's lock, before anything
 // is written. Nothing else is watched: the update's reads and writes are never cut.
-#include <algorithm>
 #include <functional>
 
 #include "platform/host/forwarding_files.h"
@@ -24,21 +23,18 @@ class WatchedFiles final : public ForwardingFileSystem {
     if (count >= kBufferFill) check_();
     return ForwardingFileSystem::ReadAt(fd, buffer, count, offset);
   }
-  int Lock(int fd, int waitMilliseconds) override {
-    // A lock that is free is taken at once; one that another program holds is waited for in steps, with the
-    // signals looked at between them, so that a termination signal ends the wait.
-    int locked = ForwardingFileSystem::Lock(fd, 0);
-    for (int waited = 0; locked == -EWOULDBLOCK && waited < waitMilliseconds; waited += kLockStep) {
-      check_();
-      locked = ForwardingFileSystem::Lock(fd, std::min(kLockStep, waitMilliseconds - waited));
-    }
-    return locked;
+  int Lock(int fd, const LockWait& wait) override {
+    // The signals are looked at while the wait lasts, so that a termination signal ends it.
+    LockWait watched{wait.milliseconds, [&](int waited) {
+                       check_();
+                       if (wait.meanwhile) wait.meanwhile(waited);
+                     }};
+    return ForwardingFileSystem::Lock(fd, watched);
   }
 
  private:
   // What a buffer fill asks for at the least; a record's read-back is 11 bytes.
   static constexpr std::size_t kBufferFill = 4096;
-  static constexpr int kLockStep = 100;
   std::function<void()> check_;
 };
 
