@@ -173,10 +173,10 @@ const Case kCases[] = {
      {"\xE2\x99\xAA"
       "a"},
      {kOutside, Key('a', 30)}},
-    {"house_glyph_is_not_del",
+    {"house_glyph_is_code_127_not_del",
      {"\xE2\x8C\x82"
       "a"},
-     {kOutside, Key('a', 30)}},
+     {Key(127, 0), Key('a', 30)}},
     {"stray_continuation",
      {"\x80"
       "a"},
