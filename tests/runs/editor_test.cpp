@@ -330,6 +330,25 @@ TEST_F(EditorRunTest, ControlCodeGlyphsStoreTheirCodesSaveThoseThatEraseEndOrCan
   EXPECT_EQ(Keys().Tones().size(), 3u);
 }
 
+// A name pasted in decomposed form (each letter, then its combining mark, in one read) is typed as its
+// composed letters, one place of the field each; a pair that code page 437 has no letter for leaves the
+// letter, and its mark beeps.
+TEST_F(EditorRunTest, ADecomposedNamePastedIntoTheFieldIsItsComposedLetters) {
+  const std::string bytes = ChannelFile(3, {"", "OLD", "KEEP"});
+  const auto file = dir_.Write("a.nme", bytes);
+  Press(
+      Decoded("\033[2~"                            // Ins
+              "Cafe\u0301E\u0301To\u0303ABCDEFGH"  // Café, É, T, o and a mark it has no letter with
+              "\r\033[21~Y"));                     // ENTER, F10, Y
+  RunOn(file);
+
+  std::string expected = bytes;
+  expected.replace(11, 11, std::string("Caf\x82\x90ToABC") + '\0');
+  EXPECT_EQ(dir_.Read("a.nme"), expected);
+  // One beep for the lone mark, one for each letter beyond the tenth place.
+  EXPECT_EQ(Keys().Tones().size(), 6u);
+}
+
 TEST_F(EditorRunTest, AChannelBeyondTheTableEndsTheRunWithTheErrorReport) {
   // Unnamed records beyond channel 6144 still count for the highest channel.
   const std::string bytes = ChannelFile(6151, {"", "FIRST"});
