@@ -6,8 +6,9 @@ FILES    ?=
 RELEASE  := build/release
 TESTING  := build/test
 SCRATCH  := build/scratch
-# Ninja where it is installed: it compiles a target's files while the libraries it links are still being
-# built. A build directory keeps the generator it was made with.
+# The one generator rule of every build directory here: Ninja where it is installed (it compiles a target's
+# files while the libraries it links are still being built), else Makefiles. A directory keeps the generator
+# it was made with.
 GENERATOR = $(shell if [ -f $(1)/CMakeCache.txt ]; then grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' $(1)/CMakeCache.txt && echo -G Ninja; elif command -v ninja >/dev/null; then echo -G Ninja; fi)
 
 .PHONY: all build run test install install-strip clean bench fuzz deb
@@ -16,7 +17,7 @@ all: build
 
 build:
 	@bash scripts/ensure-deps.sh $(DEPS_CHECK)
-	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake -S . -B $(RELEASE) $(call GENERATOR,$(RELEASE)) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	cmake --build $(RELEASE) -j $(JOBS) --target tolvex nme
 
 # With no FILES, run on a scratch copy of the shipped samples so they stay pristine.
@@ -38,7 +39,7 @@ test:
 # Release build of the benchmarks, then every figure in one table (see docs/performance.md).
 bench:
 	@bash scripts/ensure-deps.sh --bench
-	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DTOLVEX_BENCH=ON >/dev/null
+	cmake -S . -B build/bench $(call GENERATOR,build/bench) -DCMAKE_BUILD_TYPE=Release -DTOLVEX_BENCH=ON >/dev/null
 	cmake --build build/bench -j $(JOBS) --target tolvex nme tolvex_bench tolvex_floor_screen tolvex_floor_physical tolvex_spawn
 	python3 bench/run_bench.py --build build/bench
 
@@ -52,7 +53,7 @@ FUZZ_TARGETS := loader number_field record_store editor nme_args terminal_input 
 
 fuzz:
 	@bash scripts/ensure-deps.sh --fuzz
-	cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTOLVEX_FUZZ=ON \
+	cmake -S . -B $(FUZZ) $(call GENERATOR,$(FUZZ)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTOLVEX_FUZZ=ON \
 	      -DTOLVEX_SANITIZE=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
 	cmake --build $(FUZZ) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
 	@pids=""; for t in $(FUZZ_TARGETS); do \

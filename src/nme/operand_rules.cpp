@@ -5,6 +5,7 @@
 
 #include "channels/channel_record.h"
 #include "nme/shown_text.h"
+#include "text/composition.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
 
@@ -12,6 +13,14 @@ namespace tolvex::nme {
 namespace {
 
 Refused Refuse(std::string message) { return Refused{std::move(message)}; }
+
+// The characters of a name or text as typed, a letter and the combining mark after it made one where code
+// page 437 has that character (e and U+0301 as é); nothing when the bytes are not UTF-8.
+std::optional<std::u32string> TypedCharacters(std::string_view typed) {
+  auto characters = DecodeUtf8(typed);
+  if (characters) *characters = text::Composed(*characters);
+  return characters;
+}
 
 bool AllDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -82,7 +91,7 @@ std::optional<Refused> ChannelList(const std::string& where, std::string_view ty
 }
 
 std::variant<std::string, Refused> NewName(const std::string& where, std::string_view typed) {
-  const auto characters = DecodeUtf8(typed);
+  const auto characters = TypedCharacters(typed);
   if (!characters) return Refuse(where + "the name " + Quoted(typed) + " is not UTF-8");
   const channels::EncodedName encoded = channels::EncodeName(*characters);
   if (!encoded.fault) return encoded.name;
@@ -107,7 +116,7 @@ std::variant<std::string, Refused> SearchText(const std::string& where, std::str
 
 std::variant<std::string, Refused> GlyphBytes(const std::string& where, std::string_view typed, std::string_view what,
                                               std::string_view why) {
-  const auto characters = DecodeUtf8(typed);
+  const auto characters = TypedCharacters(typed);
   if (!characters) return Refuse(where + std::string(what) + " " + Quoted(typed) + " is not UTF-8");
   std::string bytes;
   for (const char32_t c : *characters) {

@@ -1,6 +1,6 @@
 # TOLVEX refuses to start, with a message on stderr, a non-zero exit status and no file touched, when its
 # standard input or output is not a terminal, when the terminal is smaller than 79 x 24, when its type is
-# unknown, or when TOLVEX_LOCK_WAIT is no number of seconds.
+# unknown or its description damaged, or when TOLVEX_LOCK_WAIT is no number of seconds.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_init "$@"
 
@@ -96,6 +96,21 @@ unreadable_lock_wait() {
   e2e_expect_eq "exit status" 2 "$(cat status)"
 }
 
+# A damaged compiled description where TERMINFO points: refused in words that name the file, and never
+# handed to the terminal library, which frees memory twice on this one (28 bytes: a header, and extended
+# counts that run past the end) and ends the run with SIGABRT.
+damaged_description() {
+  data_files
+  mkdir -p terminfo/t
+  printf '\x1a\x01\0\0\x01\0\0\0\0\0\x02\0x\0\0\0\0\0\0\0\x06\0\x04\0\x06\0\x0a\0' >terminfo/t/tolvex-damaged
+  refused_in_pane "a damaged description" 25 \
+    "TERM=tolvex-damaged TERMINFO=$(printf %q "$E2E_WORK/terminfo") $(printf %q "$E2E_BIN") CHANNELS.NME 2> ../err"
+  e2e_expect_eq "a damaged description: exit status" 2 "$(cat status)"
+  e2e_expect_eq "a damaged description: the words" \
+    "tolvex: cannot drive a terminal of type \"tolvex-damaged\": its description $E2E_WORK/terminfo/t/tolvex-damaged is damaged (it does not read as a compiled terminal description)" \
+    "$(cat err)"
+}
+
 e2e_section no_terminal
 e2e_section input_a_pipe
 e2e_section output_a_file
@@ -105,4 +120,5 @@ e2e_section unknown_type
 e2e_section no_type
 e2e_section no_cursor_addressing
 e2e_section unreadable_lock_wait
+e2e_section damaged_description
 e2e_run

@@ -133,6 +133,22 @@ TEST_F(NmeTest, ApplyBeyondAShortLastPieceLeavesWhatTheListSays) {
   EXPECT_EQ(Bytes("PIECE.NME"), "xyz");
 }
 
+// A name in decomposed form (the letter, then its combining mark) applies as the composed letter, so that
+// the list nme prints afterwards applies as no change.
+TEST_F(NmeTest, ADecomposedNameAppliesAsItsComposedLetters) {
+  Put("CHANNELS.NME", ChannelFile(5, {"", "GENERAL", "", "", "NEWS"}));
+  Put("LIST.TXT", "2\tCafe\u0301\n3\tE\u0301TE\u0301\n");
+  const NmeRun run = Run({"apply", "CHANNELS.NME", "LIST.TXT"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Bytes("CHANNELS.NME"), ChannelFile(5, {"", "GENERAL", "Caf\x82", "\x90T\x90", "NEWS"}));
+  const NmeRun listed = Run({"list", "CHANNELS.NME"});
+  EXPECT_EQ(listed.out, "1\tGENERAL\n2\tCaf\u00E9\n3\t\u00C9T\u00C9\n4\tNEWS\n");
+  const int writes = host.Calls(HostCall::Write);
+  Put("LIST.TXT", listed.out);
+  EXPECT_EQ(Run({"apply", "CHANNELS.NME", "LIST.TXT"}).status, 0);
+  EXPECT_EQ(host.Calls(HostCall::Write), writes);
+}
+
 TEST_F(NmeTest, ABadLineWritesNothingAndIsNamedByItsNumber) {
   const struct {
     std::string list;

@@ -284,6 +284,7 @@ TEST_F(NmeTest, FindLooksForTextInAnyCase) {
   } cases[] = {
       {{"find", "CHANNELS.NME", "news"}, 0, "1\tNEWS\n2\tMyNews\n5\tNEWSX\n"},
       {{"find", "CHANNELS.NME", "Z\u00FCRICH"}, 0, "3\tZ\u00DCrich\n4\tz\u00FCrich\n"},
+      {{"find", "CHANNELS.NME", "Zu\u0308RICH"}, 0, "3\tZ\u00DCrich\n4\tz\u00FCrich\n"},  // decomposed
       {{"find", "--exact", "CHANNELS.NME", "NEWS"}, 0, "1\tNEWS\n"},
       {{"find", "--exact", "CHANNELS.NME", "news"}, 1, ""},
       {{"find", "CHANNELS.NME", "SPORT"}, 1, ""},

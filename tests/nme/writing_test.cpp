@@ -35,6 +35,9 @@ TEST_F(NmeTest, SetAndClearWriteExactlyOneRecordAndNothingElse) {
       {{"set", "CHANNELS.NME", "2", "TENCHARSXY"}, 2, std::string("TENCHARSXY\0", 11)},
       {{"set", "CHANNELS.NME", "5", "\u2554\u2550Z\u00FCrich"}, 5, Record("\xC9\xCDZ\x81rich")},
       {{"set", "CHANNELS.NME", "1", "--", "-DASH-"}, 1, Record("-DASH-")},
+      // Decomposed, as macOS pastes it: the letter and its mark are the one letter, which counts once.
+      {{"set", "CHANNELS.NME", "7", "Cafe\u0301"}, 7, Record("Caf\x82")},
+      {{"set", "CHANNELS.NME", "8", "ABCDEFGHIe\u0301"}, 8, std::string("ABCDEFGHI\x82\0", 11)},
       {{"clear", "CHANNELS.NME", "3"}, 3, Record("")},
       {{"clear", "CHANNELS.NME", "39"}, 39, Record("")},
   };
@@ -187,6 +190,8 @@ TEST_F(NmeTest, ABadNameOrChannelWritesNothing) {
       {{"set", "CHANNELS.NME", "12", ""}, "channel 12: the name is empty (nme clear leaves a channel unassigned)"},
       {{"set", "CHANNELS.NME", "12", "\u20ACURO"},
        "channel 12: the character \"\u20AC\" (U+20AC) of the name \"\u20ACURO\" is not in code page 437"},
+      {{"set", "CHANNELS.NME", "12", "Sa\u0303o"},
+       "channel 12: the character \"\u0303\" (U+0303) of the name \"Sa\u0303o\" is not in code page 437"},
       {{"set", "CHANNELS.NME", "12", "A\tB"},
        "channel 12: the character U+0009 of the name \"A\\x09B\" is not in code page 437"},
       {{"set", "CHANNELS.NME", "12", "\xff\xfe"}, "channel 12: the name \"\\xff\\xfe\" is not UTF-8"},

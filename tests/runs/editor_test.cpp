@@ -32,6 +32,16 @@ std::vector<Keystroke> Flat(std::initializer_list<std::vector<Keystroke>> parts)
   return all;
 }
 
+// What a UTF-8 terminal sends, as the keystrokes the key decoder makes of it, read in one go.
+std::vector<Keystroke> Decoded(std::string_view typed) {
+  platform::KeyDecoder decoder({});
+  std::vector<platform::PcKey> decoded;
+  decoder.Feed({reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()}, decoded);
+  std::vector<Keystroke> pressed;
+  for (const platform::PcKey& key : decoded) pressed.push_back(key.key);
+  return pressed;
+}
+
 // The list rows' cells that carry the cursor attribute, as (row, column).
 std::vector<std::pair<int, int>> Highlighted(const TextScreen& screen) {
   std::vector<std::pair<int, int>> cells;
@@ -286,18 +296,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EditorRunTest, ACharacterOutsideTheCodePageBeepsOnlyInTheField) {
   const std::string bytes = ChannelFile(3, {"", "OLD", "KEEP"});
   const auto file = dir_.Write("a.nme", bytes);
-  platform::KeyDecoder decoder({});
-  std::vector<platform::PcKey> decoded;
-  const std::string_view typed =
-      "\xE2\x82\xAC"                       // the euro sign, in the list
-      "\033[2~"                            // Ins
-      "N\xE2\x82\xAC"                      // into the field: N, the euro sign,
-      "E\xE4\xB8\xADW\xF0\x9F\x98\x80S\r"  // E, a CJK character, W, an emoji, S, ENTER
-      "\033[21~Y";                         // F10, Y
-  decoder.Feed({reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size()}, decoded);
-  std::vector<Keystroke> pressed;
-  for (const platform::PcKey& key : decoded) pressed.push_back(key.key);
-  Press(pressed);
+  Press(
+      Decoded("\xE2\x82\xAC"                       // the euro sign, in the list
+              "\033[2~"                            // Ins
+              "N\xE2\x82\xAC"                      // into the field: N, the euro sign,
+              "E\xE4\xB8\xADW\xF0\x9F\x98\x80S\r"  // E, a CJK character, W, an emoji, S, ENTER
+              "\033[21~Y"));                       // F10, Y
   RunOn(file);
 
   std::string expected = bytes;
@@ -309,6 +313,49 @@ TEST_F(EditorRunTest, ACharacterOutsideTheCodePageBeepsOnlyInTheField) {
     EXPECT_EQ(tone.hertz, 440);
     EXPECT_EQ(tone.ticks, 2);
   }
+}
+
+// The glyphs that nme shows for control codes, typed back: each stores its code (the smiley 1, as Ctrl+A
+// does; the circle 9, the house 127), save the three whose codes would erase, end or cancel (the bullet in a
+// square 8, the note 13, the arrow 27), which beep in the field and do nothing in the list, where the arrow
+// would otherwise abort the run.
+TEST_F(EditorRunTest, ControlCodeGlyphsStoreTheirCodesSaveThoseThatEraseEndOrCancel) {
+  const std::string bytes = ChannelFile(3, {"", "OLD", "KEEP"});
+  const auto file = dir_.Write("a.nme", bytes);
+  Press(
+      Decoded("\u2190\u266A\u25D8"                        // in the list
+              "\033[2~"                                   // Ins
+              "\u263ANEWS\u25D8\u266A\u2190\u25CB\u2302"  // the smiley, NEWS, the three, the circle, the house
+              "\r\033[21~Y"));                            // ENTER, F10, Y
+  RunOn(file);
+
+  std::string expected = bytes;
+  expected.replace(11, 11, std::string("\x01NEWS\x09\x7F") + std::string(4, '\0'));
+  EXPECT_EQ(dir_.Read("a.nme"), expected);
+  // The field showed them as typed, each as its glyph.
+  const auto& screens = Keys().Screens();
+  EXPECT_TRUE(std::any_of(screens.begin(), screens.end(),
+                          [](const TextScreen& s) { return Cells(s, 23, 45, 54) == "\x01NEWS\x09\x7F\xF9\xF9\xF9"; }));
+  EXPECT_EQ(Keys().Tones().size(), 3u);
+}
+
+// A name pasted in decomposed form (each letter, then its combining mark, in one read) is typed as its
+// composed letters, one place of the field each; a pair that code page 437 has no letter for leaves the
+// letter, and its mark beeps.
+TEST_F(EditorRunTest, ADecomposedNamePastedIntoTheFieldIsItsComposedLetters) {
+  const std::string bytes = ChannelFile(3, {"", "OLD", "KEEP"});
+  const auto file = dir_.Write("a.nme", bytes);
+  Press(
+      Decoded("\033[2~"                            // Ins
+              "Cafe\u0301E\u0301To\u0303ABCDEFGH"  // Café, É, T, o and a mark it has no letter with
+              "\r\033[21~Y"));                     // ENTER, F10, Y
+  RunOn(file);
+
+  std::string expected = bytes;
+  expected.replace(11, 11, std::string("Caf\x82\x90ToABC") + '\0');
+  EXPECT_EQ(dir_.Read("a.nme"), expected);
+  // One beep for the lone mark, one for each letter beyond the tenth place.
+  EXPECT_EQ(Keys().Tones().size(), 6u);
 }
 
 TEST_F(EditorRunTest, AChannelBeyondTheTableEndsTheRunWithTheErrorReport) {

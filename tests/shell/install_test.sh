@@ -34,16 +34,21 @@ for program in tolvex nme; do
     "$(bash -c 'source "$1" && complete -p "$2"' - "$completions/$program" "$program" 2>&1)"
 done
 
-# And so bash-completion itself loads the installed script the first time either program is completed.
+# And so bash-completion itself loads the installed script the first time either program is completed,
+# under a prefix of its own once ~/.bashrc holds the README's line for it (XDG_DATA_DIRS unset before).
 loader=/usr/share/bash-completion/bash_completion
 [ -f "$loader" ] || { echo "FAIL: bash-completion is needed (scripts/ensure-deps.sh --tests installs it)"; exit 1; }
+readme_line="$(grep '^export XDG_DATA_DIRS="/opt/tolvex/share:' "$SRC/README.md")"
+check "the README's line for a prefix of its own" "yes" "$([ -n "$readme_line" ] && echo yes)"
+readme_line="${readme_line/\/opt\/tolvex/$WORK/usr}"
 : >x.nme
 cat >rc <<RC
 PS1='READY> '
 HISTFILE=/dev/null
+$readme_line
 source "$loader"
 RC
-shell_interactive rc XDG_DATA_DIRS="$WORK/usr/share" BASH_COMPLETION_USER_DIR="$WORK/none"
+shell_interactive rc XDG_DATA_DIRS= BASH_COMPLETION_USER_DIR="$WORK/none"
 after_tab "nme, loaded by bash-completion" "nme cl" "nme clear "
 after_tab "tolvex, loaded by bash-completion" "tolvex x." "tolvex x.nme "
 check "bash-completion found both under the install prefix" \
@@ -74,6 +79,12 @@ done
 check_has "make install-strip: strips" "--strip" "$(make -n -C "$SRC" install-strip)"
 check_has "make build: installs what is missing" "ensure-deps.sh " "$(make -n -C "$SRC" build)"
 check_lacks "make build: not only checks" "--check" "$(make -n -C "$SRC" build)"
+# One generator rule for every build directory: a fresh one gets Ninja where it is installed, from make as
+# from make test.
+ninja="$(command -v ninja >/dev/null && echo '-G Ninja')"
+generator() { make -n -C "$SRC" "$@" | grep -m1 -o -- '-G Ninja'; }
+check "make build: a fresh directory's generator" "$ninja" "$(generator build RELEASE="$WORK/fresh-release")"
+check "make test: a fresh directory's generator" "$ninja" "$(generator test TESTING="$WORK/fresh-test")"
 
 # ensure-deps.sh on a machine without cmake, as root: installs it with apt-get, but not with --check.
 mkdir tools

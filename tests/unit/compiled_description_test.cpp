@@ -304,5 +304,56 @@ TEST(TerminalDescription, RefusedAsTheTerminfoLayerRefusesIt) {
   }
 }
 
+// A file where the description should be that does not read whole is refused in words that name it, and
+// never handed to the terminfo layer: some such files make it free memory twice. Each case is loaded in a
+// child process, as the user the tests run as and, for the superuser, as an ordinary user too, so that a
+// terminfo layer that crashes on one fails only that case.
+TEST(TerminalDescription, AMalformedDescriptionIsRefusedAndNeverHandedToTheTerminfoLayer) {
+  const std::string xterm = SystemDescription("xterm-256color");
+  if (xterm.empty()) GTEST_SKIP() << "no xterm-256color description";
+  const fs::path root = fs::temp_directory_path() / ("tolvex-malformed-" + std::to_string(getpid()));
+  fs::create_directories(root / "t");
+  fs::create_directories(root / "nohome");
+  const std::string type = "tolvex-malformed", path = (root / "t" / type).string();
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      // 28 bytes: a header, and extended counts that run past the end.
+      {"counts past the end",
+       std::string("\x1a\x01\0\0\x01\0\0\0\0\0\x02\0x\0\0\0\0\0\0\0\x06\0\x04\0\x06\0\x0a\0", 28)},
+      {"a description cut short", xterm.substr(0, xterm.size() / 2)},
+      {"an empty file", ""},
+      {"larger than a description can be", xterm + std::string(CompiledDescription::kLargest, '\0')},
+  };
+  const std::string expected = "cannot drive a terminal of type \"" + type + "\": its description " + path +
+                               " is damaged (it does not read as a compiled terminal description)";
+  for (const auto& c : cases) {
+    { std::ofstream(path, std::ios::binary) << c.bytes; }
+    EXPECT_EXIT(
+        {
+          Environment environment;
+          environment.Unset("TERMINFO_DIRS");
+          environment.Unset("CC");
+          environment.Set("TERMINFO", root.string());
+          environment.Set("HOME", (root / "nohome").string());
+          for (const bool ordinary : {false, geteuid() == 0}) {
+            if (ordinary && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(2);
+            const auto loaded = TerminalDescription::Load(type);
+            const auto* refused = std::get_if<std::string>(&loaded);
+            if (refused == nullptr || *refused != expected) {
+              std::fprintf(stderr, "%s: %s\n", ordinary ? "as an ordinary user" : "as this user",
+                           refused != nullptr ? refused->c_str() : "read as a description");
+              std::_Exit(1);
+            }
+          }
+          std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "")
+        << c.what;
+  }
+  fs::remove_all(root);
+}
+
 }  // namespace
 }  // namespace tolvex::platform

@@ -221,10 +221,10 @@ const Case kCases[] = {
      {"\xE2\x99\xAA"
       "a"},
      {kOutside, Key('a', 30)}},
-    {"house_glyph_is_not_del",
+    {"house_glyph_is_code_127_not_del",
      {"\xE2\x8C\x82"
       "a"},
-     {kOutside, Key('a', 30)}},
+     {Key(127, 0), Key('a', 30)}},
     {"stray_continuation",
      {"\x80"
       "a"},
@@ -785,6 +785,36 @@ TEST(KeyDecoder, ARandomFloodHoldsLittleAndLeavesTheDecoderReady) {
   keys.clear();
   decoder.Feed(BytesOf("\033[6~"), keys);
   EXPECT_EQ(keys, std::vector<PcKey>{Key(0, 81)});
+}
+
+// A letter and a combining mark after it in one read (a paste from macOS) are the one character of code page
+// 437 they make; a mark that comes in a later read, one after another key, or one that makes no character
+// of the code page is a character of its own, outside the code page.
+TEST(KeyDecoder, ALetterAndAMarkInOneReadAreTheCharacterTheyMake) {
+  const struct {
+    const char* what;
+    std::vector<std::string_view> reads;
+    std::vector<PcKey> expected;
+  } cases[] = {
+      {"e and the acute", {"e\xCC\x81"}, {Key(130, 0)}},
+      {"in a word", {"Cafe\xCC\x81!"}, {Key('C', 46), Key('a', 30), Key('f', 33), Key(130, 0), Key('!', 2)}},
+      {"a capital", {"E\xCC\x81"}, {Key(144, 0)}},
+      {"after a key", {"\033[Ae\xCC\x81"}, {Key(0, 72), Key(130, 0)}},
+      {"the mark in the next read", {"e", "\xCC\x81"}, {Key('e', 18), kOutside}},
+      {"the mark's bytes split between reads", {"e\xCC", "\x81"}, {Key('e', 18), kOutside}},
+      {"no character of the code page", {"o\xCC\x83"}, {Key('o', 24), kOutside}},
+      {"a second mark", {"e\xCC\x81\xCC\x81"}, {Key(130, 0), kOutside}},
+      {"a mark alone", {"\xCC\x81"}, {kOutside}},
+      {"after Alt and the letter", {"\033e\xCC\x81"}, {Key(0, 18, kAlt), kOutside}},
+      {"after a control string", {"e\033]0;x\007\xCC\x81"}, {Key('e', 18), kOutside}},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder({});
+    std::vector<PcKey> keys;
+    for (const std::string_view read : c.reads) decoder.Feed(BytesOf(read), keys);
+    decoder.Flush(keys);
+    EXPECT_EQ(keys, c.expected) << c.what;
+  }
 }
 
 TEST(KeyDecoder, NeverGivesTheEscapeCharacterButForALoneEscAtTheDelay) {

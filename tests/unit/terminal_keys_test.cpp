@@ -123,10 +123,19 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"accented_letter_in_the_code_page", From::Character, "", U'\u00E9', Key(130, 0)},
         KeyCase{"box_glyph_in_the_code_page", From::Character, "", U'\u2550', Key(205, 0)},
         KeyCase{"euro_sign_not_in_the_code_page", From::Character, "", U'\u20AC', PcKey{kOutsideCodePage, 0}},
-        // Glyphs of control codes are not those controls: the arrow of 27 would be ESC, the note of 13 ENTER.
-        KeyCase{"arrow_glyph_is_not_escape", From::Character, "", U'\u2190', PcKey{kOutsideCodePage, 0}},
+        // The glyph of a control code is that code without a key's scan code or Ctrl, as Alt and the keypad's
+        // digits give it; but never the code of Backspace, ENTER or ESC, whose keys erase, end or cancel.
+        KeyCase{"smiley_glyph_is_code_1", From::Character, "", U'\u263A', Key(1, 0)},
+        KeyCase{"circle_glyph_is_code_9_not_tab", From::Character, "", U'\u25CB', Key(9, 0)},
+        KeyCase{"square_circle_glyph_is_code_10", From::Character, "", U'\u25D9', Key(10, 0)},
+        KeyCase{"double_note_glyph_is_code_14", From::Character, "", U'\u266B', Key(14, 0)},
+        KeyCase{"right_arrow_glyph_is_code_26", From::Character, "", U'\u2192', Key(26, 0)},
+        KeyCase{"right_angle_glyph_is_code_28", From::Character, "", U'\u221F', Key(28, 0)},
+        KeyCase{"down_triangle_glyph_is_code_31", From::Character, "", U'\u25BC', Key(31, 0)},
+        KeyCase{"house_glyph_is_code_127", From::Character, "", U'\u2302', Key(127, 0)},
+        KeyCase{"square_bullet_glyph_is_not_backspace", From::Character, "", U'\u25D8', PcKey{kOutsideCodePage, 0}},
         KeyCase{"note_glyph_is_not_enter", From::Character, "", U'\u266A', PcKey{kOutsideCodePage, 0}},
-        KeyCase{"smiley_glyph_is_not_ctrl_a", From::Character, "", U'\u263A', PcKey{kOutsideCodePage, 0}},
+        KeyCase{"arrow_glyph_is_not_escape", From::Character, "", U'\u2190', PcKey{kOutsideCodePage, 0}},
         KeyCase{"emoji_not_in_the_code_page", From::Character, "", U'\U0001F600', PcKey{kOutsideCodePage, 0}}),
     [](const auto& param) { return std::string(param.param.label); });
 

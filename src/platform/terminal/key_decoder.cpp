@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "text/composition.h"
 #include "text/utf8.h"
 
 namespace tolvex::platform {
@@ -370,6 +371,7 @@ void KeyDecoder::Settle(bool settle, std::vector<PcKey>& keys) {
     if (!token) break;
     at += token->length;
     if (std::holds_alternative<StringBegins>(token->made)) {
+      composable_.reset();
       // What came with the introducer is the string's, up to its end; what follows that is taken afresh.
       const std::vector<std::uint8_t> rest(pending_.begin() + static_cast<std::ptrdiff_t>(at), pending_.end());
       pending_.clear();
@@ -378,11 +380,21 @@ void KeyDecoder::Settle(bool settle, std::vector<PcKey>& keys) {
       return;
     }
     std::optional<PcKey> key;
+    const auto* character = std::get_if<char32_t>(&token->made);
     if (const auto* terminalKey = std::get_if<TerminalKey>(&token->made))
       key = PcKeyFor(token->alt ? WithModifiers(*terminalKey, modifier::Alt) : *terminalKey);
-    else if (const auto* character = std::get_if<char32_t>(&token->made))
-      key = token->alt ? AltKeyForCharacter(*character) : std::optional<PcKey>(PcKeyForCharacter(*character));
-    if (key) keys.push_back(*key);
+    else if (character != nullptr && token->alt) key = AltKeyForCharacter(*character);
+    else if (character != nullptr) key = PcKeyForCharacter(*character);
+    const bool typed = character != nullptr && !token->alt;
+    if (const auto pair = typed && composable_ ? text::Composed(*composable_, *character) : std::nullopt) {
+      keys.back() = PcKeyForCharacter(*pair);
+      composable_.reset();
+      continue;
+    }
+    composable_.reset();
+    if (!key) continue;
+    keys.push_back(*key);
+    if (typed) composable_ = *character;
   }
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
 }
@@ -428,10 +440,13 @@ void KeyDecoder::Take(std::uint8_t b, std::vector<PcKey>& keys) {
   if (start != pending_.end() && (*start == kC1Csi || *start == kC1Ss3) && IsC1(*start)) introduced = true;
   skipping_ = introduced && std::all_of(start + 1, pending_.end(), IsParameterByte);
   pending_.clear();
+  composable_.reset();
 }
 
 void KeyDecoder::Feed(std::span<const std::uint8_t> bytes, std::vector<PcKey>& keys) {
+  composable_.reset();
   for (const std::uint8_t b : bytes) Take(b, keys);
+  composable_.reset();
 }
 
 void KeyDecoder::EndControlString(std::vector<PcKey>& keys) {
@@ -444,6 +459,7 @@ void KeyDecoder::EndControlString(std::vector<PcKey>& keys) {
 
 void KeyDecoder::Flush(std::vector<PcKey>& keys) {
   skipping_ = false;
+  composable_.reset();
   // A string begun as it settles takes what follows its introducer; what it leaves is settled in turn.
   while (!pending_.empty()) Settle(true, keys);
 }

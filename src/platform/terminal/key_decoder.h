@@ -29,7 +29,9 @@ class KeyDecoder {
   explicit KeyDecoder(const KeyDecoderOptions& options);
 
   // Bytes as read from the terminal, in any chunks (one byte per read or all at once): appends the keys
-  // that are complete.
+  // that are complete. The one thing the chunks change: a letter and a combining mark after it in the same
+  // bytes (e and U+0301, as a paste from macOS sends them) are the one character of code page 437 that they
+  // make (é, text/composition.h), where a mark in later bytes is a character of its own.
   void Feed(std::span<const std::uint8_t> bytes, std::vector<PcKey>& keys);
   // Whether bytes wait for more to complete them within the escape delay (a lone ESC, a sequence begun, a
   // UTF-8 character begun). A control string begun does not count: it may go on past the delay.
@@ -88,6 +90,8 @@ class KeyDecoder {
   // Passing over the rest of a sequence dropped for its length, up to its final byte.
   bool skipping_ = false;
   InString string_ = InString::No;
+  // The character typed last when it gave the last key appended in this Feed, which a mark may compose with.
+  std::optional<char32_t> composable_;
 };
 
 }  // namespace tolvex::platform

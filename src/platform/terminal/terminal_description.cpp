@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/terminal/compiled_description.h"
@@ -27,41 +29,50 @@ constexpr std::string_view kSystemDirectories = TOLVEX_TERMINFO_DIRS;
 
 enum class Looked { Read, NotThere, Unsure };
 
-// The compiled description of `type` in one directory of the database (DIRECTORY/first letter/TYPE).
-Looked ReadFrom(const std::string& directory, const std::string& type, std::string& bytes) {
-  const std::string path = directory + '/' + type.front() + '/' + type;
+// The compiled description of `type` in one directory of the database (DIRECTORY/first letter/TYPE): an
+// ordinary file is read whole, or as far as a byte past the largest description there can be.
+Looked ReadFrom(const std::string& path, std::string& bytes) {
   const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? Looked::NotThere : Looked::Unsure;
   struct stat st {};
   Looked looked = Looked::Unsure;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-      static_cast<std::uint64_t>(st.st_size) <= CompiledDescription::kLargest) {
-    bytes.assign(static_cast<std::size_t>(st.st_size), '\0');
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    bytes.assign(std::min(static_cast<std::uint64_t>(st.st_size), std::uint64_t{CompiledDescription::kLargest + 1}),
+                 '\0');
     std::size_t done = 0;
-    for (;;) {
+    looked = Looked::Read;
+    while (done < bytes.size()) {
       const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
       if (n < 0 && errno == EINTR) continue;
+      if (n < 0) looked = Looked::Unsure;
       if (n <= 0) break;
       done += static_cast<std::size_t>(n);
-      if (done == bytes.size()) break;
     }
     bytes.resize(done);
-    looked = Looked::Read;
   }
   close(fd);
   return looked;
 }
 
+// A file where the type's description should be that holds none our reader can read.
+struct Malformed {
+  std::string path;
+};
+// What the search of the database gives: the description read by ourselves, a malformed one (never handed
+// to the terminfo layer, which is not safe on every malformed file), or nothing, when the terminfo layer
+// is to look.
+using Searched = std::variant<std::monostate, CompiledDescription, Malformed>;
+
 // The description read from the terminal database ourselves, where the search is the plain one: the
-// directory TERMINFO names, ~/.terminfo, then the system's; the first that holds the type is read. None
-// whenever the terminfo layer could see it otherwise: a privileged run (which does not trust the
-// environment), TERMINFO_DIRS or an encoded TERMINFO, a place that is not a directory or cannot be read,
-// a type not found or that the terminfo layer refuses (generic or hard-copy), a description that does not
-// read whole. The terminfo layer then reads it.
-std::optional<CompiledDescription> FromDatabase(const std::string& type) {
+// directory TERMINFO names, ~/.terminfo, then the system's; the first that holds the type is read. The
+// terminfo layer looks instead whenever it could see the database otherwise: a privileged run (which does
+// not trust the environment), TERMINFO_DIRS or an encoded TERMINFO, a place that is not a directory
+// (another form of database) or cannot be read, a type not found, a description that it refuses (generic
+// or hard-copy) or changes (CC).
+Searched FromDatabase(const std::string& type) {
   if (kSystemDirectories.empty() || type.empty() || type == "." || type == ".." || type.find('/') != std::string::npos)
-    return std::nullopt;
-  if (getuid() != geteuid() || getgid() != getegid() || std::getenv("TERMINFO_DIRS") != nullptr) return std::nullopt;
+    return {};
+  if (getuid() != geteuid() || getgid() != getegid() || std::getenv("TERMINFO_DIRS") != nullptr) return {};
   struct Place {
     std::string directory;
     bool fromEnvironment;
@@ -69,7 +80,7 @@ std::optional<CompiledDescription> FromDatabase(const std::string& type) {
   std::vector<Place> places;
   if (const char* named = std::getenv("TERMINFO"); named != nullptr) {
     const std::string_view text(named);
-    if (text.empty() || text.starts_with("hex:") || text.starts_with("b64:")) return std::nullopt;
+    if (text.empty() || text.starts_with("hex:") || text.starts_with("b64:")) return {};
     places.push_back({std::string(text), true});
   }
   if (const char* home = std::getenv("HOME"); home != nullptr)
@@ -81,18 +92,21 @@ std::optional<CompiledDescription> FromDatabase(const std::string& type) {
   }
   for (const Place& place : places) {
     std::string bytes;
-    const Looked looked = ReadFrom(place.directory, type, bytes);
+    const std::string path = place.directory + '/' + type.front() + '/' + type;
+    const Looked looked = ReadFrom(path, bytes);
     if (looked == Looked::NotThere) continue;
-    // Whether the environment counts for the superuser is the terminfo layer's to say.
-    if (looked == Looked::Unsure || (place.fromEnvironment && (getuid() == 0 || geteuid() == 0))) return std::nullopt;
+    if (looked == Looked::Unsure) return {};
     auto description = CompiledDescription::Parse(std::move(bytes));
-    if (!description || description->Flag("gn") || description->Flag("hc")) return std::nullopt;
+    if (!description) return Malformed{path};
+    // Whether the environment counts for the superuser is the terminfo layer's to say.
+    if (place.fromEnvironment && (getuid() == 0 || geteuid() == 0)) return {};
+    if (description->Flag("gn") || description->Flag("hc")) return {};
     // A one-character CC replaces the description's command character in its strings.
     if (const char* cc = std::getenv("CC"); cc != nullptr && std::strlen(cc) == 1 && description->String("cmdch"))
-      return std::nullopt;
-    return description;
+      return {};
+    return std::move(*description);
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -145,11 +159,15 @@ std::string WithoutDelays(std::string_view capability) {
 
 std::variant<TerminalDescription, std::string> TerminalDescription::Load(const std::string& type) {
   if (type.empty()) return std::string("TERM is not set: the type of the terminal is unknown");
-  if (auto compiled = FromDatabase(type)) {
+  Searched searched = FromDatabase(type);
+  if (auto* compiled = std::get_if<CompiledDescription>(&searched)) {
     auto loaded = std::make_unique<Loaded>();
-    loaded->compiled = std::move(compiled);
+    loaded->compiled = std::move(*compiled);
     return TerminalDescription(type, std::move(loaded));
   }
+  if (const auto* malformed = std::get_if<Malformed>(&searched))
+    return "cannot drive a terminal of type \"" + type + "\": its description " + malformed->path +
+           " is damaged (it does not read as a compiled terminal description)";
   int error = 0;
   TERMINAL* const before = cur_term;
   if (setupterm(type.c_str(), STDOUT_FILENO, &error) != 0) {

@@ -211,7 +211,12 @@ PcKey PcKeyForCharacter(char32_t character) {
     return PcKey{KeystrokeForCharacter(code), ctrl ? kCtrlBit : std::uint8_t{0}};
   }
   const auto code = text::UnicodeToCp437(character);
-  if (!code || *code < 32 || *code == 127) return PcKey{kOutsideCodePage, 0};
+  if (!code) return PcKey{kOutsideCodePage, 0};
+  // The glyph of a control code is that code, as Alt and the keypad's digits give it on the PC (the smiley
+  // stores 1, as Ctrl+A does), save the three that the Backspace, ENTER and ESC keys give: those would
+  // erase, end or cancel what is typed instead of standing in it.
+  namespace key = platform::character;
+  if (*code == key::Backspace || *code == key::Enter || *code == key::Escape) return PcKey{kOutsideCodePage, 0};
   return PcKey{{*code, 0}, 0};
 }
 

@@ -101,9 +101,10 @@ struct PcKey {
 // keypad's digits with Alt, which the PC takes for a character code being typed).
 std::optional<PcKey> PcKeyFor(TerminalKey key);
 // A typed character: ASCII and control characters as a PC keyboard gives them (line feed and DEL as
-// Enter and Backspace), others as their code page 437 code with scan code 0. A character the code page
-// lacks, or holds only as the glyph of a control code (the arrow of code 27 would otherwise be the ESC key,
-// the note of code 13 ENTER), is the keystroke outside the code page (kOutsideCodePage).
+// Enter and Backspace), others as their code page 437 code with scan code 0, the glyphs of control codes
+// included (the smiley gives 1, the house 127). A character the code page lacks, or holds only as the glyph
+// of the code of Backspace, ENTER or ESC (the bullet in a square 8, the note 13, the arrow 27, which would
+// otherwise erase, end or cancel), is the keystroke outside the code page (kOutsideCodePage).
 PcKey PcKeyForCharacter(char32_t character);
 inline constexpr Keystroke kOutsideCodePage{0, 0, true};
 // A typed character with Alt held (ESC before it): what the PC reports for Alt and that character's key;
