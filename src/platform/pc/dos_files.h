@@ -164,6 +164,9 @@ class DosFiles {
     // The hole or run of data the host last told of, from runStart to runEnd.
     std::uint64_t runStart = 0, runEnd = 0;
     bool runIsHole = false;
+    // The file's length as the host last told it (the open, a move to the end), for knowing a short read
+    // for its end.
+    std::uint64_t lengthSeen = 0;
     bool written = false;  // a write reached the host, so closing flushes it
     bool locked = false;
     KnownBytes known;  // what was read of it while it was locked
@@ -176,6 +179,9 @@ class DosFiles {
     std::size_t capacity = 0;
     std::uint64_t start = 0;
     std::size_t length = 0;
+    // The host's read gave less than asked and stopped where the file's length was last seen: the file
+    // ends at start + length, and a read there needs no host call to find the end.
+    bool endsHere = false;
   };
   OpenFile* Lookup(std::uint16_t handle) const {
     if (handle < kFirstHandle || handle >= kFirstHandle + kHandles) return nullptr;

@@ -61,7 +61,12 @@ Looked ReadFrom(const std::string& directory, const std::string& type, std::stri
 std::optional<CompiledDescription> FromDatabase(const std::string& type) {
   if (kSystemDirectories.empty() || type.empty() || type == "." || type == ".." || type.find('/') != std::string::npos)
     return std::nullopt;
-  if (getuid() != geteuid() || getgid() != getegid() || std::getenv("TERMINFO_DIRS") != nullptr) return std::nullopt;
+  // Both sets of ids in two calls, not four.
+  uid_t user = 0, effectiveUser = 0, savedUser = 0;
+  gid_t group = 0, effectiveGroup = 0, savedGroup = 0;
+  if (getresuid(&user, &effectiveUser, &savedUser) != 0 || getresgid(&group, &effectiveGroup, &savedGroup) != 0)
+    return std::nullopt;
+  if (user != effectiveUser || group != effectiveGroup || std::getenv("TERMINFO_DIRS") != nullptr) return std::nullopt;
   struct Place {
     std::string directory;
     bool fromEnvironment;
@@ -84,7 +89,7 @@ std::optional<CompiledDescription> FromDatabase(const std::string& type) {
     const Looked looked = ReadFrom(place.directory, type, bytes);
     if (looked == Looked::NotThere) continue;
     // Whether the environment counts for the superuser is the terminfo layer's to say.
-    if (looked == Looked::Unsure || (place.fromEnvironment && (getuid() == 0 || geteuid() == 0))) return std::nullopt;
+    if (looked == Looked::Unsure || (place.fromEnvironment && (user == 0 || effectiveUser == 0))) return std::nullopt;
     auto description = CompiledDescription::Parse(std::move(bytes));
     if (!description || description->Flag("gn") || description->Flag("hc")) return std::nullopt;
     // A one-character CC replaces the description's command character in its strings.

@@ -67,6 +67,11 @@ class TerminalFront final : public Front {
   void Redraw();  // after the terminal's contents were lost or its size changed
   void ShowNotice(TerminalSize size);
   void ReadInput();
+  // The escape delay's end for a sequence cut short, and the limit of keys waiting.
+  void TickKeys();
+  // Waits up to `timeout` ms (-1: for ever) for keys or signals, then takes what came; false when a
+  // signal handler cut the wait short.
+  bool Look(int timeout);
   bool Deliver(Keyboard& keyboard);  // whether a key reached the keyboard
   [[noreturn]] void Vanish();
 
