@@ -4,20 +4,21 @@
  *   tolvex_timer [--cpu N] [--rounds R] PLAN
  *
  * PLAN has one program a line, its fields separated by tabs:
- *   NAME  KIND  DIRECTORY  TYPED  QUIT  PROGRAM  ARGS...
+ *   NAME  KIND  DIRECTORY  TYPED  QUIT  MARKER  PROGRAM  ARGS...
  * KIND is "screen" (a pseudo-terminal of 80 x 25; the time to the first complete screen), "run" (standard
  * input and output /dev/null; the time to the program's end) or "signal=MS" (a pseudo-terminal; SIGTERM
  * MS milliseconds after the start, the time from the signal to the end). TYPED is what waits in the
  * terminal before the program starts and QUIT the keys that end it, each sent once the output has been
- * quiet for 20 ms; both in hexadecimal, keys separated by commas, "-" for none. The environment is ours.
+ * quiet for 20 ms; MARKER, text that the first screen holds; all three in hexadecimal, keys separated by
+ * commas, "-" for none. The environment is ours.
  *
  * A screen is complete when as many bytes have arrived as in the settled first screen of a calibration run
- * made before the rounds (read until 0.3 s pass without output); a run that stops short of it counts to its
- * last byte once 50 ms pass without output, and says so. Every round runs each program once, in the plan's
- * order, reversed every other round. Each run prints one line:
- *   run NAME ROUND MILLISECONDS BYTES TARGET MINOR-FAULTS MAJOR-FAULTS MAX-RSS-KB WAIT-STATUS COMPLETE
- * Both this program and the one it starts run on processor N: the clock is read when the program has
- * written and waits, as a person's terminal would see it. */
+ * made before the rounds (read until the marker has come and 0.3 s pass without output); a run that stops
+ * short of it counts to its last byte once the marker has come and 50 ms pass without output, and says so. Every round
+ * runs each program once, in the plan's order, reversed every other round. Each run prints one line: run NAME ROUND
+ * MILLISECONDS BYTES TARGET MINOR-FAULTS MAJOR-FAULTS MAX-RSS-KB WAIT-STATUS COMPLETE Both this program and the one it
+ * starts run on processor N: the clock is read when the program has written and waits, as a person's terminal would see
+ * it. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -53,6 +54,7 @@ struct Program {
   struct Bytes typed;
   struct Bytes quit[kMostKeys];
   int quitCount;
+  struct Bytes marker;
   char* argv[kMostArgs + 1];
   long target;  // bytes of the settled first screen
 };
@@ -107,7 +109,7 @@ static int ParseLine(char* line, struct Program* p) {
   int count = 0;
   for (char* field = strtok(line, "\t\n"); field != NULL && count < kMostArgs + 5; field = strtok(NULL, "\t\n"))
     fields[count++] = field;
-  if (count < 6) return -1;
+  if (count < 7) return -1;
   memset(p, 0, sizeof *p);
   p->name = strdup(fields[0]);
   if (strcmp(fields[1], "screen") == 0) p->kind = kScreen;
@@ -115,15 +117,21 @@ static int ParseLine(char* line, struct Program* p) {
   else if (strncmp(fields[1], "signal=", 7) == 0) p->kind = kSignal, p->signalAfterMs = atoi(fields[1] + 7);
   else return -1;
   p->directory = strdup(fields[2]);
-  if (ParseHex(fields[3], strlen(fields[3]), &p->typed) != 0 || ParseKeys(fields[4], p) != 0) return -1;
-  for (int i = 5; i < count; ++i) p->argv[i - 5] = strdup(fields[i]);
-  p->argv[count - 5] = NULL;
+  if (ParseHex(fields[3], strlen(fields[3]), &p->typed) != 0 || ParseKeys(fields[4], p) != 0 ||
+      ParseHex(fields[5], strlen(fields[5]), &p->marker) != 0)
+    return -1;
+  for (int i = 6; i < count; ++i) p->argv[i - 6] = strdup(fields[i]);
+  p->argv[count - 6] = NULL;
   return 0;
 }
 
 static int PidFd(pid_t pid) { return (int)syscall(SYS_pidfd_open, pid, 0); }
 
-// Reads what the terminal holds into the void; returns the bytes read, -1 once the program has gone.
+// What the program wrote to its terminal since its start, as far as it fits (for finding the marker).
+static char output[1 << 20];
+static size_t outputLength;
+
+// Reads what the terminal holds; returns the bytes read, -1 once the program has gone.
 static long Drain(int master) {
   static char buffer[65536];
   long total = 0;
@@ -131,6 +139,9 @@ static long Drain(int master) {
     const ssize_t n = read(master, buffer, sizeof buffer);
     if (n > 0) {
       total += n;
+      const size_t kept = (size_t)n < sizeof output - outputLength ? (size_t)n : sizeof output - outputLength;
+      memcpy(output + outputLength, buffer, kept);
+      outputLength += kept;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -201,8 +212,13 @@ static int OpenTerminal(int* slave) {
   return master;
 }
 
+static int MarkerSeen(const struct Program* p) {
+  return p->marker.length == 0 || memmem(output, outputLength, p->marker.data, p->marker.length) != NULL;
+}
+
 static void Once(struct Program* p, double settleMs, struct Outcome* out) {
   memset(out, 0, sizeof *out);
+  outputLength = 0;
   int slave = -1, master = -1;
   if (p->kind != kRun) {
     master = OpenTerminal(&slave);
@@ -240,11 +256,12 @@ static void Once(struct Program* p, double settleMs, struct Outcome* out) {
   } else {
     double last = started;
     const long target = settleMs > 0 ? 0 : p->target;
-    const double deadline = started + 10e3;
+    const double deadline = started + 30e3;
     // To the target's last byte; without a target (the calibration), until the output settles.
     while (target == 0 || out->bytes < target) {
       const double now = Now();
-      const double quiet = out->bytes == 0 ? deadline - now : last + (settleMs > 0 ? settleMs : 50) - now;
+      const double quiet =
+          out->bytes == 0 || !MarkerSeen(p) ? deadline - now : last + (settleMs > 0 ? settleMs : 50) - now;
       if (quiet <= 0 || now >= deadline) break;
       struct pollfd watched = {master, POLLIN, 0};
       const int ready = poll(&watched, 1, (int)(quiet + 0.999));

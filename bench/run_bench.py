@@ -380,15 +380,15 @@ def idle_cpu(seconds=1.0):
 
 
 def timed_rounds(build, plan, rounds, env_extra, cpu):
-    """Runs the plan (key -> (kind, cwd, typed, quit keys, argv)) through tolvex_timer, `rounds` interleaved
+    """Runs the plan (key -> (kind, cwd, typed, quit keys, marker, argv)) through tolvex_timer, `rounds` interleaved
     rounds pinned to `cpu`; returns key -> a list of runs, each {ms, bytes, target, page_faults, maxrss_kb,
     status, complete}."""
     plan_path = os.path.join(build, "timer-plan.txt")
     hexes = lambda data: data.hex() if data else "-"
     with open(plan_path, "w") as f:
-        for key, (kind, cwd, typed, quit_keys, argv) in plan.items():
+        for key, (kind, cwd, typed, quit_keys, marker, argv) in plan.items():
             keys = ",".join(k.hex() for k in quit_keys) if quit_keys else "-"
-            f.write("\t".join([key, kind, cwd, hexes(typed), keys] + list(argv)) + "\n")
+            f.write("\t".join([key, kind, cwd, hexes(typed), keys, hexes(marker)] + list(argv)) + "\n")
     env = {k: v for k, v in os.environ.items() if k not in ("LINES", "COLUMNS", "TMUX", "STY")}
     env.update({"LC_ALL": "C.UTF-8"})
     env.update(env_extra)
@@ -429,7 +429,7 @@ def whole_binary(build, data, rounds, key_rounds, idle_seconds, usage_seconds, r
         # Start-up, page faults and peak memory: the C timer, every program once a round, on one processor.
         print(f"whole binary, TERM={term}: {rounds} timed rounds of {', '.join(programs)} on processor {cpu}",
               flush=True)
-        plan = {key: ("screen", p.cwd or data, p.typed_ahead, p.quit_keys, p.argv) for key, p in programs.items()}
+        plan = {key: ("screen", p.cwd or data, p.typed_ahead, p.quit_keys, p.ready, p.argv) for key, p in programs.items()}
         timed = timed_rounds(build, plan, rounds, {"TERM": term, "HOME": os.path.join(data, "home")}, cpu)
         # Keys (bytes and processor time per key) through the pty driver, which answers each key's screen.
         results = {key: [] for key in programs}
@@ -675,10 +675,10 @@ def big_files(build, data, rounds):
     quit_keys = [keys["f10"], b"n"]
     try:
         subprocess.run(["cat", dense], stdout=subprocess.DEVNULL, check=True)  # in the page cache
-        plan = {"sparse": ("screen", data, b" ", quit_keys, [tolvex, sparse]),
-                "dense": ("screen", data, b" ", quit_keys, [tolvex, dense]),
-                "cat": ("run", data, b"", [], [shutil.which("cat") or "/bin/cat", dense]),
-                "signal": ("signal=40", data, b"", [], [tolvex, dense])}
+        plan = {"sparse": ("screen", data, b" ", quit_keys, b"ABORT", [tolvex, sparse]),
+                "dense": ("screen", data, b" ", quit_keys, b"ABORT", [tolvex, dense]),
+                "cat": ("run", data, b"", [], b"", [shutil.which("cat") or "/bin/cat", dense]),
+                "signal": ("signal=40", data, b"", [], b"", [tolvex, dense])}
         timed = timed_rounds(build, plan, rounds, {"TERM": term}, idle_cpu())
     finally:
         os.remove(sparse)

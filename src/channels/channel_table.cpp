@@ -64,6 +64,28 @@ std::size_t KeepName(std::array<char, kRecordBytes>& record) {
   return length;
 }
 
+std::size_t UnassignedAhead(std::span<const char> records, std::size_t most) {
+  // In groups of eight records that are all unassigned and not all zero bytes: a run of zero bytes is
+  // left to the caller, which passes it over at once, holes included.
+  constexpr std::size_t kGroup = 8 * kRecordBytes;
+  std::size_t at = 0;
+  while (records.size() - at >= kGroup && (at + kGroup) / kRecordBytes <= most) {
+    const char* group = records.data() + at;
+    char first = 0;
+    for (std::size_t k = 0; k < kGroup; k += kRecordBytes) first = static_cast<char>(first | group[k]);
+    if (first != 0) break;
+    std::uint64_t any = 0;
+    for (std::size_t k = 0; k < kGroup; k += sizeof any) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, group + k, sizeof word);
+      any |= word;
+    }
+    if (any == 0) break;
+    at += kGroup;
+  }
+  return at / kRecordBytes;
+}
+
 }  // namespace
 
 ChannelTable::ChannelTable(RecordStore& store, FileServices& files, platform::FarHeap& heap, run::RunState& run,
@@ -166,6 +188,14 @@ void ChannelTable::LoadChannelFile(int file) {
     const std::span<const char> held = files_.Held(handle);
     const std::int64_t first = r;
     for (std::size_t at = 0; r < kUnreached && held.size() - at >= kRecordBytes;) {
+      if (r > run_.TableCapacity) {
+        // Past the table only a name matters (it ends the load); the unassigned records are counted, eight
+        // at a time, whatever follows their zero byte.
+        const std::size_t skipped = UnassignedAhead(held.subspan(at), static_cast<std::size_t>(kUnreached - r));
+        r += static_cast<std::int64_t>(skipped);
+        at += skipped * kRecordBytes;
+        if (held.size() - at < kRecordBytes || r >= kUnreached) break;
+      }
       if (held[at] != '\0') {
         TakeRecord(file, r, half, held.data() + at);
         ++r;

@@ -31,6 +31,14 @@ TEST(RecordNameTest, IsTheBytesBeforeTheFirstZeroAmongTheFirstTen) {
   EXPECT_EQ(channels::RecordName(std::string("TENCHARSXYZ", 11)), "TENCHARSXY");
 }
 
+// Records that are unassigned but hold bytes after their zero byte, every `zeroEvery`-th one all zero bytes.
+std::string Unassigned(std::size_t records, std::size_t zeroEvery = 0) {
+  std::string bytes;
+  for (std::size_t i = 0; i < records; ++i)
+    bytes += zeroEvery != 0 && i % zeroEvery == 0 ? std::string(11, '\0') : std::string("\0JUNKJUNKJ", 11);
+  return bytes;
+}
+
 struct LoadCase {
   const char* name;
   std::string bytes;
@@ -45,13 +53,18 @@ TEST_P(LoadTest, SetsTheHighestChannel) {
   EXPECT_EQ(tableState.LongestEntry, 22);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, LoadTest,
-                         ::testing::Values(LoadCase{"Empty", "", 0}, LoadCase{"FiveBytes", "ABCDE", 0},
-                                           LoadCase{"OneRecord", ChannelFile(1, {"ZERO"}), 0},
-                                           LoadCase{"ThreeRecordsAndFourBytes", ChannelFile(3) + "WXYZ", 2},
-                                           LoadCase{"UnnamedBeyondTheTable", ChannelFile(6300), 6299},
-                                           LoadCase{"MoreRecordsThanSixteenBits", ChannelFile(40000), 32767}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadTest,
+    ::testing::Values(LoadCase{"Empty", "", 0}, LoadCase{"FiveBytes", "ABCDE", 0},
+                      LoadCase{"OneRecord", ChannelFile(1, {"ZERO"}), 0},
+                      LoadCase{"ThreeRecordsAndFourBytes", ChannelFile(3) + "WXYZ", 2},
+                      LoadCase{"UnnamedBeyondTheTable", ChannelFile(6300), 6299},
+                      LoadCase{"BytesAfterTheZeroBeyondTheTable", ChannelFile(6145) + Unassigned(1003) + "XY", 7147},
+                      LoadCase{"ZeroRecordsAmongThem", ChannelFile(6145) + Unassigned(1003, 37), 7147},
+                      LoadCase{"BytesAfterTheZeroPastChannel32767", ChannelFile(6145) + Unassigned(40000 - 6145),
+                               32767},
+                      LoadCase{"MoreRecordsThanSixteenBits", ChannelFile(40000), 32767}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ChannelTableTest, LoadsNamesIntoFileOnesHalf) {
   std::string bytes = ChannelFile(4, {"REC0", "A", "NINECHARS", "TENCHARSXY"});
@@ -85,6 +98,19 @@ TEST_F(ChannelTableTest, ANamedRecordBeyondTheTableEndsTheLoad) {
   EXPECT_EQ(ExitOf([&] { Load(dir.Write("f.nme", bytes)); }), "ErrorReport");
   EXPECT_EQ(run.ECode, 8);
 }
+
+// However many unassigned records lie before it, the first name past the table ends the load on itself.
+class NamedPastUnassignedTest : public ChannelTableTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(NamedPastUnassignedTest, EndsTheLoadAtTheName) {
+  const std::size_t before = GetParam();
+  const std::string bytes = ChannelFile(6145) + Unassigned(before) + ChannelFile(1, {"LATE"}) + Unassigned(20);
+  EXPECT_EQ(ExitOf([&] { Load(dir.Write("f.nme", bytes)); }), "ErrorReport");
+  EXPECT_EQ(run.ECode, 8);
+  EXPECT_EQ(table.CurrentElement(), static_cast<std::int16_t>(6145 + before));
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, NamedPastUnassignedTest, ::testing::Values(0, 1, 7, 8, 9, 20, 3000));
 
 TEST_F(ChannelTableTest, UpdateWritesOnlyTheChangedHalvesAndLeavesEveryOtherByte) {
   // Stray bytes everywhere that the system does not interpret: end bytes, bytes after a name's zero, a tail.

@@ -102,27 +102,51 @@ LookWriter DescribedWriter(const TerminalProfile& profile) {
           profile.reset};
 }
 
+// The cells' looks and glyphs, each worked out once for the whole text: a screen has a handful of
+// attributes and a few dozen characters, and each would otherwise cost its conversion at every cell.
+class TextCells {
+ public:
+  TextCells(DisplayKind display, bool utf8) : display_(display), utf8_(utf8) {}
+  const CellLook& Look(std::uint8_t attribute) {
+    if (!lookKnown_[attribute]) looks_[attribute] = LookOf(attribute, display_), lookKnown_[attribute] = true;
+    return looks_[attribute];
+  }
+  std::string_view Glyph(std::uint8_t code) {
+    std::string& glyph = glyphs_[code];
+    if (glyph.empty())
+      glyph = utf8_ ? text::Utf8(text::Cp437ToUnicode(code)) : std::string(1, text::AsciiFallback(code));
+    return glyph;
+  }
+
+ private:
+  DisplayKind display_;
+  bool utf8_;
+  std::array<CellLook, 256> looks_{};
+  std::array<bool, 256> lookKnown_{};
+  std::array<std::string, 256> glyphs_;
+};
+
 std::string Text(const TextScreen& screen, int lastRow, DisplayKind display, bool utf8, int lastColumn,
                  const LookWriter& looks) {
   std::string text;
   lastRow = std::min(lastRow, screen.Rows());
+  TextCells cells(display, utf8);
+  text.reserve(static_cast<std::size_t>(std::max(lastRow, 0)) * kColumns * 4);
   for (int row = 1; row <= lastRow; ++row) {
     int end = std::clamp(lastColumn, 0, kColumns);
-    while (end >= 1 && BlankGlyph(screen.Character(row, end)) && Invisible(LookOf(screen.Attribute(row, end), display)))
+    while (end >= 1 && BlankGlyph(screen.Character(row, end)) && Invisible(cells.Look(screen.Attribute(row, end))))
       --end;
     CellLook current;  // what a reset gives
     bool styled = false;
     for (int column = 1; column <= end; ++column) {
-      const CellLook look = LookOf(screen.Attribute(row, column), display);
+      const CellLook& look = cells.Look(screen.Attribute(row, column));
       if (look != current) {
         const std::string set = looks.set(look);
         text += set;
         current = look;
         styled = styled || !set.empty();
       }
-      const std::uint8_t code = screen.Character(row, column);
-      if (utf8) text += text::Utf8(text::Cp437ToUnicode(code));
-      else text += text::AsciiFallback(code);
+      text += cells.Glyph(screen.Character(row, column));
     }
     if (styled) text += looks.reset;
     text += '\n';
