@@ -175,17 +175,46 @@ class CountingHost final : public platform::ForwardingFileSystem {
   ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) override {
     const ssize_t n = ForwardingFileSystem::ReadAt(fd, buffer, count, offset);
     if (n > 0) bytesRead += static_cast<std::uint64_t>(n);
+    ++reads;
     return n;
   }
   int RunAt(int fd, off_t offset, bool& hole, off_t& end) override {
+    ++holeQuestions;
     if (tellsHoles_) return ForwardingFileSystem::RunAt(fd, offset, hole, end);
     return HostFileSystem::RunAt(fd, offset, hole, end);
   }
   std::uint64_t bytesRead = 0;
+  int reads = 0;
+  int holeQuestions = 0;
 
  private:
   bool tellsHoles_;
 };
+
+struct TellingHost {
+  platform::PosixFileSystem posix;
+  CountingHost host{posix, true};
+};
+class OrdinaryFileTest : public TellingHost, public TableFixture {
+ protected:
+  OrdinaryFileTest() : TableFixture(&host) {}
+};
+
+// A full channel file costs one host read per read buffer and nothing more: the read that comes back short
+// where the file's length was seen is its end, and a short run of unassigned channels across a buffer's end
+// is read on as data, without asking the host about holes.
+TEST_F(OrdinaryFileTest, ReadsEachBufferOnceAndAsksNothingAboutHoles) {
+  std::vector<std::string> names(6145, "N");
+  for (std::size_t k = 1480; k < 1500; ++k) names[k] = "";  // across the first buffer's end, byte 16,384
+  Load(dir.Write("f.nme", ChannelFile(6145, names)));
+  EXPECT_EQ(host.reads, static_cast<int>((6145 * 11 + platform::DosFiles::kReadBufferBytes - 1) /
+                                         platform::DosFiles::kReadBufferBytes));
+  EXPECT_EQ(host.holeQuestions, 0);
+  EXPECT_EQ(Entry(1479), Half("N") + Half(""));
+  EXPECT_EQ(Entry(1490), Half("") + Half(""));
+  EXPECT_EQ(Entry(1500), Half("N") + Half(""));
+  EXPECT_EQ(table.HighestChannel(), 6144);
+}
 
 // A file of `size` bytes holding only these pieces: everything between them is a hole.
 struct Piece {
