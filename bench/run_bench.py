@@ -595,6 +595,24 @@ def syscalls_to_first_screen(trace):
     return len(calls)
 
 
+SETTING_UP = ("openat", "open", "signalfd4", "mmap", "socket", "pipe2", "dup", "dup2", "dup3")
+
+
+def exit_calls(trace):
+    """System calls of the end of a run (after its last wait for a key) and what the start set up that an
+    end may undo: descriptors and mappings made, dispositions and masks changed, the terminal's modes set,
+    and three more (the terminal's leave sequence, the last screen, the exit itself)."""
+    with open(trace) as f:
+        calls = [line for line in f if line and line[0].isalpha() and not line.startswith("+++")]
+    last_wait = max((i for i, line in enumerate(calls) if line.split("(", 1)[0] in WAITS), default=len(calls) - 1)
+    start = calls[:syscalls_to_first_screen(trace)]
+    set_up = sum(1 for line in start if line.split("(", 1)[0] in SETTING_UP and " = -1 " not in line)
+    set_up += sum(1 for line in start if line.startswith("rt_sigaction(") and ", NULL," not in line.split(")", 1)[0][:40])
+    set_up += sum(1 for line in start if line.startswith("rt_sigprocmask(SIG_BLOCK"))
+    set_up += sum(1 for line in start if line.startswith("ioctl(") and "TCSETS" in line)
+    return len(calls) - last_wait - 2, set_up + 3  # the key's read after the wait is not the end's
+
+
 def callgrind_counts(out):
     """Instructions of a callgrind run: the total, and those inside the unwinder."""
     text = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", out],
@@ -634,6 +652,8 @@ def counted_runs(build, data, term):
             child.finish(program.quit_keys, timeout=10.0)
             if tool == "strace":
                 figures["syscalls"] = syscalls_to_first_screen(out)
+                if key in ("tolvex", "single"):
+                    figures["exit_syscalls"], figures["undo_budget"] = exit_calls(out)
             else:
                 figures["instructions"], figures["unwinding"] = callgrind_counts(out)
             os.remove(out)
@@ -649,6 +669,10 @@ def counted_rows(table, counted):
             table.add(f"{name}: system calls to the first screen", figures.get("syscalls"), digits=0)
             table.add(f"{name}: user instructions, whole run", figures.get("instructions"), "M", digits=2,
                       scale=1e-6)
+            if key in ("tolvex", "single") and figures.get("exit_syscalls") is not None:
+                e, budget = figures["exit_syscalls"], figures["undo_budget"]
+                table.add(f"{name}: system calls of the end (after the last key)", e, digits=0,
+                          goal=f"<= what the start set up ({budget})", met=e <= budget)
             if key in ("tolvex", "single"):
                 u = figures.get("unwinding")
                 table.add(f"{name}: of which unwinding at the end", u, "M", digits=3, scale=1e-6,
