@@ -79,6 +79,23 @@ TEST_F(ChannelTableTest, LoadsNamesIntoFileOnesHalf) {
   EXPECT_EQ(table.CurrentElement(), 4);
 }
 
+// Whatever follows a name's zero byte (and the end byte) stays out of the entry: a name of each length
+// from 1 to 10, every byte after it 0x7F but the zero that ends it.
+TEST_F(ChannelTableTest, ANameIsKeptWithoutTheBytesAfterItsZero) {
+  std::string bytes = ChannelFile(12);
+  for (std::size_t length = 1; length <= 10; ++length) {
+    std::string record = std::string("ABCDEFGHIJ").substr(0, length) + '\0';
+    record.resize(11, '\x7F');
+    bytes.replace(length * 11, 11, record);
+  }
+  bytes.replace(11 * 11, 11, "KLMNOPQRSTU");  // no zero at all: ten characters, the end byte dropped
+  Load(dir.Write("f.nme", bytes));
+  for (std::size_t length = 1; length <= 10; ++length)
+    EXPECT_EQ(Entry(static_cast<std::int16_t>(length)), Half(std::string("ABCDEFGHIJ").substr(0, length)) + Half(""))
+        << "a name of " << length;
+  EXPECT_EQ(Entry(11), Half("KLMNOPQRST") + Half(""));
+}
+
 TEST_F(ChannelTableTest, ComparisonModeWithFilesOfDifferentLengths) {
   std::vector<std::string> left(100), right(200);
   left[5] = "BOTH";
