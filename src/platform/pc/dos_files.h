@@ -12,8 +12,9 @@
 //   is refused with 5 whoever runs the program.
 // - Reads are served from one buffer of large positioned host reads, shared by the open files and given
 //   back when a read finds the end of its file; a write keeps it consistent. Writes are positioned too:
-//   the host's own file pointer is never used. A file read on past the first 256 KB is read 256 KB at a
-//   time, so that a huge file streams in at the speed of the host's own reads.
+//   the host's own file pointer is never used. A file read on past the first 128 KB is read 128 KB at a
+//   time, so that a huge file streams in near the speed of the host's own reads (a larger buffer no
+//   longer stays in the processor's cache between the read and the look at its bytes).
 // - Zero bytes ahead of the file pointer are told without a read each: those the read buffer holds, and a
 //   hole in the file (which the host stores no bytes for) that follows them.
 // - Closing flushes a file that was written to disk first; one that was only read is just closed.
@@ -89,7 +90,7 @@ class DosFiles {
   // stays small, since every byte of it is touched.
   static constexpr std::size_t kReadBufferBytes = 16 * 1024;
   // What it brings once a file has been read past this many bytes.
-  static constexpr std::size_t kLargeReadBufferBytes = 256 * 1024;
+  static constexpr std::size_t kLargeReadBufferBytes = 128 * 1024;
 
   DosFiles(HostFileSystem& host, std::string currentDirectory);
   ~DosFiles();

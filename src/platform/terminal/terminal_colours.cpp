@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 
 #include "text/cp437.h"
@@ -128,29 +129,45 @@ class TextCells {
 
 std::string Text(const TextScreen& screen, int lastRow, DisplayKind display, bool utf8, int lastColumn,
                  const LookWriter& looks) {
-  std::string text;
   lastRow = std::min(lastRow, screen.Rows());
   TextCells cells(display, utf8);
-  text.reserve(static_cast<std::size_t>(std::max(lastRow, 0)) * kColumns * 4);
+  const std::span<const std::uint8_t> memory = screen.Memory();
+  // Written into room made ahead, a row's worth at a time: a cell is at most a glyph of four bytes after
+  // a change of look.
+  std::string text;
+  std::size_t length = 0;
+  const auto put = [&](std::string_view bytes) {
+    std::memcpy(text.data() + length, bytes.data(), bytes.size());
+    length += bytes.size();
+  };
+  const std::size_t resetBytes = looks.reset.size();
   for (int row = 1; row <= lastRow; ++row) {
+    const std::uint8_t* cellsOfRow = memory.data() + static_cast<std::size_t>(row - 1) * kColumns * 2;
+    const auto code = [&](int column) { return cellsOfRow[static_cast<std::size_t>(column - 1) * 2]; };
+    const auto attribute = [&](int column) { return cellsOfRow[static_cast<std::size_t>(column - 1) * 2 + 1]; };
     int end = std::clamp(lastColumn, 0, kColumns);
-    while (end >= 1 && BlankGlyph(screen.Character(row, end)) && Invisible(cells.Look(screen.Attribute(row, end))))
-      --end;
+    while (end >= 1 && BlankGlyph(code(end)) && Invisible(cells.Look(attribute(end)))) --end;
     CellLook current;  // what a reset gives
     bool styled = false;
     for (int column = 1; column <= end; ++column) {
-      const CellLook& look = cells.Look(screen.Attribute(row, column));
+      const CellLook& look = cells.Look(attribute(column));
       if (look != current) {
         const std::string set = looks.set(look);
-        text += set;
+        text.resize(std::max(text.size(),
+                             length + set.size() + 4 * static_cast<std::size_t>(end - column + 1) + resetBytes + 1));
+        put(set);
         current = look;
         styled = styled || !set.empty();
+      } else if (text.size() < length + 4 + resetBytes + 1) {
+        text.resize(length + 4 * static_cast<std::size_t>(end - column + 1) + resetBytes + 1);
       }
-      text += cells.Glyph(screen.Character(row, column));
+      put(cells.Glyph(code(column)));
     }
-    if (styled) text += looks.reset;
-    text += '\n';
+    text.resize(std::max(text.size(), length + resetBytes + 1));
+    if (styled) put(looks.reset);
+    put("\n");
   }
+  text.resize(length);
   return text;
 }
 

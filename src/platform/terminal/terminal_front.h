@@ -34,6 +34,9 @@ class TerminalFront final : public Front {
   void Close();
   // After Close: writes text on the terminal, waiting only a bounded time.
   void Write(std::string_view text);
+  // Whether anything written now could still reach a reader: not after a hang-up or a terminal that
+  // stopped reading, so that no text is made for nobody.
+  bool Writable() const { return !vanished_ && !stalled_; }
   bool Utf8() const { return utf8_; }
   const TerminalProfile& Profile() const { return profile_; }
   DisplayKind Display() const { return display_; }
