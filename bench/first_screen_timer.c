@@ -152,20 +152,29 @@ static long Drain(int master) {
 
 // Reads until `quietMs` pass without output (or the program goes, or `limitMs` pass). Counts into *bytes
 // and the time of the last byte into *last.
+// Waits up to `waitMs` for output and reads what came, counting it into *bytes and the time of its
+// arrival into *last: 1 when the terminal was read, 0 when nothing came in time, -1 once the program has
+// gone.
+static int ReadFor(int master, double waitMs, long* bytes, double* last) {
+  for (;;) {
+    struct pollfd watched = {master, POLLIN, 0};
+    const int ready = poll(&watched, 1, (int)(waitMs + 0.999));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return 0;
+    const long n = Drain(master);
+    if (n < 0) return -1;
+    if (n > 0) *bytes += n, *last = Now();
+    return 1;
+  }
+}
+
 static void ReadUntilQuiet(int master, double quietMs, double limitMs, long* bytes, double* last) {
   const double deadline = Now() + limitMs;
   for (;;) {
     const double now = Now();
     double wait = *last + quietMs - now;
     if (now + wait > deadline) wait = deadline - now;
-    if (wait <= 0) return;
-    struct pollfd watched = {master, POLLIN, 0};
-    const int ready = poll(&watched, 1, (int)(wait + 0.999));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return;
-    const long n = Drain(master);
-    if (n < 0) return;
-    if (n > 0) *bytes += n, *last = Now();
+    if (wait <= 0 || ReadFor(master, wait, bytes, last) <= 0) return;
   }
 }
 
@@ -262,14 +271,7 @@ static void Once(struct Program* p, double settleMs, struct Outcome* out) {
       const double now = Now();
       const double quiet =
           out->bytes == 0 || !MarkerSeen(p) ? deadline - now : last + (settleMs > 0 ? settleMs : 50) - now;
-      if (quiet <= 0 || now >= deadline) break;
-      struct pollfd watched = {master, POLLIN, 0};
-      const int ready = poll(&watched, 1, (int)(quiet + 0.999));
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) break;
-      const long n = Drain(master);
-      if (n < 0) break;
-      if (n > 0) out->bytes += n, last = Now();
+      if (quiet <= 0 || now >= deadline || ReadFor(master, quiet, &out->bytes, &last) <= 0) break;
     }
     out->ms = last - started;
     out->complete = target == 0 || out->bytes >= target;

@@ -332,6 +332,8 @@ void TerminalFront::Poll(Keyboard& keyboard) {
 
 void TerminalFront::Wait(Keyboard& keyboard, std::optional<double> until) {
   if (closed_) return;
+  // A size change or a continue that waited for output is acted on before any key is given.
+  if (!deferred_.empty()) HandleSignals();
   TickKeys();
   if (Deliver(keyboard)) return;
   std::optional<double> wake = until;
