@@ -1,9 +1,10 @@
 """`make bench`: runs every benchmark of TOLVEX and prints one table of figures, ratios and goals.
 
 In-process figures come from tolvex_bench (Google Benchmark, repetitions in random interleaved order);
-whole-binary figures from runs of the real binary in pseudo-terminals (pty_driver.py), in xterm-256color and
-in tmux-256color, each program measured the same way, in rounds that run TOLVEX (both modes), the floor
-program and every installed peer one after another, so that each ratio is taken within one round; the bytes
+whole-binary start-ups from tolvex_timer (bench/first_screen_timer.c), a small C timer pinned to one idle
+processor, in xterm-256color and in tmux-256color, each program measured the same way, in rounds that run
+TOLVEX (both modes), the floors and every installed peer one after another, so that each ratio is taken
+within one round; keys through the pty driver (pty_driver.py); the bytes
 of the first screens, settled, in those and in screen and linux; and nme list and nme diff beside cmp on the same two
 files. Figures are medians with their spread (min-max).
 The results also go to <build>/bench-results.json and <build>/bench-table.md.
