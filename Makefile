@@ -40,7 +40,7 @@ test:
 bench:
 	@bash scripts/ensure-deps.sh --bench
 	cmake -S . -B build/bench $(call GENERATOR,build/bench) -DCMAKE_BUILD_TYPE=Release -DTOLVEX_BENCH=ON >/dev/null
-	cmake --build build/bench -j $(JOBS) --target tolvex nme tolvex_bench tolvex_floor_screen tolvex_floor_physical tolvex_spawn
+	cmake --build build/bench -j $(JOBS) --target tolvex nme tolvex_bench tolvex_floor_screen tolvex_floor_physical tolvex_spawn tolvex_timer
 	python3 bench/run_bench.py --build build/bench
 
 # libFuzzer builds (clang) of the fuzz targets, each run for FUZZ_SECONDS at once, in parallel, on a working

@@ -1,9 +1,10 @@
 """`make bench`: runs every benchmark of TOLVEX and prints one table of figures, ratios and goals.
 
 In-process figures come from tolvex_bench (Google Benchmark, repetitions in random interleaved order);
-whole-binary figures from runs of the real binary in pseudo-terminals (pty_driver.py), in xterm-256color and
-in tmux-256color, each program measured the same way, in rounds that run TOLVEX (both modes), the floor
-program and every installed peer one after another, so that each ratio is taken within one round; the bytes
+whole-binary start-ups from tolvex_timer (bench/first_screen_timer.c), a small C timer pinned to one idle
+processor, in xterm-256color and in tmux-256color, each program measured the same way, in rounds that run
+TOLVEX (both modes), the floors and every installed peer one after another, so that each ratio is taken
+within one round; keys through the pty driver (pty_driver.py); the bytes
 of the first screens, settled, in those and in screen and linux; and nme list and nme diff beside cmp on the same two
 files. Figures are medians with their spread (min-max).
 The results also go to <build>/bench-results.json and <build>/bench-table.md.
@@ -362,6 +363,48 @@ def programs_for(build, data, keys):
     return programs, absent, os.path.join(scratch_home, ".dhexrc")
 
 
+def idle_cpu(seconds=1.0):
+    """The processor of ours that was idlest over `seconds` (from /proc/stat), for the timed rounds."""
+    def sample():
+        idle = {}
+        with open("/proc/stat") as f:
+            for line in f:
+                words = line.split()
+                if words[0].startswith("cpu") and words[0] != "cpu":
+                    idle[int(words[0][3:])] = int(words[4]) + int(words[5])
+        return idle
+    allowed = os.sched_getaffinity(0)
+    before = sample()
+    time.sleep(seconds)
+    after = sample()
+    return max((cpu for cpu in after if cpu in allowed and cpu in before), key=lambda cpu: after[cpu] - before[cpu])
+
+
+def timed_rounds(build, plan, rounds, env_extra, cpu):
+    """Runs the plan (key -> (kind, cwd, typed, quit keys, marker, argv)) through tolvex_timer, `rounds` interleaved
+    rounds pinned to `cpu`; returns key -> a list of runs, each {ms, bytes, target, page_faults, maxrss_kb,
+    status, complete}."""
+    plan_path = os.path.join(build, "timer-plan.txt")
+    hexes = lambda data: data.hex() if data else "-"
+    with open(plan_path, "w") as f:
+        for key, (kind, cwd, typed, quit_keys, marker, argv) in plan.items():
+            keys = ",".join(k.hex() for k in quit_keys) if quit_keys else "-"
+            f.write("\t".join([key, kind, cwd, hexes(typed), keys, hexes(marker)] + list(argv)) + "\n")
+    env = {k: v for k, v in os.environ.items() if k not in ("LINES", "COLUMNS", "TMUX", "STY")}
+    env.update({"LC_ALL": "C.UTF-8"})
+    env.update(env_extra)
+    out = subprocess.run([os.path.join(build, "tolvex_timer"), "--cpu", str(cpu), "--rounds", str(rounds), plan_path],
+                         env=env, capture_output=True, text=True, check=True).stdout
+    runs = {key: [] for key in plan}
+    for line in out.splitlines():
+        words = line.split()
+        if words and words[0] == "run":
+            runs[words[1]].append({"ms": float(words[3]), "bytes": int(words[4]), "target": int(words[5]),
+                                   "page_faults": int(words[6]) + int(words[7]), "maxrss_kb": int(words[8]),
+                                   "status": int(words[9]), "complete": words[10] == "1"})
+    return runs
+
+
 def prepare_screen(build, data, term):
     """The physical floor's screen: the bytes of TOLVEX's own first screen in comparison mode, settled."""
     spawn = os.path.join(build, "tolvex_spawn")
@@ -375,20 +418,27 @@ def prepare_screen(build, data, term):
         f.write(screen)
 
 
-def whole_binary(build, data, rounds, idle_seconds, usage_seconds, runs_idle):
+def whole_binary(build, data, rounds, key_rounds, idle_seconds, usage_seconds, runs_idle):
     spawn = os.path.join(build, "tolvex_spawn")
     figures = {}
+    cpu = idle_cpu()
     for term in TERMS:
         keys = pty_driver.terminal_keys(term)
         prepare_screen(build, data, term)
         programs, absent, dhexrc = programs_for(build, data, keys)
         write_dhex_keys(dhexrc, term)
+        # Start-up, page faults and peak memory: the C timer, every program once a round, on one processor.
+        print(f"whole binary, TERM={term}: {rounds} timed rounds of {', '.join(programs)} on processor {cpu}",
+              flush=True)
+        plan = {key: ("screen", p.cwd or data, p.typed_ahead, p.quit_keys, p.ready, p.argv) for key, p in programs.items()}
+        timed = timed_rounds(build, plan, rounds, {"TERM": term, "HOME": os.path.join(data, "home")}, cpu)
+        # Keys (bytes and processor time per key) through the pty driver, which answers each key's screen.
         results = {key: [] for key in programs}
-        print(f"whole binary, TERM={term}: {rounds} rounds of {', '.join(programs)}", flush=True)
-        for round_number in range(rounds):
-            order = list(programs)
+        print(f"keys, TERM={term}: {key_rounds} rounds", flush=True)
+        for round_number in range(key_rounds):
+            order = [key for key in programs if programs[key].keys]
             if round_number % 2:
-                order.reverse()  # neither side always goes first
+                order.reverse()
             for key in order:
                 results[key].append(drive(spawn, programs[key], term, keys))
         results["tolvex_after_loading"] = [editor_after_loading(spawn, programs["tolvex"], term) for _ in range(5)]
@@ -403,7 +453,8 @@ def whole_binary(build, data, rounds, idle_seconds, usage_seconds, runs_idle):
             jobs["usage"] = pool.submit(idle_runs, spawn, usage, runs_idle, usage_seconds, term)
             for key, job in jobs.items():
                 idle[key] = job.result()
-        figures[term] = {"programs": programs, "results": results, "idle": idle, "absent": absent}
+        figures[term] = {"programs": programs, "results": results, "timed": timed, "idle": idle, "absent": absent,
+                         "cpu": cpu}
 
     settled = {}
     for term in BYTE_TERMS:
@@ -420,8 +471,13 @@ def whole_binary(build, data, rounds, idle_seconds, usage_seconds, runs_idle):
 def whole_binary_rows(table, figures, settled, idle_seconds, usage_seconds):
     for term, run in figures.items():
         programs, results, idle, absent = run["programs"], run["results"], run["idle"], run["absent"]
+        timed = run["timed"]
+        from_timer = {"first_screen_ms": "ms", "page_faults": "page_faults", "maxrss_kb": "maxrss_kb",
+                      "first_screen_bytes": "target"}
 
         def col(key, figure):
+            if figure in from_timer:
+                return [r[from_timer[figure]] for r in timed.get(key, []) if r["complete"]]
             return [r[figure] for r in results.get(key, []) if isinstance(r, dict) and r.get(figure) is not None]
 
         peers = [key for key in programs if key not in ("tolvex", "single", "floor", "physical")]
@@ -432,13 +488,13 @@ def whole_binary_rows(table, figures, settled, idle_seconds, usage_seconds):
 
         def same_round(key, other):
             """key's start over other's, round by round."""
-            pairs = zip(results.get(key, []), results.get(other, []))
-            return [a["first_screen_ms"] / b["first_screen_ms"] for a, b in pairs
-                    if a.get("first_screen_ms") and b.get("first_screen_ms")]
+            pairs = zip(timed.get(key, []), timed.get(other, []))
+            return [a["ms"] / b["ms"] for a, b in pairs if a["complete"] and b["complete"] and b["ms"] > 0]
 
-        table.section(f"Whole binary in an 80 x 25 pty (TERM={term}), two full files")
-        for key, label, peer_goal, physical_goal in (("tolvex", "comparison mode", 0.85, 1.6),
-                                                      ("single", "one file", 0.80, None)):
+        table.section(f"Whole binary in an 80 x 25 pty (TERM={term}), two full files: {len(timed['tolvex'])} rounds "
+                      f"timed by tolvex_timer on processor {run['cpu']}")
+        for key, label, peer_goal, physical_goal in (("tolvex", "comparison mode", 0.75, 1.5),
+                                                      ("single", "one file", 0.70, None)):
             t = col(key, "first_screen_ms")
             ratios = same_round(key, "floor")
             table.add(f"{label}: start to first editor screen", t, "ms", digits=2,
@@ -455,7 +511,7 @@ def whole_binary_rows(table, figures, settled, idle_seconds, usage_seconds):
             table.add(f"{label}: start-up / curses floor (same round)", ratios, goal="<= 1.0",
                       met=bool(ratios) and median(ratios) <= 1.0)
             table.add(f"{label}: page faults (wait4, whole run)", col(key, "page_faults"), digits=0)
-            failed = [r for r in results[key] if not r["first_screen_ok"]]
+            failed = [r for r in timed[key] if not r["complete"]]
             if failed:
                 table.note(f"  {label}: runs without a complete editor screen", str(len(failed)))
             m = col(key, "maxrss_kb")
@@ -501,7 +557,7 @@ def whole_binary_rows(table, figures, settled, idle_seconds, usage_seconds):
                       [r["cpu_percent"] for r in idle.get(key, [])], "%", digits=3)
             table.add(f"{name}: peak memory", col(key, "maxrss_kb"), "MB", digits=2, scale=1 / 1024)
             table.add(f"{name}: page faults (whole run)", col(key, "page_faults"), digits=0)
-            if not all(r["ended_by_itself"] for r in results[key]):
+            if any(os.WIFSIGNALED(r["status"]) and os.WTERMSIG(r["status"]) == signal.SIGKILL for r in timed[key]):
                 table.note(f"{name}: note", "did not end on its quit keys; killed")
         for key in absent:
             table.note(f"{key}", "absent (not installed)")
@@ -538,6 +594,24 @@ def syscalls_to_first_screen(trace):
         elif wrote and (name in WAITS or line.startswith("read(0,")):
             return index
     return len(calls)
+
+
+SETTING_UP = ("openat", "open", "signalfd4", "mmap", "socket", "pipe2", "dup", "dup2", "dup3")
+
+
+def exit_calls(trace):
+    """System calls of the end of a run (after its last wait for a key) and what the start set up that an
+    end may undo: descriptors and mappings made, dispositions and masks changed, the terminal's modes set,
+    and three more (the terminal's leave sequence, the last screen, the exit itself)."""
+    with open(trace) as f:
+        calls = [line for line in f if line and line[0].isalpha() and not line.startswith("+++")]
+    last_wait = max((i for i, line in enumerate(calls) if line.split("(", 1)[0] in WAITS), default=len(calls) - 1)
+    start = calls[:syscalls_to_first_screen(trace)]
+    set_up = sum(1 for line in start if line.split("(", 1)[0] in SETTING_UP and " = -1 " not in line)
+    set_up += sum(1 for line in start if line.startswith("rt_sigaction(") and ", NULL," not in line.split(")", 1)[0][:40])
+    set_up += sum(1 for line in start if line.startswith("rt_sigprocmask(SIG_BLOCK"))
+    set_up += sum(1 for line in start if line.startswith("ioctl(") and "TCSETS" in line)
+    return len(calls) - last_wait - 2, set_up + 3  # the key's read after the wait is not the end's
 
 
 def callgrind_counts(out):
@@ -579,6 +653,8 @@ def counted_runs(build, data, term):
             child.finish(program.quit_keys, timeout=10.0)
             if tool == "strace":
                 figures["syscalls"] = syscalls_to_first_screen(out)
+                if key in ("tolvex", "single"):
+                    figures["exit_syscalls"], figures["undo_budget"] = exit_calls(out)
             else:
                 figures["instructions"], figures["unwinding"] = callgrind_counts(out)
             os.remove(out)
@@ -594,6 +670,10 @@ def counted_rows(table, counted):
             table.add(f"{name}: system calls to the first screen", figures.get("syscalls"), digits=0)
             table.add(f"{name}: user instructions, whole run", figures.get("instructions"), "M", digits=2,
                       scale=1e-6)
+            if key in ("tolvex", "single") and figures.get("exit_syscalls") is not None:
+                e, budget = figures["exit_syscalls"], figures["undo_budget"]
+                table.add(f"{name}: system calls of the end (after the last key)", e, digits=0,
+                          goal=f"<= what the start set up ({budget})", met=e <= budget)
             if key in ("tolvex", "single"):
                 u = figures.get("unwinding")
                 table.add(f"{name}: of which unwinding at the end", u, "M", digits=3, scale=1e-6,
@@ -605,8 +685,7 @@ def counted_rows(table, counted):
 def big_files(build, data, rounds):
     """A 2 GB file that is one hole and a dense one of zero bytes: start to the first editor screen (one
     file), `cat FILE > /dev/null` of the dense one in the same round, and how long after a SIGTERM sent
-    40 ms into the dense load the run ends."""
-    spawn = os.path.join(build, "tolvex_spawn")
+    40 ms into the dense load the run ends; all timed by tolvex_timer in interleaved rounds."""
     tolvex = os.path.join(build, "tolvex")
     sparse, dense = os.path.join(data, "SPARSE.NME"), os.path.join(data, "DENSE.NME")
     size = 2 * 1024 ** 3
@@ -618,26 +697,20 @@ def big_files(build, data, rounds):
             f.write(block)
     term = TERMS[0]
     keys = pty_driver.terminal_keys(term)
-    figures = {"sparse_ms": [], "dense_ms": [], "cat_ms": [], "speed": [], "signal_ms": []}
+    quit_keys = [keys["f10"], b"n"]
     try:
         subprocess.run(["cat", dense], stdout=subprocess.DEVNULL, check=True)  # in the page cache
-        for _ in range(rounds):
-            for key, path in (("sparse_ms", sparse), ("dense_ms", dense)):
-                child = pty_driver.Child(spawn, [tolvex, path], cwd=data, typed_ahead=b" ", term=term)
-                child.read_until(b"ABORT", quiet=QUIET, timeout=30.0)
-                figures[key].append((child.last_output - child.started) * 1e3)
-                child.finish([keys["f10"], b"n"])
-            started = time.perf_counter()
-            subprocess.run(["cat", dense], stdout=subprocess.DEVNULL, check=True)
-            figures["cat_ms"].append((time.perf_counter() - started) * 1e3)
-            figures["speed"].append(figures["cat_ms"][-1] / figures["dense_ms"][-1])
-            child = pty_driver.Child(spawn, [tolvex, dense], cwd=data, term=term)
-            time.sleep(0.04)
-            figures["signal_ms"].append(child.end_after_signal(signal.SIGTERM) * 1e3)
-            child.finish()
+        plan = {"sparse": ("screen", data, b" ", quit_keys, b"ABORT", [tolvex, sparse]),
+                "dense": ("screen", data, b" ", quit_keys, b"ABORT", [tolvex, dense]),
+                "cat": ("run", data, b"", [], b"", [shutil.which("cat") or "/bin/cat", dense]),
+                "signal": ("signal=40", data, b"", [], b"", [tolvex, dense])}
+        timed = timed_rounds(build, plan, rounds, {"TERM": term}, idle_cpu())
     finally:
         os.remove(sparse)
         os.remove(dense)
+    figures = {"sparse_ms": [r["ms"] for r in timed["sparse"]], "dense_ms": [r["ms"] for r in timed["dense"]],
+               "cat_ms": [r["ms"] for r in timed["cat"]], "signal_ms": [r["ms"] for r in timed["signal"]]}
+    figures["speed"] = [c["ms"] / d["ms"] for c, d in zip(timed["cat"], timed["dense"]) if d["ms"] > 0]
     return figures
 
 
@@ -649,7 +722,7 @@ def big_file_rows(table, figures):
     table.add("dense zero bytes: start to the first editor screen", figures["dense_ms"], "ms", digits=1)
     table.add("cat FILE > /dev/null of the dense file", figures["cat_ms"], "ms", digits=1)
     v = figures["speed"]
-    table.add("dense load's speed / cat's (same round)", v, goal=">= 0.8", met=bool(v) and median(v) >= 0.8)
+    table.add("dense load's speed / cat's (same round)", v, goal=">= 0.9", met=bool(v) and median(v) >= 0.9)
     g = figures["signal_ms"]
     table.add("SIGTERM 40 ms into the dense load: to the end of the run", g, "ms", digits=1, goal="<= 100 ms",
               met=bool(g) and max(g) <= 100)
@@ -754,7 +827,8 @@ def main():
     parser.add_argument("--build", default="build/bench")
     parser.add_argument("--repetitions", type=int, default=20)
     parser.add_argument("--min-time", type=float, default=0.05)
-    parser.add_argument("--rounds", type=int, default=20)
+    parser.add_argument("--rounds", type=int, default=40)
+    parser.add_argument("--key-rounds", type=int, default=5)
     parser.add_argument("--idle-seconds", type=float, default=10.0)
     parser.add_argument("--usage-seconds", type=float, default=4.5)
     parser.add_argument("--idle-runs", type=int, default=20)
@@ -781,7 +855,7 @@ def main():
         subprocess.run([os.path.join(build, "tolvex_bench"), "--make-files", data], check=True,
                        stdout=subprocess.DEVNULL)
     if not args.skip_whole_binary:
-        figures, settled = whole_binary(build, data, args.rounds, args.idle_seconds, args.usage_seconds,
+        figures, settled = whole_binary(build, data, args.rounds, args.key_rounds, args.idle_seconds, args.usage_seconds,
                                         args.idle_runs)
         whole_binary_rows(table, figures, settled, args.idle_seconds, args.usage_seconds)
         saved.update({"whole_binary": {term: {k: v for k, v in run.items() if k != "programs"}

@@ -41,30 +41,72 @@ bool ZeroFrom(const char* record, std::size_t from) {
 
 using Stage = TableOperation::Stage;
 
-// The record's name with zero bytes after it to the record's end, in place; the name's length (the rule of
-// NameLength). A word at a time: loading does this for every named record.
-std::size_t KeepName(std::array<char, kRecordBytes>& record) {
+// The record as the table keeps it: its name with zero bytes after it to the record's end (the rule of
+// NameLength), in `kept`; whether that differs from the record (bytes after the name, an end byte). Two
+// words at a time: loading does this for every named record.
+bool KeepName(const char* record, std::array<char, kRecordBytes>& kept) {
   if constexpr (std::endian::native == std::endian::little) {
-    std::uint64_t low = 0;  // bytes 0 to 7
-    std::memcpy(&low, record.data(), sizeof low);
+    std::uint64_t low = 0, high = 0;  // bytes 0 to 7, bytes 3 to 10
+    std::memcpy(&low, record, sizeof low);
+    std::memcpy(&high, record + 3, sizeof high);
     constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+    const auto first = [](std::size_t bytes) { return bytes == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * bytes); };
+    std::uint64_t keptLow = low, keptHigh = 0;
     // The lowest byte that is zero sets the lowest flag (the flags above it may be false ones).
     if (const std::uint64_t zero = (low - kOnes) & ~low & kHighs; zero != 0) {
-      const auto length = static_cast<std::size_t>(std::countr_zero(zero)) / 8;
-      low &= length == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * length);
-      std::memcpy(record.data(), &low, sizeof low);
-      record[8] = record[9] = record[10] = '\0';
-      return length;
+      keptLow = low & first(static_cast<std::size_t>(std::countr_zero(zero)) / 8);
+      keptHigh = keptLow >> 24;
+    } else {
+      // Eight bytes of name: the ninth and tenth may end it too.
+      const std::size_t length = record[8] == '\0' ? 8 : record[9] == '\0' ? 9 : 10;
+      keptHigh = high & first(length - 3);
     }
-    // Eight bytes of name: the ninth and tenth may end it too.
-    const std::size_t length = record[8] == '\0' ? 8 : record[9] == '\0' ? 9 : 10;
-    if (length == 8) record[9] = '\0';
-    record[10] = '\0';
-    return length;
+    std::memcpy(kept.data(), &keptLow, sizeof keptLow);
+    std::memcpy(kept.data() + 3, &keptHigh, sizeof keptHigh);
+    return keptLow != low || keptHigh != high;
   }
-  const std::size_t length = NameLength({record.data(), record.size()});
-  std::memset(record.data() + length, 0, kRecordBytes - length);
-  return length;
+  std::memcpy(kept.data(), record, kRecordBytes);
+  const std::size_t length = NameLength({kept.data(), kept.size()});
+  std::memset(kept.data() + length, 0, kRecordBytes - length);
+  return std::memcmp(kept.data(), record, kRecordBytes) != 0;
+}
+
+// How many bytes from the start are zero, when they end within the first `most`; `most` when they do not.
+std::size_t ShortZeroRun(const char* bytes, std::size_t most) {
+  std::size_t at = 0;
+  for (; most - at >= 8; at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes + at, sizeof word);
+    if (word != 0) {
+      if constexpr (std::endian::native == std::endian::little)
+        return at + static_cast<std::size_t>(std::countr_zero(word)) / 8;
+      break;
+    }
+  }
+  while (at < most && bytes[at] == '\0') ++at;
+  return at;
+}
+
+std::size_t UnassignedAhead(std::span<const char> records, std::size_t most) {
+  // In groups of eight records that are all unassigned and not all zero bytes: a run of zero bytes is
+  // left to the caller, which passes it over at once, holes included.
+  constexpr std::size_t kGroup = 8 * kRecordBytes;
+  std::size_t at = 0;
+  while (records.size() - at >= kGroup && (at + kGroup) / kRecordBytes <= most) {
+    const char* group = records.data() + at;
+    char first = 0;
+    for (std::size_t k = 0; k < kGroup; k += kRecordBytes) first = static_cast<char>(first | group[k]);
+    if (first != 0) break;
+    std::uint64_t any = 0;
+    for (std::size_t k = 0; k < kGroup; k += sizeof any) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, group + k, sizeof word);
+      any |= word;
+    }
+    if (any == 0) break;
+    at += kGroup;
+  }
+  return at / kRecordBytes;
 }
 
 }  // namespace
@@ -123,11 +165,9 @@ inline void ChannelTable::TakeRecord(int file, std::int64_t r, std::size_t half,
   // The name goes into the entry's half with zeros after it, straight from the record; a record that held
   // more than that is kept as it was, for the update's comparison.
   std::array<char, kRecordBytes>& kept = gatheredRecords_[gatheredCount_];
-  std::memcpy(kept.data(), bytes, kRecordBytes);
-  const std::size_t length = KeepName(kept);
-  if (std::memcmp(kept.data(), bytes, kRecordBytes) != 0) [[unlikely]]
+  if (KeepName(bytes, kept)) [[unlikely]]
     KeepOddRecord(file, r, bytes);
-  if (length == 0) return;  // an unassigned record changes nothing
+  if (kept[0] == '\0') return;  // an unassigned record changes nothing
   gathered_[gatheredCount_++] = {ClampChannel(r), {kept.data(), kept.size()}};
 }
 
@@ -139,6 +179,7 @@ void ChannelTable::LoadChannelFile(int file) {
   // The first record whose end a 32-bit position no longer reaches: the file ends there for us.
   constexpr std::int64_t kUnreached = (std::numeric_limits<std::int32_t>::max() - kRecordBytes) / kRecordBytes + 1;
   bool moved = false;  // the file pointer stands elsewhere than at record r
+  const std::int64_t capacity = run_.TableCapacity;
   for (std::int64_t r = 0;;) {
     // Every record read so far is in the table before the file is touched again (or the load ends).
     TakeGathered(half);
@@ -169,6 +210,14 @@ void ChannelTable::LoadChannelFile(int file) {
     const std::span<const char> held = files_.Held(handle);
     const std::int64_t first = r;
     for (std::size_t at = 0; r < kUnreached && held.size() - at >= kRecordBytes;) {
+      if (r > capacity) {
+        // Past the table only a name matters (it ends the load); the unassigned records are counted, eight
+        // at a time, whatever follows their zero byte.
+        const std::size_t skipped = UnassignedAhead(held.subspan(at), static_cast<std::size_t>(kUnreached - r));
+        r += static_cast<std::int64_t>(skipped);
+        at += skipped * kRecordBytes;
+        if (held.size() - at < kRecordBytes || r >= kUnreached) break;
+      }
       if (held[at] != '\0') {
         TakeRecord(file, r, half, held.data() + at);
         ++r;
@@ -181,8 +230,13 @@ void ChannelTable::LoadChannelFile(int file) {
         at += kRecordBytes;
         continue;
       }
-      // Unassigned: this record and every whole record of zero bytes after it.
-      const std::uint64_t records = std::max<std::uint64_t>(files_.ZerosAhead(handle, at) / kRecordBytes, 1);
+      // Unassigned: this record and every whole record of zero bytes after it. A short run is counted
+      // here; one that reaches what is held may go on beyond it, which the file layer knows.
+      constexpr std::size_t kShortRun = 64;
+      const std::size_t near = std::min(held.size() - at, kShortRun);
+      const std::size_t zeros = ShortZeroRun(held.data() + at, near);
+      const std::uint64_t records =
+          std::max<std::uint64_t>((zeros < near ? zeros : files_.ZerosAhead(handle, at)) / kRecordBytes, 1);
       const std::int64_t passed =
           static_cast<std::int64_t>(std::min<std::uint64_t>(records, static_cast<std::uint64_t>(kUnreached - r)));
       r += passed;

@@ -57,6 +57,19 @@ std::uint64_t HeaderBytes(std::span<const std::uint8_t> memory, std::size_t star
   return bytes;
 }
 
+// Whether the bytes are all zero bytes; a word at a time.
+bool AllZero(std::span<const std::uint8_t> bytes) {
+  std::uint64_t any = 0;
+  std::size_t at = 0;
+  for (; bytes.size() - at >= sizeof any; at += sizeof any) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    any |= word;
+  }
+  for (; at < bytes.size(); ++at) any |= bytes[at];
+  return any == 0;
+}
+
 // Copies a value's bytes: the short ones (the table's are 22) by fixed-size moves instead of a library call.
 void CopyBytes(void* to, const void* from, std::size_t count) {
   auto* out = static_cast<std::uint8_t*>(to);
@@ -337,6 +350,11 @@ std::int32_t RecordStore::StorePutEach(std::int16_t store, std::int16_t first, s
       const auto most = static_cast<std::uint32_t>(std::min<std::int32_t>(
           {last - element + 1, std::int32_t{entry->elements} - element, static_cast<std::int32_t>(fits)}));
       std::uint32_t run = 1;
+      // Eight index entries of zero bytes at a time (none has a value), then one by one.
+      constexpr std::uint32_t kGroup = 8;
+      while (run + kGroup <= most &&
+             AllZero(memory.subspan(index + std::size_t{run} * kIndexEntry, kGroup * kIndexEntry)))
+        run += kGroup;
       while (run < most && Word(memory, index + std::size_t{run} * kIndexEntry + 1) == 0) ++run;
       WriteCopies(memory, room, index, run, value);
       element += static_cast<std::int32_t>(run) - 1;

@@ -1,6 +1,7 @@
-# A long load in plain sight: with a file of 16 million unassigned records that loading cannot pass over
-# in runs (each begins with a zero byte and holds other bytes after it, so no run of zero bytes or hole
-# spans them) "Reading file data" shows while the file is read, not only once it is loaded, and a
+# A long load in plain sight: with a file of 67 million unassigned records (each begins with a zero byte
+# and holds other bytes after it, so no run of zero bytes or hole spans them; past the table they are
+# counted eight at a time, so it takes this many for a load that lasts) "Reading file data" shows while the
+# file is read, not only once it is loaded, and a
 # termination during the load ends the run within a second, the program dying of the signal, the terminal
 # given back and the file untouched.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -11,7 +12,7 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 term_during_load() {
   local before pid read_at_message waited=0 started took
   printf '\0\001\001\001\001\001\001\001\001\001\001' >BIG.NME || e2e_fail "cannot make the file here"
-  for _ in $(seq 24); do cat BIG.NME BIG.NME >BIG.TWO && mv BIG.TWO BIG.NME || e2e_fail "cannot make the file"; done
+  for _ in $(seq 26); do cat BIG.NME BIG.NME >BIG.TWO && mv BIG.TWO BIG.NME || e2e_fail "cannot make the file"; done
   before="$(stat -c '%s %Y' BIG.NME)"
   E2E_EXACT=1 e2e_start BIG.NME
   e2e_wait_for_text "Reading file data" 5

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         NoteCase{"Locking", false, [](FaultyFileSystem& f) { f.Fail(HostCall::Lock, 1, EIO); },
                  "ONE.NME cannot be locked for the update: the system reported an unexpected failure (code 12, "
                  "general failure); no file was changed"},
-        NoteCase{"ReadingBackFileTwo", true, [](FaultyFileSystem& f) { f.Fail(HostCall::Read, 6, EIO); },
+        NoteCase{"ReadingBackFileTwo", true, [](FaultyFileSystem& f) { f.Fail(HostCall::Read, 4, EIO); },
                  "TWO.NME cannot be read back before the update: the disk failed to read (an input/output error) "
                  "(code 11, read fault); no file was changed"},
         NoteCase{"Flushing", false, [](FaultyFileSystem& f) { f.Fail(HostCall::Sync, 1, EIO); },

@@ -11,8 +11,8 @@
 
 namespace tolvex::testing {
 
-// Counts the bytes its positioned reads bring; without `tellsHoles` it answers as a host that cannot tell
-// holes from data.
+// Counts its positioned reads, the bytes they bring and the questions about holes; without `tellsHoles` it
+// answers as a host that cannot tell holes from data.
 class CountingHost final : public platform::ForwardingFileSystem {
  public:
   CountingHost(platform::HostFileSystem& inner, bool tellsHoles)
@@ -20,13 +20,17 @@ class CountingHost final : public platform::ForwardingFileSystem {
   ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) override {
     const ssize_t n = ForwardingFileSystem::ReadAt(fd, buffer, count, offset);
     if (n > 0) bytesRead += static_cast<std::uint64_t>(n);
+    ++reads;
     return n;
   }
   int RunAt(int fd, off_t offset, bool& hole, off_t& end) override {
+    ++holeQuestions;
     if (tellsHoles_) return ForwardingFileSystem::RunAt(fd, offset, hole, end);
     return HostFileSystem::RunAt(fd, offset, hole, end);
   }
   std::uint64_t bytesRead = 0;
+  int reads = 0;
+  int holeQuestions = 0;
 
  private:
   bool tellsHoles_;

@@ -31,6 +31,14 @@ TEST(RecordNameTest, IsTheBytesBeforeTheFirstZeroAmongTheFirstTen) {
   EXPECT_EQ(channels::RecordName(std::string("TENCHARSXYZ", 11)), "TENCHARSXY");
 }
 
+// Records that are unassigned but hold bytes after their zero byte, every `zeroEvery`-th one all zero bytes.
+std::string Unassigned(std::size_t records, std::size_t zeroEvery = 0) {
+  std::string bytes;
+  for (std::size_t i = 0; i < records; ++i)
+    bytes += zeroEvery != 0 && i % zeroEvery == 0 ? std::string(11, '\0') : std::string("\0JUNKJUNKJ", 11);
+  return bytes;
+}
+
 struct LoadCase {
   const char* name;
   std::string bytes;
@@ -46,13 +54,18 @@ TEST_P(LoadTest, SetsTheHighestChannel) {
   EXPECT_EQ(tableState.LongestEntry, 22);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, LoadTest,
-                         ::testing::Values(LoadCase{"Empty", "", 0}, LoadCase{"FiveBytes", "ABCDE", 0},
-                                           LoadCase{"OneRecord", ChannelFile(1, {"ZERO"}), 0},
-                                           LoadCase{"ThreeRecordsAndFourBytes", ChannelFile(3) + "WXYZ", 2},
-                                           LoadCase{"UnnamedBeyondTheTable", ChannelFile(6300), 6299},
-                                           LoadCase{"MoreRecordsThanSixteenBits", ChannelFile(40000), 32767}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadTest,
+    ::testing::Values(LoadCase{"Empty", "", 0}, LoadCase{"FiveBytes", "ABCDE", 0},
+                      LoadCase{"OneRecord", ChannelFile(1, {"ZERO"}), 0},
+                      LoadCase{"ThreeRecordsAndFourBytes", ChannelFile(3) + "WXYZ", 2},
+                      LoadCase{"UnnamedBeyondTheTable", ChannelFile(6300), 6299},
+                      LoadCase{"BytesAfterTheZeroBeyondTheTable", ChannelFile(6145) + Unassigned(1003) + "XY", 7147},
+                      LoadCase{"ZeroRecordsAmongThem", ChannelFile(6145) + Unassigned(1003, 37), 7147},
+                      LoadCase{"BytesAfterTheZeroPastChannel32767", ChannelFile(6145) + Unassigned(40000 - 6145),
+                               32767},
+                      LoadCase{"MoreRecordsThanSixteenBits", ChannelFile(40000), 32767}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ChannelTableTest, LoadsNamesIntoFileOnesHalf) {
   std::string bytes = ChannelFile(4, {"REC0", "A", "NINECHARS", "TENCHARSXY"});
@@ -65,6 +78,23 @@ TEST_F(ChannelTableTest, LoadsNamesIntoFileOnesHalf) {
   EXPECT_EQ(Entry(3), Half("TENCHARSXY") + Half(""));
   EXPECT_EQ(Entry(4), std::string(22, '\0'));
   EXPECT_EQ(table.CurrentElement(), 4);
+}
+
+// Whatever follows a name's zero byte (and the end byte) stays out of the entry: a name of each length
+// from 1 to 10, every byte after it 0x7F but the zero that ends it.
+TEST_F(ChannelTableTest, ANameIsKeptWithoutTheBytesAfterItsZero) {
+  std::string bytes = ChannelFile(12);
+  for (std::size_t length = 1; length <= 10; ++length) {
+    std::string record = std::string("ABCDEFGHIJ").substr(0, length) + '\0';
+    record.resize(11, '\x7F');
+    bytes.replace(length * 11, 11, record);
+  }
+  bytes.replace(11 * 11, 11, "KLMNOPQRSTU");  // no zero at all: ten characters, the end byte dropped
+  Load(dir.Write("f.nme", bytes));
+  for (std::size_t length = 1; length <= 10; ++length)
+    EXPECT_EQ(Entry(static_cast<std::int16_t>(length)), Half(std::string("ABCDEFGHIJ").substr(0, length)) + Half(""))
+        << "a name of " << length;
+  EXPECT_EQ(Entry(11), Half("KLMNOPQRST") + Half(""));
 }
 
 TEST_F(ChannelTableTest, ComparisonModeWithFilesOfDifferentLengths) {
@@ -86,6 +116,19 @@ TEST_F(ChannelTableTest, ANamedRecordBeyondTheTableEndsTheLoad) {
   EXPECT_EQ(ExitOf([&] { Load(dir.Write("f.nme", bytes)); }), "ErrorReport");
   EXPECT_EQ(run.ECode, 8);
 }
+
+// However many unassigned records lie before it, the first name past the table ends the load on itself.
+class NamedPastUnassignedTest : public ChannelTableTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(NamedPastUnassignedTest, EndsTheLoadAtTheName) {
+  const std::size_t before = GetParam();
+  const std::string bytes = ChannelFile(6145) + Unassigned(before) + ChannelFile(1, {"LATE"}) + Unassigned(20);
+  EXPECT_EQ(ExitOf([&] { Load(dir.Write("f.nme", bytes)); }), "ErrorReport");
+  EXPECT_EQ(run.ECode, 8);
+  EXPECT_EQ(table.CurrentElement(), static_cast<std::int16_t>(6145 + before));
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, NamedPastUnassignedTest, ::testing::Values(0, 1, 7, 8, 9, 20, 3000));
 
 TEST_F(ChannelTableTest, UpdateWritesOnlyTheChangedHalvesAndLeavesEveryOtherByte) {
   // Stray bytes everywhere that the system does not interpret: end bytes, bytes after a name's zero, a tail.
@@ -146,6 +189,31 @@ TEST_F(ChannelTableTest, ZeroBytesPastChannel32767LoadAsChannel32767) {
 // bytes, a hole of the file that the host stores no bytes for); the table must come out as the one
 // record after another of the loading rule makes it, for every kind of file and whether or not the host
 // can tell its holes.
+struct TellingHost {
+  platform::PosixFileSystem posix;
+  CountingHost host{posix, true};
+};
+class OrdinaryFileTest : public TellingHost, public TableFixture {
+ protected:
+  OrdinaryFileTest() : TableFixture(&host) {}
+};
+
+// A full channel file costs one host read per read buffer and nothing more: the read that comes back short
+// where the file's length was seen is its end, and a short run of unassigned channels across a buffer's end
+// is read on as data, without asking the host about holes.
+TEST_F(OrdinaryFileTest, ReadsEachBufferOnceAndAsksNothingAboutHoles) {
+  std::vector<std::string> names(6145, "N");
+  for (std::size_t k = 1480; k < 1500; ++k) names[k] = "";  // across the first buffer's end, byte 16,384
+  Load(dir.Write("f.nme", ChannelFile(6145, names)));
+  EXPECT_EQ(host.reads, static_cast<int>((6145 * 11 + platform::DosFiles::kReadBufferBytes - 1) /
+                                         platform::DosFiles::kReadBufferBytes));
+  EXPECT_EQ(host.holeQuestions, 0);
+  EXPECT_EQ(Entry(1479), Half("N") + Half(""));
+  EXPECT_EQ(Entry(1490), Half("") + Half(""));
+  EXPECT_EQ(Entry(1500), Half("N") + Half(""));
+  EXPECT_EQ(table.HighestChannel(), 6144);
+}
+
 std::string NamedRecords(std::size_t first, std::size_t count) {
   std::string records;
   for (std::size_t k = first; k < first + count; ++k) records += channels::RecordOf("N" + std::to_string(k));

@@ -46,14 +46,13 @@ struct Ignoring {
   struct sigaction previous_ {};
 };
 
-TEST(SignalChannel, TakesWhatArrivesAndLeavesAloneWhatWasIgnoredAtTheStart) {
+TEST(SignalChannel, TakesWhatArrivesAndDropsWhatIsIgnored) {
   const std::set<int> ignoredOnes = {SIGHUP, SIGINT, SIGTSTP, SIGPIPE};
   Ignoring hup(SIGHUP), interrupt(SIGINT), stop(SIGTSTP), pipe(SIGPIPE);
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, nullptr, &before);
   {
     SignalChannel channel;
-    sigset_t blocked;
-    sigprocmask(SIG_BLOCK, nullptr, &blocked);
-    for (const int signal : ignoredOnes) EXPECT_EQ(sigismember(&blocked, signal), 0) << strsignal(signal);
     for (const int signal : {SIGHUP, SIGINT, SIGTSTP, SIGPIPE, SIGTERM, SIGWINCH}) ASSERT_EQ(raise(signal), 0);
     const std::vector<int> arrived = channel.Take();
     EXPECT_EQ(std::set<int>(arrived.begin(), arrived.end()), (std::set<int>{SIGTERM, SIGWINCH}));
@@ -65,7 +64,11 @@ TEST(SignalChannel, TakesWhatArrivesAndLeavesAloneWhatWasIgnoredAtTheStart) {
     ASSERT_EQ(raise(SIGWINCH), 0);
     EXPECT_EQ(channel.TakeTermination(), 0);
   }
-  // Still ignored afterwards, and nothing left pending.
+  // The mask as it was, still ignored afterwards, and nothing left pending.
+  sigset_t after;
+  sigprocmask(SIG_BLOCK, nullptr, &after);
+  for (int signal = 1; signal <= SIGRTMAX; ++signal)
+    EXPECT_EQ(sigismember(&after, signal), sigismember(&before, signal)) << strsignal(signal);
   for (const int signal : ignoredOnes) {
     struct sigaction now {};
     sigaction(signal, nullptr, &now);

@@ -73,10 +73,8 @@ int PosixFileSystem::Open(const std::string& path, HostAccess access) {
   struct stat st {};
   const bool known = fstat(fd, &st) == 0;
   const bool fifoToRead = known && S_ISFIFO(st.st_mode) && access == HostAccess::Read;
-  if (known && (S_ISREG(st.st_mode) || fifoToRead)) {
-    const int status = fcntl(fd, F_GETFL);
-    if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-  }
+  // The status flags are those it was opened with: set without asking for them first.
+  if (known && (S_ISREG(st.st_mode) || fifoToRead)) fcntl(fd, F_SETFL, flags);
   // A FIFO no writer has opened yet reads as empty at once: wait, as cat does, for a writer's bytes or for
   // its close.
   if (fifoToRead) {

@@ -178,6 +178,7 @@ DosStatus DosFiles::Open(std::string_view dosName, std::uint8_t access, std::uin
   (*slot)->path = resolved.path;
   (*slot)->device = st.device;
   (*slot)->inode = st.inode;
+  (*slot)->lengthSeen = st.size;
   handle = static_cast<std::uint16_t>(kFirstHandle + (slot - handles_.begin()));
   return {};
 }
@@ -211,7 +212,13 @@ std::size_t DosFiles::FromBuffer(const OpenFile& file, std::uint64_t position, s
 
 DosStatus DosFiles::FillBuffer(OpenFile& file, std::uint64_t position) {
   ReadBuffer& b = readBuffer_;
+  if (b.file == &file && b.endsHere && position == b.start + b.length) {
+    // The read that filled the buffer found the end right there: nothing left to read ahead.
+    b = ReadBuffer{};
+    return {};
+  }
   b.file = &file;
+  b.endsHere = false;
   b.start = position;
   b.length = 0;
   // Not cleared: the host's read writes every byte that is ever looked at.
@@ -225,6 +232,8 @@ DosStatus DosFiles::FillBuffer(OpenFile& file, std::uint64_t position) {
   while (n == -EINTR);
   if (n < 0) return FromHostError(static_cast<int>(-n), Call::Read);
   b.length = static_cast<std::size_t>(n);
+  // A short count alone does not tell the end (a host may give fewer bytes anywhere).
+  b.endsHere = b.length < b.capacity && position + b.length == file.lengthSeen;
   // At the end of the file there is nothing left to read ahead: the memory goes back until a read needs it.
   if (n == 0) b = ReadBuffer{};
   return {};
@@ -251,7 +260,8 @@ std::uint64_t DosFiles::ZerosAhead(std::uint16_t handle, std::uint64_t offset) {
     const auto held = static_cast<std::size_t>(at - b.start);
     const std::size_t zeros = ZeroRun(b.bytes.get() + held, b.length - held);
     at += zeros;
-    if (held + zeros < b.length) return at - from;
+    // Only a long run may go on as a hole: a short one at the buffer's end is read on as it comes.
+    if (held + zeros < b.length || zeros < kReadBufferBytes / 2) return at - from;
     // Zero to the end of what was read: a hole may follow, which is told without reading it.
     LearnRun(*file, at);
   }
@@ -366,6 +376,9 @@ DosStatus DosFiles::Write(std::uint16_t handle, std::span<const std::uint8_t> bu
   const std::uint64_t from = std::max(start, b.start), to = std::min(start + done, b.start + b.length);
   if (b.file == file && from < to)
     std::memcpy(b.bytes.get() + (from - b.start), buffer.data() + (from - start), static_cast<std::size_t>(to - from));
+  // A write that reaches past what was read may have lengthened the file there.
+  if (b.file == file && start + done >= b.start + b.length) b.endsHere = false;
+  file->lengthSeen = std::max(file->lengthSeen, start + done);
   file->position = static_cast<std::uint32_t>(start + done);
   if (!status.Ok()) return status;
   moved = static_cast<std::uint16_t>(done);
@@ -467,6 +480,7 @@ DosStatus DosFiles::Seek(std::uint16_t handle, SeekOrigin origin, std::int32_t o
     do end = host_.Seek(file->fd, 0, SEEK_END);
     while (end == -EINTR);
     if (end < 0) return FromHostError(static_cast<int>(-end), Call::Seek);
+    file->lengthSeen = static_cast<std::uint64_t>(end);
     moved = static_cast<std::uint32_t>(std::min(static_cast<std::uint64_t>(end), kLargestDosSize)) + distance;
   } else {
     return Refused(1);  // invalid function

@@ -12,8 +12,9 @@
 //   is refused with 5 whoever runs the program.
 // - Reads are served from one buffer of large positioned host reads, shared by the open files and given
 //   back when a read finds the end of its file; a write keeps it consistent. Writes are positioned too:
-//   the host's own file pointer is never used. A file read on past the first 256 KB is read 256 KB at a
-//   time, so that a huge file streams in at the speed of the host's own reads.
+//   the host's own file pointer is never used. A file read on past the first 128 KB is read 128 KB at a
+//   time, so that a huge file streams in near the speed of the host's own reads (a larger buffer no
+//   longer stays in the processor's cache between the read and the look at its bytes).
 // - Zero bytes ahead of the file pointer are told without a read each: those the read buffer holds, and a
 //   hole in the file (which the host stores no bytes for) that follows them.
 // - Closing flushes a file that was written to disk first; one that was only read is just closed.
@@ -90,7 +91,7 @@ class DosFiles {
   // stays small, since every byte of it is touched.
   static constexpr std::size_t kReadBufferBytes = 16 * 1024;
   // What it brings once a file has been read past this many bytes.
-  static constexpr std::size_t kLargeReadBufferBytes = 256 * 1024;
+  static constexpr std::size_t kLargeReadBufferBytes = 128 * 1024;
 
   DosFiles(HostFileSystem& host, std::string currentDirectory);
   ~DosFiles();
@@ -178,6 +179,9 @@ class DosFiles {
     // The hole or run of data the host last told of, from runStart to runEnd.
     std::uint64_t runStart = 0, runEnd = 0;
     bool runIsHole = false;
+    // The file's length as the host last told it (the open, a move to the end), for knowing a short read
+    // for its end.
+    std::uint64_t lengthSeen = 0;
     bool written = false;  // a write reached the host, so closing flushes it
     bool locked = false;
     KnownBytes known;  // what was read of it while it was locked
@@ -190,6 +194,9 @@ class DosFiles {
     std::size_t capacity = 0;
     std::uint64_t start = 0;
     std::size_t length = 0;
+    // The host's read gave less than asked and stopped where the file's length was last seen: the file
+    // ends at start + length, and a read there needs no host call to find the end.
+    bool endsHere = false;
   };
   OpenFile* Lookup(std::uint16_t handle) const {
     if (handle < kFirstHandle || handle >= kFirstHandle + kHandles) return nullptr;

@@ -114,9 +114,11 @@ int RunInTerminal(int argc, char** argv, const std::function<RunOutcome(Pc&, con
     front.Close();
     // The last screen stays on the terminal as the run left it, as much of it as the terminal shows, its
     // bottom row left to the prompt.
-    const View view = front.FinalView();
-    front.Write(ScreenAsText(pc.Screen(), std::min(view.rows, pc.Screen().Rows()) - 1, front.Display(), front.Utf8(),
-                             view.columns, front.Profile()));
+    if (front.Writable()) {
+      const View view = front.FinalView();
+      front.Write(ScreenAsText(pc.Screen(), std::min(view.rows, pc.Screen().Rows()) - 1, front.Display(), front.Utf8(),
+                               view.columns, front.Profile()));
+    }
     // A signal that ended the run, or that came while the update wrote (it never waits for signals), ends
     // the process too. Asked before the notes, whose writing to a closed pipe is no signal from outside.
     ending = front.EndingSignal() != 0 ? front.EndingSignal() : arrived();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 
 #include "text/cp437.h"
@@ -102,31 +103,71 @@ LookWriter DescribedWriter(const TerminalProfile& profile) {
           profile.reset};
 }
 
+// The cells' looks and glyphs, each worked out once for the whole text: a screen has a handful of
+// attributes and a few dozen characters, and each would otherwise cost its conversion at every cell.
+class TextCells {
+ public:
+  TextCells(DisplayKind display, bool utf8) : display_(display), utf8_(utf8) {}
+  const CellLook& Look(std::uint8_t attribute) {
+    if (!lookKnown_[attribute]) looks_[attribute] = LookOf(attribute, display_), lookKnown_[attribute] = true;
+    return looks_[attribute];
+  }
+  std::string_view Glyph(std::uint8_t code) {
+    std::string& glyph = glyphs_[code];
+    if (glyph.empty())
+      glyph = utf8_ ? text::Utf8(text::Cp437ToUnicode(code)) : std::string(1, text::AsciiFallback(code));
+    return glyph;
+  }
+
+ private:
+  DisplayKind display_;
+  bool utf8_;
+  std::array<CellLook, 256> looks_{};
+  std::array<bool, 256> lookKnown_{};
+  std::array<std::string, 256> glyphs_;
+};
+
 std::string Text(const TextScreen& screen, int lastRow, DisplayKind display, bool utf8, int lastColumn,
                  const LookWriter& looks) {
-  std::string text;
   lastRow = std::min(lastRow, screen.Rows());
+  TextCells cells(display, utf8);
+  const std::span<const std::uint8_t> memory = screen.Memory();
+  // Written into room made ahead, a row's worth at a time: a cell is at most a glyph of four bytes after
+  // a change of look.
+  std::string text;
+  std::size_t length = 0;
+  const auto put = [&](std::string_view bytes) {
+    std::memcpy(text.data() + length, bytes.data(), bytes.size());
+    length += bytes.size();
+  };
+  const std::size_t resetBytes = looks.reset.size();
   for (int row = 1; row <= lastRow; ++row) {
+    const std::uint8_t* cellsOfRow = memory.data() + static_cast<std::size_t>(row - 1) * kColumns * 2;
+    const auto code = [&](int column) { return cellsOfRow[static_cast<std::size_t>(column - 1) * 2]; };
+    const auto attribute = [&](int column) { return cellsOfRow[static_cast<std::size_t>(column - 1) * 2 + 1]; };
     int end = std::clamp(lastColumn, 0, kColumns);
-    while (end >= 1 && BlankGlyph(screen.Character(row, end)) && Invisible(LookOf(screen.Attribute(row, end), display)))
-      --end;
+    while (end >= 1 && BlankGlyph(code(end)) && Invisible(cells.Look(attribute(end)))) --end;
     CellLook current;  // what a reset gives
     bool styled = false;
     for (int column = 1; column <= end; ++column) {
-      const CellLook look = LookOf(screen.Attribute(row, column), display);
+      const CellLook& look = cells.Look(attribute(column));
       if (look != current) {
         const std::string set = looks.set(look);
-        text += set;
+        text.resize(std::max(text.size(),
+                             length + set.size() + 4 * static_cast<std::size_t>(end - column + 1) + resetBytes + 1));
+        put(set);
         current = look;
         styled = styled || !set.empty();
+      } else if (text.size() < length + 4 + resetBytes + 1) {
+        text.resize(length + 4 * static_cast<std::size_t>(end - column + 1) + resetBytes + 1);
       }
-      const std::uint8_t code = screen.Character(row, column);
-      if (utf8) text += text::Utf8(text::Cp437ToUnicode(code));
-      else text += text::AsciiFallback(code);
+      put(cells.Glyph(code(column)));
     }
-    if (styled) text += looks.reset;
-    text += '\n';
+    text.resize(std::max(text.size(), length + resetBytes + 1));
+    if (styled) put(looks.reset);
+    put("\n");
   }
+  text.resize(length);
   return text;
 }
 

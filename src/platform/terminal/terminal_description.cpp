@@ -72,7 +72,12 @@ using Searched = std::variant<std::monostate, CompiledDescription, Malformed>;
 Searched FromDatabase(const std::string& type) {
   if (kSystemDirectories.empty() || type.empty() || type == "." || type == ".." || type.find('/') != std::string::npos)
     return {};
-  if (getuid() != geteuid() || getgid() != getegid() || std::getenv("TERMINFO_DIRS") != nullptr) return {};
+  // Both sets of ids in two calls, not four.
+  uid_t user = 0, effectiveUser = 0, savedUser = 0;
+  gid_t group = 0, effectiveGroup = 0, savedGroup = 0;
+  if (getresuid(&user, &effectiveUser, &savedUser) != 0 || getresgid(&group, &effectiveGroup, &savedGroup) != 0)
+    return {};
+  if (user != effectiveUser || group != effectiveGroup || std::getenv("TERMINFO_DIRS") != nullptr) return {};
   struct Place {
     std::string directory;
     bool fromEnvironment;
@@ -99,7 +104,7 @@ Searched FromDatabase(const std::string& type) {
     auto description = CompiledDescription::Parse(std::move(bytes));
     if (!description) return Malformed{path};
     // Whether the environment counts for the superuser is the terminfo layer's to say.
-    if (place.fromEnvironment && (getuid() == 0 || geteuid() == 0)) return {};
+    if (place.fromEnvironment && (user == 0 || effectiveUser == 0)) return {};
     if (description->Flag("gn") || description->Flag("hc")) return {};
     // A one-character CC replaces the description's command character in its strings.
     if (const char* cc = std::getenv("CC"); cc != nullptr && std::strlen(cc) == 1 && description->String("cmdch"))

@@ -267,10 +267,32 @@ void TerminalFront::ReadInput() {
     if (result == TerminalPort::Read::End) Vanish();
     if (result == TerminalPort::Read::Nothing) break;
     keys_.Read(std::span<const std::uint8_t>(buffer.data(), count), Monotonic(), arrived_);
+    // Less than the buffer holds is all the terminal had: what comes later, the next wait sees.
+    if (count < buffer.size()) break;
   }
+  TickKeys();
+}
+
+void TerminalFront::TickKeys() {
   // A sequence cut short waits the escape delay after its last byte, then counts as it stands.
   keys_.Tick(Monotonic(), arrived_);
   if (arrived_.size() > kMostKeysWaiting) arrived_.resize(kMostKeysWaiting);
+}
+
+bool TerminalFront::Look(int timeout) {
+  // One call tells both whether keys and whether signals wait: nothing is read that is not there.
+  std::array<pollfd, 2> watched{{{port_.InputFd(), POLLIN, 0}, {signals_.Fd(), POLLIN, 0}}};
+  const int ready = poll(watched.data(), watched.size(), timeout);
+  if (ready < 0) {
+    if (errno == EINTR) return false;
+    throw std::system_error(errno, std::generic_category(), "poll");
+  }
+  if (watched[1].revents != 0 || !deferred_.empty()) HandleSignals();
+  // The end of the input is only what the terminal reports as its end: a hang-up, or a read of nothing.
+  if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) Vanish();
+  if (watched[0].revents != 0) ReadInput();
+  else TickKeys();
+  return true;
 }
 
 bool TerminalFront::Deliver(Keyboard& keyboard) {
@@ -305,36 +327,27 @@ void TerminalFront::Present(const TextScreen& screen) {
 
 void TerminalFront::Poll(Keyboard& keyboard) {
   if (closed_) return;
-  HandleSignals();
-  ReadInput();
-  Deliver(keyboard);
+  if (Look(0)) Deliver(keyboard);
 }
 
 void TerminalFront::Wait(Keyboard& keyboard, std::optional<double> until) {
   if (closed_) return;
-  HandleSignals();
-  ReadInput();
+  // A size change or a continue that waited for output is acted on before any key is given.
+  if (!deferred_.empty()) HandleSignals();
+  TickKeys();
   if (Deliver(keyboard)) return;
   std::optional<double> wake = until;
   if (const auto deadline = keys_.Deadline(); deadline && (!wake || *deadline < *wake)) wake = deadline;
   int timeout = -1;
   if (wake) {
     const double left = *wake - Monotonic();
-    if (left <= 0 && wake == until) return;
+    // Its time is up: what is there is taken, without waiting.
+    if (left <= 0 && wake == until) return Poll(keyboard);
     // Rounded up, so that the wait never ends just short of its time and spins.
     timeout = static_cast<int>(std::clamp(std::ceil(left * 1000.0), 0.0, 86'400'000.0));
   }
-  std::array<pollfd, 2> watched{{{port_.InputFd(), POLLIN, 0}, {signals_.Fd(), POLLIN, 0}}};
-  const int ready = poll(watched.data(), watched.size(), timeout);
-  if (ready < 0) {
-    if (errno == EINTR) return;
-    throw std::system_error(errno, std::generic_category(), "poll");
-  }
-  if (watched[1].revents != 0) HandleSignals();
-  // The end of the input is only what the terminal reports as its end: a hang-up, or a read of nothing.
-  if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) Vanish();
-  ReadInput();
-  Deliver(keyboard);
+  // Keys or signals that are there already end the wait at once.
+  if (Look(timeout)) Deliver(keyboard);
 }
 
 double TerminalFront::Monotonic() {

@@ -34,6 +34,9 @@ class TerminalFront final : public Front {
   void Close();
   // After Close: writes text on the terminal, waiting only a bounded time.
   void Write(std::string_view text);
+  // Whether anything written now could still reach a reader: not after a hang-up or a terminal that
+  // stopped reading, so that no text is made for nobody.
+  bool Writable() const { return !vanished_ && !stalled_; }
   bool Utf8() const { return utf8_; }
   const TerminalProfile& Profile() const { return profile_; }
   DisplayKind Display() const { return display_; }
@@ -67,6 +70,11 @@ class TerminalFront final : public Front {
   void Redraw();  // after the terminal's contents were lost or its size changed
   void ShowNotice(TerminalSize size);
   void ReadInput();
+  // The escape delay's end for a sequence cut short, and the limit of keys waiting.
+  void TickKeys();
+  // Waits up to `timeout` ms (-1: for ever) for keys or signals, then takes what came; false when a
+  // signal handler cut the wait short.
+  bool Look(int timeout);
   bool Deliver(Keyboard& keyboard);  // whether a key reached the keyboard
   [[noreturn]] void Vanish();
 

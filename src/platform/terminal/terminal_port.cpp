@@ -25,6 +25,16 @@ double Now() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// The terminal's modes set at once, in one call: the C library's tcsetattr reads them before and after
+// (two calls more). Where its termios starts as the kernel's does, the kernel takes it as it is.
+int SetModes(int fd, const termios& mode) {
+#if defined(__linux__) && defined(TCSETS) && (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__))
+  return ioctl(fd, TCSETS, &mode);
+#else
+  return tcsetattr(fd, TCSANOW, &mode);
+#endif
+}
+
 // What a fault handler needs to give the terminal back, written before the raw mode is set and read only
 // by the handler: no allocation, no locks.
 struct FaultRestore {
@@ -146,7 +156,7 @@ void TerminalPort::Raw() {
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
   // At once: waiting for output to drain could wait for ever on a terminal that has stopped reading.
-  while (tcsetattr(input_.fd, TCSANOW, &mode) != 0 && errno == EINTR) {
+  while (SetModes(input_.fd, mode) != 0 && errno == EINTR) {
   }
   SetBlocking(input_, false);
   SetBlocking(output_, false);
@@ -160,7 +170,7 @@ void TerminalPort::Restore() {
   faultRestore.armed = 0;
   SetBlocking(input_, true);
   SetBlocking(output_, true);
-  while (tcsetattr(input_.fd, TCSANOW, &shell_) != 0 && errno == EINTR) {
+  while (SetModes(input_.fd, shell_) != 0 && errno == EINTR) {
   }
 }
 

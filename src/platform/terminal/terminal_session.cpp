@@ -19,12 +19,9 @@ std::vector<int> SignalChannel::Taken() {
   return signals;
 }
 
-SignalChannel::SignalChannel() {
-  for (const int signal : Taken()) {
-    // One ignored now stays ignored: blocked, it would be queued all the same and read here. A continue
-    // and a size change only make us draw again, whatever the shell did with them.
-    if (signal == SIGCONT || signal == SIGWINCH || !Ignored(signal)) signals_.push_back(signal);
-  }
+SignalChannel::SignalChannel() : signals_(Taken()) {
+  // Blocked whatever their disposition, without asking for it: one that was ignored when we started is
+  // dropped when it arrives (its disposition is never changed meanwhile), as if it had never been blocked.
   sigset_t set;
   sigemptyset(&set);
   for (const int signal : signals_) sigaddset(&set, signal);
@@ -43,18 +40,11 @@ SignalChannel::SignalChannel() {
 }
 
 SignalChannel::~SignalChannel() {
-  // The run is over: what is still pending is dropped. Ignoring the signals before unblocking them
-  // discards one that came in after the last read, so a run that ended normally is not killed on its way
-  // out; then the old dispositions come back.
+  // The run is over: what is still pending is dropped, and the mask and the one disposition we set come
+  // back. A signal that comes after this last read acts as it would once the program has ended.
   Take();
   close(fd_);
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  std::vector<struct sigaction> previous(signals_.size());
-  for (std::size_t i = 0; i < signals_.size(); ++i) sigaction(signals_[i], &ignore, &previous[i]);
   sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
-  for (std::size_t i = 0; i < signals_.size(); ++i) sigaction(signals_[i], &previous[i], nullptr);
   sigaction(SIGXFSZ, &previousFileSizeAction_, nullptr);
 }
 
@@ -67,8 +57,11 @@ int SignalChannel::TakeTermination() {
 std::vector<int> SignalChannel::Take() {
   std::vector<int> signals;
   signalfd_siginfo info{};
-  while (read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
-    signals.push_back(static_cast<int>(info.ssi_signo));
+  while (read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    const auto signal = static_cast<int>(info.ssi_signo);
+    // A continue and a size change only make us draw again, whatever the shell did with them.
+    if (signal == SIGCONT || signal == SIGWINCH || !Ignored(signal)) signals.push_back(signal);
+  }
   return signals;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The signals a terminal run answers, taken as data from a signalfd instead of in handlers, so that a
 // wait in poll() wakes for them and nothing runs at an awkward moment. Blocked for the life of the object,
-// with the previous mask and dispositions put back afterwards. One that was ignored when the object was
-// made (nohup, trap '' HUP) is left alone: it stays ignored.
+// with the previous mask put back afterwards. One that is ignored (nohup, trap '' HUP) stays ignored: it is
+// dropped when it arrives.
 #include <signal.h>
 #include <termios.h>
 
@@ -27,7 +27,7 @@ class SignalChannel {
   SignalChannel& operator=(const SignalChannel&) = delete;
 
   int Fd() const { return fd_; }
-  // The signals that arrived since the last call, in order; never waits.
+  // The signals that arrived since the last call and are not ignored, in order; never waits.
   std::vector<int> Take();
   // Of the signals that arrived since the last call, the first that ends a run (not a stop, a continue or
   // a size change), 0 when none; the others are dropped.
