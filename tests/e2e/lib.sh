@@ -97,10 +97,10 @@ e2e_tmux() { tmux -L "$E2E_SOCKET" "$@"; }
 # last screen, as a shell would. E2E_TERM and E2E_ENV ("NAME=value ...", exported in the pane) may be
 # set as well, and E2E_PRELUDE: shell commands the pane runs just before the program (a ulimit, a wait).
 # With E2E_EXACT=1 the program runs as the child of ending.py, which tells a death by signal from an
-# exit (e2e_wait_for_ending).
+# exit (e2e_wait_for_ending) and what the program had read by then (e2e_bytes_read_at_end).
 e2e_start() {
   local columns="${E2E_COLUMNS:-80}" rows="${E2E_ROWS:-25}"
-  rm -f "$E2E_WORK/status" "$E2E_WORK/ending"
+  rm -f "$E2E_WORK/status" "$E2E_WORK/ending" "$E2E_WORK/ending.io"
   if [ "${E2E_EXACT:-}" == 1 ] && [ -z "${E2E_PYTHON:-}" ]; then
     E2E_PYTHON="$(python3 -c 'import sys; print(sys.executable)')" || e2e_fail "python3 is needed for this test"
   fi
@@ -316,6 +316,11 @@ e2e_wait_for_exit() {
 e2e_wait_for_ending() {
   e2e_wait_for_exit "$@" >/dev/null
   cat "$E2E_WORK/ending" 2>/dev/null || e2e_fail "the program's end was not told (no E2E_EXACT=1?)"
+}
+
+# After e2e_wait_for_ending: the bytes the program had read when it ended.
+e2e_bytes_read_at_end() {
+  awk '/^rchar:/ { print $2 }' "$E2E_WORK/ending.io" 2>/dev/null | grep . || e2e_fail "the bytes read by the end were not told"
 }
 
 e2e_expect_eq() {
