@@ -1,5 +1,5 @@
 # Output never makes a signal wait: on a terminal that has stopped reading (its other end never read),
-# SIGTERM ends the run within a second, the program dying of it, and the terminal gets its modes back.
+# SIGTERM ends the run all the same, the program dying of it, and the terminal gets its modes back.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/lib.sh"
 e2e_init "$@"
