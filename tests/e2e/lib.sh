@@ -117,6 +117,8 @@ e2e_start() {
     echo
     echo "echo \$? > status"
     echo "printf %s $(printf %q "$E2E_PROMPT")"
+    # A hang-up that the prelude had ignored ends the wait again, or the wait outlives the server.
+    echo "trap - HUP"
     echo "exec sleep 600"
   } > "$E2E_WORK/.run.sh"
   e2e_tmux -f /dev/null new-session -d -s "$E2E_SESSION" -x "$columns" -y "$rows" "bash $E2E_WORK/.run.sh"
