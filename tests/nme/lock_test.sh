@@ -10,14 +10,17 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 { record ""; record "GENERAL"; record "NEWS"; } > CHANNELS.NME
 record "THEIRS" > theirs.rec
 
-# The holder writes channel 2 while it holds the lock, a moment after nme started: had nme not waited, the
-# holder's record would stand over nme's.
-flock CHANNELS.NME sh -c 'touch held; until [ -e go ]; do sleep 0.02; done; sleep 0.5
+# The holder writes channel 2 while it holds the lock, once nme waits for it (or has ended, had it not
+# waited): had nme not waited, the holder's record would stand over nme's.
+flock CHANNELS.NME sh -c 'touch held; until [ -e go ]; do sleep 0.02; done
                           dd if=theirs.rec of=CHANNELS.NME bs=11 seek=2 conv=notrunc status=none' &
 holder=$!
 until [ -e held ]; do sleep 0.02; done
+"$nme" set CHANNELS.NME 2 JAZZ 2>err &
+writer=$!
+waits_with_open "$writer" CHANNELS.NME
 touch go
-"$nme" set CHANNELS.NME 2 JAZZ 2>err
+wait "$writer"
 check "waited: status" 0 $?
 wait "$holder"
 check "waited: nothing said" "" "$(cat err)"
