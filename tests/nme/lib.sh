@@ -8,12 +8,12 @@ cd "$work" || exit 1
 # Waits until process PID sleeps with FILE (in the working directory) open, as nme does while it waits for
 # another program's lock. Returns 1 at once when the process has ended instead, and fails after 20 s.
 waits_with_open() {  # waits_with_open PID FILE
-  local state
+  local state fd
   for _ in $(seq 1000); do
     state="$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)"
     case "$state" in
       "" | Z) return 1 ;;
-      S) ls -l "/proc/$1/fd" 2>/dev/null | grep -qF -- "-> $PWD/$2" && return 0 ;;
+      S) for fd in "/proc/$1/fd/"*; do [ "$(readlink "$fd")" == "$PWD/$2" ] && return 0; done ;;
     esac
     sleep 0.02
   done
