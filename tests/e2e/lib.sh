@@ -191,6 +191,23 @@ e2e_press() {
 
 e2e_screen() { e2e_tmux capture-pane -p -t "$E2E_SESSION"; }
 
+# Waits (10 s at most) until tmux has shown every byte written to the pane so far: a title sent after them
+# through the pane's terminal shows once tmux has read all that came before it. For a program that waits,
+# so that nothing of its own comes after the title.
+E2E_TITLES=0
+e2e_settle() {
+  local waited=0 title
+  E2E_TITLES=$((E2E_TITLES + 1))
+  title="settled-$E2E_TITLES"
+  printf '\033]2;%s\033\\' "$title" > "$(e2e_pane_tty)"
+  until [ "$(e2e_tmux display-message -p -t "$E2E_SESSION" '#{pane_title}')" == "$title" ]; do
+    sleep 0.02
+    waited=$((waited + 1))
+    [ "$waited" -ge 500 ] && e2e_fail "tmux never showed all that the pane was sent"
+  done
+  return 0
+}
+
 # One row of the pane (1-based), as text.
 e2e_row() { e2e_screen | sed -n "${1}p"; }
 
