@@ -196,17 +196,11 @@ e2e_screen() { e2e_tmux capture-pane -p -t "$E2E_SESSION"; }
 # so that nothing of its own comes after the title.
 E2E_TITLES=0
 e2e_settle() {
-  local waited=0 title
   E2E_TITLES=$((E2E_TITLES + 1))
-  title="settled-$E2E_TITLES"
-  printf '\033]2;%s\033\\' "$title" > "$(e2e_pane_tty)"
-  until [ "$(e2e_tmux display-message -p -t "$E2E_SESSION" '#{pane_title}')" == "$title" ]; do
-    sleep 0.02
-    waited=$((waited + 1))
-    [ "$waited" -ge 500 ] && e2e_fail "tmux never showed all that the pane was sent"
-  done
-  return 0
+  printf '\033]2;%s\033\\' "settled-$E2E_TITLES" > "$(e2e_pane_tty)"
+  e2e_until "tmux never showed all that the pane was sent" e2e_titled "settled-$E2E_TITLES"
 }
+e2e_titled() { [ "$(e2e_tmux display-message -p -t "$E2E_SESSION" '#{pane_title}')" == "$1" ]; }
 
 # One row of the pane (1-based), as text.
 e2e_row() { e2e_screen | sed -n "${1}p"; }
@@ -228,15 +222,8 @@ e2e_program_pid() {
 e2e_process_state() { awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null; }
 
 # Waits (up to 10 s) until a process is in the given state.
-e2e_wait_for_state() {
-  local pid="$1" state="$2" waited=0
-  until [ "$(e2e_process_state "$pid")" == "$state" ]; do
-    sleep 0.02
-    waited=$((waited + 1))
-    [ "$waited" -ge 500 ] && e2e_fail "process $pid never reached state $state"
-  done
-  return 0
-}
+e2e_wait_for_state() { e2e_until "process $1 never reached state $2" e2e_in_state "$1" "$2"; }
+e2e_in_state() { [ "$(e2e_process_state "$1")" == "$2" ]; }
 
 # Waits (up to 10 s) until a process has ended: gone, or a zombie nobody reaps. The second argument says
 # when, for the failure.
@@ -296,6 +283,19 @@ e2e_signals_end_run() {
     cmp -s "$file" "$original" || e2e_fail "after SIG$signal $where: $file is not as it was"
     e2e_stop
   done
+}
+
+# Runs a check until it holds, looking every 20 ms, 500 times at the most (10 s, longer on a busy
+# machine); fails with the words given when it never does.
+e2e_until() {  # e2e_until WORDS COMMAND [ARGUMENT ...]
+  local words="$1" tries=0
+  shift
+  until "$@"; do
+    sleep 0.02
+    tries=$((tries + 1))
+    [ "$tries" -ge 500 ] && e2e_fail "$words"
+  done
+  return 0
 }
 
 e2e_fail() {
