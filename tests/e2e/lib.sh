@@ -97,10 +97,10 @@ e2e_tmux() { tmux -L "$E2E_SOCKET" "$@"; }
 # last screen, as a shell would. E2E_TERM and E2E_ENV ("NAME=value ...", exported in the pane) may be
 # set as well, and E2E_PRELUDE: shell commands the pane runs just before the program (a ulimit, a wait).
 # With E2E_EXACT=1 the program runs as the child of ending.py, which tells a death by signal from an
-# exit (e2e_wait_for_ending).
+# exit (e2e_wait_for_ending) and what the program had read by then (e2e_bytes_read_at_end).
 e2e_start() {
   local columns="${E2E_COLUMNS:-80}" rows="${E2E_ROWS:-25}"
-  rm -f "$E2E_WORK/status" "$E2E_WORK/ending"
+  rm -f "$E2E_WORK/status" "$E2E_WORK/ending" "$E2E_WORK/ending.io"
   if [ "${E2E_EXACT:-}" == 1 ] && [ -z "${E2E_PYTHON:-}" ]; then
     E2E_PYTHON="$(python3 -c 'import sys; print(sys.executable)')" || e2e_fail "python3 is needed for this test"
   fi
@@ -117,6 +117,8 @@ e2e_start() {
     echo
     echo "echo \$? > status"
     echo "printf %s $(printf %q "$E2E_PROMPT")"
+    # A hang-up that the prelude had ignored ends the wait again, or the wait outlives the server.
+    echo "trap - HUP"
     echo "exec sleep 600"
   } > "$E2E_WORK/.run.sh"
   e2e_tmux -f /dev/null new-session -d -s "$E2E_SESSION" -x "$columns" -y "$rows" "bash $E2E_WORK/.run.sh"
@@ -189,6 +191,17 @@ e2e_press() {
 
 e2e_screen() { e2e_tmux capture-pane -p -t "$E2E_SESSION"; }
 
+# Waits (10 s at most) until tmux has shown every byte written to the pane so far: a title sent after them
+# through the pane's terminal shows once tmux has read all that came before it. For a program that waits,
+# so that nothing of its own comes after the title.
+E2E_TITLES=0
+e2e_settle() {
+  E2E_TITLES=$((E2E_TITLES + 1))
+  printf '\033]2;%s\033\\' "settled-$E2E_TITLES" > "$(e2e_pane_tty)"
+  e2e_until "tmux never showed all that the pane was sent" e2e_titled "settled-$E2E_TITLES"
+}
+e2e_titled() { [ "$(e2e_tmux display-message -p -t "$E2E_SESSION" '#{pane_title}')" == "$1" ]; }
+
 # One row of the pane (1-based), as text.
 e2e_row() { e2e_screen | sed -n "${1}p"; }
 
@@ -209,15 +222,8 @@ e2e_program_pid() {
 e2e_process_state() { awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null; }
 
 # Waits (up to 10 s) until a process is in the given state.
-e2e_wait_for_state() {
-  local pid="$1" state="$2" waited=0
-  until [ "$(e2e_process_state "$pid")" == "$state" ]; do
-    sleep 0.02
-    waited=$((waited + 1))
-    [ "$waited" -ge 500 ] && e2e_fail "process $pid never reached state $state"
-  done
-  return 0
-}
+e2e_wait_for_state() { e2e_until "process $1 never reached state $2" e2e_in_state "$1" "$2"; }
+e2e_in_state() { [ "$(e2e_process_state "$1")" == "$2" ]; }
 
 # Waits (up to 10 s) until a process has ended: gone, or a zombie nobody reaps. The second argument says
 # when, for the failure.
@@ -279,6 +285,19 @@ e2e_signals_end_run() {
   done
 }
 
+# Runs a check until it holds, looking every 20 ms, 500 times at the most (10 s, longer on a busy
+# machine); fails with the words given when it never does.
+e2e_until() {  # e2e_until WORDS COMMAND [ARGUMENT ...]
+  local words="$1" tries=0
+  shift
+  until "$@"; do
+    sleep 0.02
+    tries=$((tries + 1))
+    [ "$tries" -ge 500 ] && e2e_fail "$words"
+  done
+  return 0
+}
+
 e2e_fail() {
   echo "FAIL: $*" >&2
   echo "---- screen ----" >&2
@@ -316,6 +335,11 @@ e2e_wait_for_exit() {
 e2e_wait_for_ending() {
   e2e_wait_for_exit "$@" >/dev/null
   cat "$E2E_WORK/ending" 2>/dev/null || e2e_fail "the program's end was not told (no E2E_EXACT=1?)"
+}
+
+# After e2e_wait_for_ending: the bytes the program had read when it ended.
+e2e_bytes_read_at_end() {
+  awk '/^rchar:/ { print $2 }' "$E2E_WORK/ending.io" 2>/dev/null | grep . || e2e_fail "the bytes read by the end were not told"
 }
 
 e2e_expect_eq() {

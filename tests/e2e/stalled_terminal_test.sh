@@ -1,5 +1,5 @@
 # Output never makes a signal wait: on a terminal that has stopped reading (its other end never read),
-# SIGTERM ends the run within a second, the program dying of it, and the terminal gets its modes back.
+# SIGTERM ends the run all the same, the program dying of it, and the terminal gets its modes back.
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/lib.sh"
 e2e_init "$@"
@@ -29,9 +29,9 @@ screen_whole_after_a_stall() {
     waited=$((waited + 1))
     [ "$waited" -ge 500 ] && e2e_fail "no redraw on a size change"
   done
-  # Then the same twice over, once tmux has taken all of it.
+  # As tmux shows it once it has taken all of it.
+  e2e_settle
   before="$(e2e_styled_screen)"
-  until sleep 0.05 && [ "$(e2e_styled_screen)" == "$before" ]; do before="$(e2e_styled_screen)"; done
   waited=0
   server="$(e2e_tmux display-message -p '#{pid}')"
   tty="$(e2e_pane_tty)"

@@ -110,11 +110,8 @@ flock CH.NME sh -c 'touch held; until [ -e release ]; do sleep 0.05; done' &
 holder=$!
 wait_for held
 touch finish
-# Waits until nme has the file open again: the editor is over, and nme is at the lock.
-for _ in $(seq 400); do
-  ls -l "/proc/$pid/fd" 2>/dev/null | grep -q "$work/CH.NME\$" && break
-  sleep 0.05
-done
+# Waits until nme waits with the file open again: the editor is over, and nme is at the lock.
+waits_with_open "$pid" CH.NME
 kill -INT "$pid"
 touch release
 wait "$pid"

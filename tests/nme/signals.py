@@ -50,6 +50,15 @@ def state(pid):
 
 
 def children(pid):
+    """The children of a process: from its own list where the kernel keeps one, else from every process's
+    parent."""
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as listed:
+            return [int(child) for child in listed.read().split()]
+    except FileNotFoundError:
+        pass
+    except OSError:
+        return []
     found = []
     for entry in os.listdir("/proc"):
         if entry.isdigit():
@@ -67,6 +76,24 @@ def runs(pid, binary):
         return os.readlink(f"/proc/{pid}/exe") == os.path.realpath(binary)
     except OSError:
         return False
+
+
+def arguments(pid):
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+            return [word.decode(errors="replace") for word in cmdline.read().split(b"\0")[:-1]]
+    except OSError:
+        return []
+
+
+def nme_child(run, nme, target):
+    """The nme that `run` starts to write `target`, once it runs nme; None when `run` ended first or went on
+    to an nme that writes another file (the one on `target` ended before it was seen)."""
+    while run.poll() is None:
+        for child in children(run.pid):
+            if runs(child, nme):
+                return child if target in arguments(child)[1:] else None
+    return None
 
 
 def send(pid, number):
@@ -97,9 +124,9 @@ def stopped_in_write(pid, nme, probe):
 
 def caught_run(work, command, nme, probe, signal_number, child=False):
     """Starts `command` (in a session of its own; it is nme, or execs it) until nme is stopped inside its
-    write, then sends it the signal and continues it. With `child` the command runs nme as its child (only
-    its first nme counts), and the signal goes to the whole session, as Ctrl-C sends it. Returns the
-    command's status and its standard error."""
+    write, then sends it the signal and continues it. With `child` the command runs nme as its children,
+    one after another, and only the one that writes TO.NME counts; the signal goes to the whole session, as
+    Ctrl-C sends it. Returns the command's status and its standard error."""
     for _ in range(ATTEMPTS):
         for name in ("TO.NME", "B.NME", "C.NME"):
             with open(os.path.join(work, name), "wb") as out:
@@ -107,11 +134,7 @@ def caught_run(work, command, nme, probe, signal_number, child=False):
         err = tempfile.TemporaryFile(dir=work)
         run = subprocess.Popen(command, cwd=work, stdin=subprocess.DEVNULL, stdout=err, stderr=err,
                                start_new_session=True)
-        pid = run.pid
-        if child:
-            pid = None
-            while pid is None and run.poll() is None:
-                pid = next((found for found in children(run.pid) if runs(found, nme)), None)
+        pid = nme_child(run, nme, "TO.NME") if child else run.pid
         if pid is not None and stopped_in_write(pid, nme, probe):
             if not child:
                 send(pid, signal_number)

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -184,6 +185,22 @@ std::vector<int> ReadBackChannels(const Scenario& scenario) {
     if (channels.back() >= records) reads.push_back(channels.front());
   }
   return reads;
+}
+
+// The same channels in the order the files are locked, which is the order of the files themselves (device,
+// then inode): which of the two comes first is up to the file system, not to the order they were made in.
+std::vector<int> FirstChannelOfEachFileLocked(const Scenario& scenario, const TempDir& dir) {
+  std::vector<std::pair<std::pair<std::uint64_t, std::uint64_t>, int>> files;
+  platform::PosixFileSystem host;
+  for (const auto& [file, channels] : ChannelsByFile(scenario)) {
+    platform::HostStat st;
+    EXPECT_EQ(host.PathStat((dir.Path() / (file == 1 ? "ONE.NME" : "TWO.NME")).string(), st), 0);
+    files.push_back({{st.device, st.inode}, channels.front()});
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<int> firsts;
+  for (const auto& [identity, channel] : files) firsts.push_back(channel);
+  return firsts;
 }
 
 struct Outcome {
@@ -421,8 +438,8 @@ static void CheckFault(const FaultCase& fault, const TempDir& dir) {
   if (readingBack)  // the first channel to be written to the file read back
     line += control::NumberText(ReadBackChannels(scenario)[static_cast<std::size_t>(nth - loadReads - 1)]);
   if (kind == HostCall::Lock)  // the first channel to be written to the file
-    line += control::NumberText(FirstChannelOfEachFile(scenario)[failing]);
-  EXPECT_NE(out.ecodeRow.find(line), std::string::npos) << "row 22 holds: " << out.ecodeRow;
+    line += control::NumberText(FirstChannelOfEachFileLocked(scenario, dir)[failing]);
+  EXPECT_NE(out.ecodeRow.find(line), std::string::npos) << "row 22 holds: " << out.ecodeRow << "\nnot: " << line;
   EXPECT_EQ(out.closingRow.find("Files have been updated."), std::string::npos);
 
   const bool whileLoading = kind == HostCall::Open || (kind == HostCall::Read && !readingBack) ||

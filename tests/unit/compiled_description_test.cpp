@@ -22,6 +22,8 @@
 #include "platform/terminal/capability_names.h"
 #include "platform/terminal/terminal_description.h"
 
+#include "support/temp_dir.h"
+
 namespace tolvex::platform {
 namespace {
 
@@ -207,7 +209,8 @@ TEST(CompiledDescription, EveryDescriptionOfTheSystemAsTheTerminfoLayerReadsIt) 
 TEST(CompiledDescription, DamagedCopiesReadAsTheTerminfoLayerReadsThemOrNotAtAll) {
   const std::string original = SystemDescription("xterm-256color");
   if (original.empty()) GTEST_SKIP() << "no xterm-256color description";
-  const fs::path directory = fs::temp_directory_path() / ("tolvex-terminfo-" + std::to_string(getpid()));
+  const tolvex::testing::TempDir scratch;
+  const fs::path& directory = scratch.Path();
   fs::create_directories(directory / "d");
   Environment environment;
   environment.Unset("TERMINFO_DIRS");
@@ -235,13 +238,13 @@ TEST(CompiledDescription, DamagedCopiesReadAsTheTerminfoLayerReadsThemOrNotAtAll
     SameAsTerminfoLayer("damaged", Parsed{*parsed}, "copy " + std::to_string(copy));
     ++read;
   }
-  fs::remove_all(directory);
   EXPECT_GT(read, 0);
 }
 
 TEST(TerminalDescription, FoundWhereTheTerminfoLayerFindsIt) {
   // Two directories that name other descriptions xterm-256color, and the system's own.
-  const fs::path root = fs::temp_directory_path() / ("tolvex-search-" + std::to_string(getpid()));
+  const tolvex::testing::TempDir scratch;
+  const fs::path& root = scratch.Path();
   const std::string vt100 = SystemDescription("vt100"), linux = SystemDescription("linux");
   if (vt100.empty() || linux.empty()) GTEST_SKIP() << "no vt100 or linux description";
   for (const auto& [directory, bytes] : {std::pair{root / "named", vt100}, {root / "home" / ".terminfo", linux}}) {
@@ -288,8 +291,7 @@ TEST(TerminalDescription, FoundWhereTheTerminfoLayerFindsIt) {
         }
         std::_Exit(same ? 0 : 1);
       },
-      testing::ExitedWithCode(0), "");
-  fs::remove_all(root);
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(TerminalDescription, RefusedAsTheTerminfoLayerRefusesIt) {
@@ -311,7 +313,11 @@ TEST(TerminalDescription, RefusedAsTheTerminfoLayerRefusesIt) {
 TEST(TerminalDescription, AMalformedDescriptionIsRefusedAndNeverHandedToTheTerminfoLayer) {
   const std::string xterm = SystemDescription("xterm-256color");
   if (xterm.empty()) GTEST_SKIP() << "no xterm-256color description";
-  const fs::path root = fs::temp_directory_path() / ("tolvex-malformed-" + std::to_string(getpid()));
+  const tolvex::testing::TempDir scratch;
+  const fs::path& root = scratch.Path();
+  // Readable by the ordinary user that the superuser's child becomes.
+  fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
   fs::create_directories(root / "t");
   fs::create_directories(root / "nohome");
   const std::string type = "tolvex-malformed", path = (root / "t" / type).string();
@@ -349,10 +355,9 @@ TEST(TerminalDescription, AMalformedDescriptionIsRefusedAndNeverHandedToTheTermi
           }
           std::_Exit(0);
         },
-        testing::ExitedWithCode(0), "")
+        ::testing::ExitedWithCode(0), "")
         << c.what;
   }
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -222,26 +224,48 @@ TEST_F(HostLockTest, FindsAnotherOpenFileOfTheSameFileWithoutProc) {
 namespace tolvex::testing {
 namespace {
 
-// A FIFO opened to be read before any writer has come reads as what the writer sends, never as empty.
+// Whether this process has the file open.
+bool OpenHere(const std::filesystem::path& path) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error))
+    if (std::filesystem::read_symlink(entry.path(), error) == path) return true;
+  return false;
+}
+
+// Whether a thread of this process waits in the kernel now (state S in its stat line).
+bool Waits(pid_t thread) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+  const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto name = line.rfind(')');
+  return name != std::string::npos && line.compare(name, 3, ") S") == 0;
+}
+
+// A FIFO opened to be read before any writer has come reads as what the writer sends, never as empty. The
+// writer comes only once the reader has the FIFO open and waits on it.
 TEST(HostFifoTest, AFifoWithoutAWriterYetIsWaitedFor) {
   TempDir dir;
-  const std::string path = (dir.Path() / "fifo").string();
+  const std::filesystem::path path = dir.Path() / "fifo";
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const pid_t reader = gettid();
+  std::atomic<bool> read{false};
   std::thread writer([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a writer that comes after the reader
+    while (!read && !(OpenHere(path) && Waits(reader))) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (read) return;  // the reader did not wait
     const int fd = open(path.c_str(), O_WRONLY);
     EXPECT_EQ(write(fd, "abc", 3), 3);
     close(fd);
   });
   platform::PosixFileSystem host;
   const int fd = host.Open(path, platform::HostAccess::Read);
-  ASSERT_GE(fd, 0);
   std::string got;
   char buffer[16];
-  for (ssize_t n; (n = host.Read(fd, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; fd >= 0 && (n = host.Read(fd, buffer, sizeof buffer)) > 0;)
+    got.append(buffer, static_cast<std::size_t>(n));
+  read = true;
   writer.join();
+  ASSERT_GE(fd, 0);
   host.Close(fd);
-  EXPECT_EQ(got, "abc");
+  EXPECT_EQ(got, "abc") << "the FIFO read as empty before its writer came";
 }
 
 // A program started with `2>&-` gets /dev/null there, so that the next file it opens does not become its
