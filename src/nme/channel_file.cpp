@@ -124,14 +124,9 @@ void ChannelFile::Read(Io& io) {
   // A final piece of fewer than 11 bytes is no record, but what is written there is checked against it.
   const bool whole = whole_ = reach_ == Reach::Whole;
   records_.resize(static_cast<std::size_t>(whole ? stat_.size : std::min(stat_.size, kTableBytes)));
-  std::size_t got = 0;
-  while (got < records_.size()) {
-    const ssize_t n = Retried(
-        [&] { return io.files.ReadAt(Fd(), records_.data() + got, records_.size() - got, static_cast<off_t>(got)); });
-    if (n < 0) fail(n);
-    if (n == 0) break;  // shorter than it was a moment ago
-    got += static_cast<std::size_t>(n);
-  }
+  const ssize_t read = ReadFullyAt(io.files, Fd(), 0, records_);
+  if (read < 0) fail(read);
+  const auto got = static_cast<std::size_t>(read);  // less where it is shorter than it was a moment ago
   records_.resize(got);
   highest_ = static_cast<int>(std::min<std::uint64_t>(got, kTableBytes) / kRecordBytes) - 1;
   if (whole && got > kTableBytes) {
@@ -244,15 +239,9 @@ std::size_t ChannelFile::BytesAt(Io& io, std::uint64_t at, std::span<char> into)
     const std::string_view kept = at < records_.size() ? std::string_view(records_).substr(at) : std::string_view();
     return kept.copy(into.data(), into.size());
   }
-  std::size_t got = 0;
-  while (got < into.size()) {
-    const ssize_t n = Retried(
-        [&] { return io.files.ReadAt(Fd(), into.data() + got, into.size() - got, static_cast<off_t>(at + got)); });
-    if (n < 0) throw Failure{shown_ + ": cannot be read: " + HostErrorText(static_cast<int>(-n))};
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return got;
+  const ssize_t got = ReadFullyAt(io.files, Fd(), at, into);
+  if (got < 0) throw Failure{shown_ + ": cannot be read: " + HostErrorText(static_cast<int>(-got))};
+  return static_cast<std::size_t>(got);
 }
 
 std::optional<std::string> ChannelFile::PieceNameWrittenBeyond(int channel) const {
