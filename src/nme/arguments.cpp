@@ -83,16 +83,19 @@ Words Split(std::span<const std::string_view> arguments) {
       } else if (row->argument.empty()) {
         words.Give(*row, std::string(argument));
       } else {
-        // --base=LIST, or --base LIST: the value is the operator's word as it is.
+        // --base=LIST, or --base LIST: the value is the operator's word as it is. None, or an empty one
+        // (--wait=), is one misuse, whichever option it is.
         const std::size_t equals = argument.find('=');
-        if (equals == std::string_view::npos && at + 1 == arguments.size()) {
-          words.missing = Misused(Quoted(argument) + " takes a value: " + std::string(argument) + "=" +
+        const std::string_view spelling = argument.substr(0, equals);
+        const std::string_view value = equals != std::string_view::npos ? argument.substr(equals + 1)
+                                       : at + 1 < arguments.size()      ? arguments[++at]
+                                                                        : std::string_view();
+        if (value.empty() && !words.missing) {
+          words.missing = Misused(Quoted(spelling) + " takes a value: " + std::string(spelling) + "=" +
                                   std::string(row->argument) + std::string(kSeeHelp));
-          words.Give(*row, std::string(argument));
-          continue;
         }
-        words.values[row->option] = equals == std::string_view::npos ? arguments[++at] : argument.substr(equals + 1);
-        words.Give(*row, std::string(argument.substr(0, equals)));
+        words.values[row->option] = value;
+        words.Give(*row, std::string(spelling));
       }
     } else if (argument[1] >= '0' && argument[1] <= '9') {
       words.Operand(argument, true);
@@ -248,7 +251,6 @@ std::variant<Request, Misuse> ParseArguments(std::span<const std::string_view> a
   }
   if (const auto given = words.values.find(kWait); given != words.values.end()) {
     const std::string_view seconds = given->second;
-    if (seconds.empty()) return Misused("--wait takes a number of seconds: --wait=10" + std::string(kSeeHelp));
     const std::optional<int> wait = platform::LockWaitOf(seconds);
     if (!wait) return Misused("--wait: " + Quoted(seconds) + " is not " + std::string(platform::kLockWaitRule));
     request.waitMilliseconds = *wait;

@@ -1,6 +1,7 @@
 #include "nme/channel_diff.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "channels/channel_record.h"
@@ -27,11 +28,37 @@ std::vector<int> DifferingChannels(const ChannelFile& one, const ChannelFile& tw
   return differing;
 }
 
-std::string HiddenDifferences(const ChannelFile& one, const ChannelFile& two) {
+bool SameBeyondTheTable(Io& io, const ChannelFile& one, const ChannelFile& two) {
+  const std::uint64_t length = one.Length();
+  if (two.Length() != length) return length <= kTableBytes && two.Length() <= kTableBytes;
+  constexpr std::size_t kStep = 64 * 1024;
+  std::vector<char> first(kStep), second(kStep);
+  ChannelFile::Stretch oneRun{false, 0}, twoRun{false, 0};
+  for (std::uint64_t at = kTableBytes; at < length;) {
+    if (at >= oneRun.end) oneRun = one.StretchAt(io, at);
+    if (at >= twoRun.end) twoRun = two.StretchAt(io, at);
+    if (oneRun.hole && twoRun.hole) {
+      at = std::min(oneRun.end, twoRun.end);
+      continue;
+    }
+    // A hole of one file reads as its zero bytes, to be compared with what the other holds there.
+    const auto count =
+        static_cast<std::size_t>(std::min({length - at, std::uint64_t{kStep}, oneRun.end - at, twoRun.end - at}));
+    // Shorter than it was a moment ago: the bytes are no longer the same.
+    if (one.BytesAt(io, at, {first.data(), count}) != count || two.BytesAt(io, at, {second.data(), count}) != count)
+      return false;
+    if (std::memcmp(first.data(), second.data(), count) != 0) return false;
+    at += count;
+  }
+  return true;
+}
+
+std::string HiddenDifferences(const ChannelFile& one, const ChannelFile& two, bool beyond) {
   constexpr std::size_t kNamed = 8;
   const auto whole = static_cast<std::size_t>(channels::kRecordBytes);
-  const std::size_t records = (std::max(one.Bytes().size(), two.Bytes().size()) + whole - 1) / whole;
-  bool zero = false, beyond = false, piece = false;
+  const std::size_t records = std::min((std::max(one.Bytes().size(), two.Bytes().size()) + whole - 1) / whole,
+                                       static_cast<std::size_t>(channels::kLastChannel) + 1);
+  bool zero = false, piece = false;
   std::vector<int> unseen;           // channels whose names agree though the bytes of their records do not
   int longerFrom = 0, longerTo = 0;  // unassigned records of one file beyond the other's end
   for (std::size_t k = 0; k < records; ++k) {
@@ -39,8 +66,7 @@ std::string HiddenDifferences(const ChannelFile& one, const ChannelFile& two) {
                            second = two.Piece(static_cast<std::int64_t>(k));
     if (first == second) continue;
     const int channel = static_cast<int>(k);
-    if (k > static_cast<std::size_t>(channels::kLastChannel)) beyond = true;
-    else if ((!first.empty() && first.size() < whole) || (!second.empty() && second.size() < whole)) piece = true;
+    if ((!first.empty() && first.size() < whole) || (!second.empty() && second.size() < whole)) piece = true;
     else if (k == 0) zero = true;
     else if (!SameName(first, second)) continue;  // a line shows it
     else if (!first.empty() && !second.empty()) unseen.push_back(channel);

@@ -15,10 +15,8 @@
 namespace tolvex::nme {
 namespace {
 
-using channels::kLastChannel;
 using channels::kRecordBytes;
 
-constexpr std::uint64_t kShownBytes = static_cast<std::uint64_t>(kLastChannel + 1) * kRecordBytes;
 // Records beyond the editor's last channel are looked through this many at a time.
 constexpr std::size_t kScanBytes = 5958 * kRecordBytes;
 
@@ -124,30 +122,25 @@ void ChannelFile::Read(Io& io) {
     throw Failure{shown_ + ": cannot be read: " + HostErrorText(static_cast<int>(-error))};
   };
   // A final piece of fewer than 11 bytes is no record, but what is written there is checked against it.
-  const bool whole = reach_ == Reach::Whole;
-  records_.resize(static_cast<std::size_t>(whole ? stat_.size : std::min(stat_.size, kShownBytes)));
-  std::size_t got = 0;
-  while (got < records_.size()) {
-    const ssize_t n = Retried(
-        [&] { return io.files.ReadAt(Fd(), records_.data() + got, records_.size() - got, static_cast<off_t>(got)); });
-    if (n < 0) fail(n);
-    if (n == 0) break;  // shorter than it was a moment ago
-    got += static_cast<std::size_t>(n);
-  }
+  const bool whole = whole_ = reach_ == Reach::Whole;
+  records_.resize(static_cast<std::size_t>(whole ? stat_.size : std::min(stat_.size, kTableBytes)));
+  const ssize_t read = ReadFullyAt(io.files, Fd(), 0, records_);
+  if (read < 0) fail(read);
+  const auto got = static_cast<std::size_t>(read);  // less where it is shorter than it was a moment ago
   records_.resize(got);
-  highest_ = static_cast<int>(std::min<std::uint64_t>(got, kShownBytes) / kRecordBytes) - 1;
-  if (whole && got > kShownBytes) {
-    const std::string_view beyond = std::string_view(records_).substr(kShownBytes);
-    LookBeyond(beyond.substr(0, beyond.size() / kRecordBytes * kRecordBytes), kShownBytes);
+  highest_ = static_cast<int>(std::min<std::uint64_t>(got, kTableBytes) / kRecordBytes) - 1;
+  if (whole && got > kTableBytes) {
+    const std::string_view beyond = std::string_view(records_).substr(kTableBytes);
+    LookBeyond(beyond.substr(0, beyond.size() / kRecordBytes * kRecordBytes), kTableBytes);
   }
-  if (whole || stat_.size <= kShownBytes) return;
+  if (whole || stat_.size <= kTableBytes) return;
 
   std::vector<char> chunk(kScanBytes);
   constexpr std::uint64_t kNoEnd = std::numeric_limits<std::uint64_t>::max();
   const auto recordAtOrAfter = [](std::uint64_t offset) {
     return offset == kNoEnd ? kNoEnd : (offset + kRecordBytes - 1) / kRecordBytes * kRecordBytes;
   };
-  std::uint64_t at = kShownBytes;
+  std::uint64_t at = kTableBytes;
   std::uint64_t dataEnd = 0;  // where the run of data that `at` lies in ends, as far as the host tells
   for (;;) {
     // A record that begins in a hole is unassigned, whatever follows: the holes are passed over unread, as
@@ -185,7 +178,8 @@ void ChannelFile::ReadStream(Io& io, int fd) {
     if (n < 0) throw Failure{shown_ + ": cannot be read: " + HostErrorText(static_cast<int>(-n))};
     return static_cast<std::size_t>(n);
   };
-  if (reach_ == Reach::Whole) {
+  if (reach_ != Reach::Channels) {
+    whole_ = true;
     std::size_t got = 0;
     for (std::size_t n = 1; n != 0; got += n) {
       if (records_.size() - got < kScanBytes) records_.resize(got + 4 * kScanBytes);
@@ -193,14 +187,14 @@ void ChannelFile::ReadStream(Io& io, int fd) {
     }
     records_.resize(got);
     stat_.size = got;
-    highest_ = static_cast<int>(std::min<std::uint64_t>(got, kShownBytes) / kRecordBytes) - 1;
-    if (got > kShownBytes) {
-      const std::string_view beyond = std::string_view(records_).substr(kShownBytes);
-      LookBeyond(beyond.substr(0, beyond.size() / kRecordBytes * kRecordBytes), kShownBytes);
+    highest_ = static_cast<int>(std::min<std::uint64_t>(got, kTableBytes) / kRecordBytes) - 1;
+    if (got > kTableBytes) {
+      const std::string_view beyond = std::string_view(records_).substr(kTableBytes);
+      LookBeyond(beyond.substr(0, beyond.size() / kRecordBytes * kRecordBytes), kTableBytes);
     }
     return;
   }
-  records_.resize(static_cast<std::size_t>(kShownBytes));
+  records_.resize(static_cast<std::size_t>(kTableBytes));
   std::size_t got = 0;
   while (got < records_.size()) {
     const std::size_t n = readSome(records_.data() + got, records_.size() - got);
@@ -210,12 +204,12 @@ void ChannelFile::ReadStream(Io& io, int fd) {
   records_.resize(got);
   highest_ = static_cast<int>(got / kRecordBytes) - 1;
   stat_.size = got;
-  if (got < kShownBytes) return;
+  if (got < kTableBytes) return;
 
   // Beyond channel 6144, a record at a time however the pieces come.
   std::vector<char> chunk(kScanBytes);
   std::size_t carried = 0;         // the bytes of a record begun in the piece before
-  std::uint64_t at = kShownBytes;  // where chunk[0] stands in the stream
+  std::uint64_t at = kTableBytes;  // where chunk[0] stands in the stream
   for (;;) {
     const std::size_t n = readSome(chunk.data() + carried, chunk.size() - carried);
     if (n == 0) break;
@@ -228,6 +222,26 @@ void ChannelFile::ReadStream(Io& io, int fd) {
     carried = have - whole;
     at += whole;
   }
+}
+
+ChannelFile::Stretch ChannelFile::StretchAt(Io& io, std::uint64_t at) const {
+  bool hole = false;
+  off_t end = -1;
+  // Where the host cannot tell, or fails to, the rest is data.
+  if (whole_ || io.files.RunAt(Fd(), static_cast<off_t>(at), hole, end) < 0 || end < 0 ||
+      static_cast<std::uint64_t>(end) <= at)
+    return {};
+  return {hole, static_cast<std::uint64_t>(end)};
+}
+
+std::size_t ChannelFile::BytesAt(Io& io, std::uint64_t at, std::span<char> into) const {
+  if (whole_) {
+    const std::string_view kept = at < records_.size() ? std::string_view(records_).substr(at) : std::string_view();
+    return kept.copy(into.data(), into.size());
+  }
+  const ssize_t got = ReadFullyAt(io.files, Fd(), at, into);
+  if (got < 0) throw Failure{shown_ + ": cannot be read: " + HostErrorText(static_cast<int>(-got))};
+  return static_cast<std::size_t>(got);
 }
 
 std::optional<std::string> ChannelFile::PieceNameWrittenBeyond(int channel) const {

@@ -20,7 +20,6 @@ std::optional<std::string> CheckCopy(const Request& request) {
 
 std::optional<std::string> CheckApply(const Request& request) {
   if (!request.Has(kBase)) return std::nullopt;
-  if (request.base.empty()) return "apply: --base takes the name of a list" + std::string(kSeeHelp);
   if (request.base == "-" && request.files[1] == "-")
     return "apply: \"-\" stands for standard input, which can be read once only: name LIST or BASELIST";
   return std::nullopt;

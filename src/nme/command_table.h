@@ -56,7 +56,7 @@ struct OptionRow {
   std::string_view value;     // --backup=force: "force"; empty for none
   std::string_view help;      // the usage's line
   // The word for a value of the operator's that the option takes, as the next argument or after "="
-  // (--base BASELIST, --wait=SECONDS); empty for none.
+  // (--base=BASELIST, --wait SECONDS); empty for none.
   std::string_view argument = {};
 };
 
@@ -69,7 +69,7 @@ std::string OperandWords(const Command& command);
 std::string SynopsisOf(const Command& command);
 // The spelling of an option as the synopsis and the messages name it.
 std::string_view SpellingOf(Option option);
-// The left column of an option's line in the usage: "-n, --dry-run", "--backup=force", "--base BASELIST".
+// The left column of an option's line in the usage: "-n, --dry-run", "--backup=force", "--base=BASELIST".
 std::string OptionWords(const OptionRow& row);
 
 }  // namespace tolvex::nme

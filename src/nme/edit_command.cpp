@@ -15,6 +15,7 @@
 #include "nme/shown_text.h"
 #include "nme/text_file.h"
 #include "nme/write_commands.h"
+#include "platform/host/lock_wait.h"
 #include "text/pc_text.h"
 
 namespace tolvex::nme {
@@ -110,11 +111,7 @@ std::string RetryCommand(const Request& request, const std::string& base, const 
   if (request.backup == Backup::Keep) command += " --backup";
   if (request.backup == Backup::Replace) command += " --backup=force";
   if (request.backup == Backup::Numbered) command += " --backup=numbered";
-  if (request.waitMilliseconds >= 0) {
-    std::string fraction = std::to_string(1000 + request.waitMilliseconds % 1000).substr(1);
-    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-    command += " --wait=" + std::to_string(request.waitMilliseconds / 1000) + (fraction.empty() ? "" : "." + fraction);
-  }
+  if (request.waitMilliseconds >= 0) command += " --wait=" + platform::SecondsText(request.waitMilliseconds);
   if (request.files[0].rfind('-', 0) == 0) command += " --";
   return command + " " + ShellWord(request.files[0]) + " " + ShellWord(edited);
 }

@@ -1,7 +1,9 @@
 #pragma once
-// An open file of the host, closed when it goes out of scope unless it was closed before; and the retry of
-// a host call that a signal interrupted.
+// An open file of the host, closed when it goes out of scope unless it was closed before; the retry of a host
+// call that a signal interrupted; and a positioned read to the end of what is wanted.
 #include <cerrno>
+#include <cstdint>
+#include <span>
 #include <utility>
 
 #include "platform/host/host_files.h"
@@ -13,6 +15,20 @@ auto Retried(Call call) {
   auto result = call();
   while (result == -EINTR) result = call();
   return result;
+}
+
+// Fills `into` from `at` on by positioned reads, as far as the file reaches: how many bytes that is, or the
+// host's error (-errno).
+inline ssize_t ReadFullyAt(platform::HostFileSystem& files, int fd, std::uint64_t at, std::span<char> into) {
+  std::size_t got = 0;
+  while (got < into.size()) {
+    const ssize_t n =
+        Retried([&] { return files.ReadAt(fd, into.data() + got, into.size() - got, static_cast<off_t>(at + got)); });
+    if (n < 0) return n;
+    if (n == 0) break;  // the end, or shorter than it was a moment ago
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
 }
 
 class HostFile {

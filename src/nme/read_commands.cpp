@@ -30,16 +30,18 @@ int RunList(Io& io, const Request& request) {
 }
 
 int RunDiff(Io& io, const Request& request) {
-  // Read whole, so that the status tells whether the bytes are the same, also where no line shows them.
-  const ChannelFile one(io, request.files[0], FileUse::Read, Reach::Whole);
-  const ChannelFile two(io, request.files[1], FileUse::Read, Reach::Whole);
+  // The status tells whether the bytes are the same, also where no line shows them: beyond the table, the
+  // files are compared where they lie, never held whole.
+  const ChannelFile one(io, request.files[0], FileUse::Read, Reach::Compared);
+  const ChannelFile two(io, request.files[1], FileUse::Read, Reach::Compared);
   const std::vector<int> differing = DifferingChannels(one, two);
-  const bool same = one.Bytes() == two.Bytes();
+  const bool sameBeyond = SameBeyondTheTable(io, one, two);
+  const bool same = sameBeyond && one.Bytes().substr(0, kTableBytes) == two.Bytes().substr(0, kTableBytes);
   if (!request.Has(kQuiet)) {
     PairListing listing(io.out, request.Has(kJson));
     for (const int channel : differing) listing.Add(channel, one.Record(channel), two.Record(channel));
     listing.Finish();
-    if (const std::string hidden = same ? std::string() : HiddenDifferences(one, two); !hidden.empty())
+    if (const std::string hidden = same ? std::string() : HiddenDifferences(one, two, !sameBeyond); !hidden.empty())
       io.err << "nme: " << one.Shown() << " and " << two.Shown() << " also differ where no line shows it: " << hidden
              << '\n';
   }

@@ -22,16 +22,9 @@ bool DiskCannotTakeIt(int error) { return error == ENOSPC || error == EDQUOT || 
 
 // Fills `bytes` from `at` as far as the file reaches; how many bytes that is.
 std::size_t ReadBackAt(Io& io, const ChannelFile& file, std::uint64_t at, std::string& bytes) {
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = Retried([&] {
-      return io.files.ReadAt(file.Fd(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(at + got));
-    });
-    if (n < 0) CannotReadBack(file, static_cast<int>(-n));
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return got;
+  const ssize_t got = ReadFullyAt(io.files, file.Fd(), at, bytes);
+  if (got < 0) CannotReadBack(file, static_cast<int>(-got));
+  return static_cast<std::size_t>(got);
 }
 
 // What stands in the file now where each change goes: its bytes as far as the file reaches (fewer than 11 at

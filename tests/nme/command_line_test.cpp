@@ -55,7 +55,9 @@ TEST_F(NmeTest, MisuseIsOneLineAndStatusTwo) {
       {{"fr\x1b]0;x\x07"}, "\"fr\\e]0;x\\x07\" is not a command of nme (see nme --help)"},
       // The wait for another program's lock: seconds, for the commands that write.
       {{"set", "X", "1", "A", "--wait"}, "\"--wait\" takes a value: --wait=SECONDS (see nme --help)"},
-      {{"set", "X", "1", "A", "--wait="}, "--wait takes a number of seconds: --wait=10 (see nme --help)"},
+      {{"set", "X", "1", "A", "--wait="}, "\"--wait\" takes a value: --wait=SECONDS (see nme --help)"},
+      {{"apply", "X", "--base=", "Y"}, "\"--base\" takes a value: --base=BASELIST (see nme --help)"},
+      {{"apply", "X", "Y", "--base", ""}, "\"--base\" takes a value: --base=BASELIST (see nme --help)"},
       {{"set", "X", "1", "A", "--wait=5s"},
        "--wait: \"5s\" is not a number of seconds from 0 to 86400, such as 10 or 0.5"},
       {{"clear", "X", "1", "--wait=-1"},

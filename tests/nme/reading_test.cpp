@@ -156,6 +156,48 @@ TEST_F(NmeTest, TheHolesBeyondTheTableAreNotRead) {
   }
 }
 
+// diff's status answers for every byte, yet the holes beyond the table that both files have are passed over
+// unread, and what lies beyond the table is never held whole: two sparse files of 2 TiB are compared at
+// once. A hole in one file reads as the zero bytes that the other may hold written out.
+TEST_F(NmeTest, DiffPassesOverTheHolesBeyondTheTable) {
+  constexpr std::uint64_t kTable = 6145 * 11;
+  constexpr std::uint64_t kHuge = 2ull << 40, kLarge = 64 << 20;
+  const auto farIn = [](std::uint64_t size) { return (size / 11 - 2) * 11 + 5; };  // a stray byte, no name
+  const std::string beyond = "nme: ONE.NME and TWO.NME also differ where no line shows it: channels beyond 6,144\n";
+  const std::string zeros(3 * 4096, '\0');
+  const struct {
+    const char* name;
+    std::uint64_t size1, size2;
+    std::vector<Piece> one, two;
+    std::string err;  // "" for the same bytes
+  } cases[] = {
+      {"the same stray byte far out", kHuge, kHuge, {{farIn(kHuge), "X"}}, {{farIn(kHuge), "X"}}, ""},
+      {"another stray byte far out", kHuge, kHuge, {{farIn(kHuge), "X"}}, {{farIn(kHuge), "Y"}}, beyond},
+      {"a stray byte where the other has a hole", kHuge, kHuge, {{farIn(kHuge), "X"}}, {}, beyond},
+      {"a record more", kHuge, kHuge + 11, {}, {}, beyond},
+      {"zero bytes written where the other has a hole", kLarge, kLarge, {{kTable + 110, zeros}}, {}, ""},
+      {"a byte amid the zero bytes", kLarge, kLarge, {{kTable + 110, zeros + "Z"}}, {}, beyond},
+  };
+  for (const auto& c : cases) {
+    for (const bool tellsHoles : {true, false}) {
+      if (c.size1 == kHuge && !tellsHoles) continue;
+      SCOPED_TRACE(std::string(c.name) + (tellsHoles ? "" : ", on a host that cannot tell holes"));
+      WriteSparse(dir.Path() / "ONE.NME", c.size1, c.one);
+      WriteSparse(dir.Path() / "TWO.NME", c.size2, c.two);
+      CountingHost counting(host, tellsHoles);
+      const std::vector<std::string_view> arguments = {"diff", "ONE.NME", "TWO.NME"};
+      StringOut out, err;
+      nme::Io io{counting, signals, out, err, dir.Path().string()};
+      EXPECT_EQ(nme::Main(arguments, io), c.err.empty() ? 0 : 1) << err.Text();
+      EXPECT_EQ(out.Text(), "");
+      EXPECT_EQ(err.Text(), c.err);
+      if (tellsHoles) {
+        EXPECT_LE(counting.bytesRead, 2 * (kTable + 1024 * 1024)) << "the holes were read";
+      }
+    }
+  }
+}
+
 // The lines are the channels the editor's marker shows; the status is 0 only for the same bytes, and what
 // differs where no line shows it is said in one line.
 TEST_F(NmeTest, DiffComparesTheFirstTenCharactersOfEachChannelAsTheEditorsMarkerDoes) {
@@ -304,6 +346,10 @@ TEST_F(NmeTest, StandardInputIsReadAsItComesAndNeverSeeked) {
   std::string big = Record("") + Record("FIRST");
   big.resize(6144 * 11, '\0');
   big += Record("LAST") + Record("") + Record("BEYOND") + "ABCD";
+  const std::string noted =
+      ": holds named channels beyond 6,144 (the last is channel 6146), which the editor cannot "
+      "load; they are not shown\n";
+  const std::string bigNote = "nme: BIG.NME" + noted, inputNote = "nme: standard input" + noted;
   const struct {
     std::vector<std::string> arguments;
     std::string bytes;
@@ -325,7 +371,17 @@ TEST_F(NmeTest, StandardInputIsReadAsItComesAndNeverSeeked) {
       {{"find", "-", "new"}, kThirtySeven, 64 * 1024, 0, "1\tNEWS\n", ""},
       {{"copy", "-", "TWO.NME", "1", "--dry-run"}, Record("") + Record("JAZZ"), 2, 0, "1\tNEWS\tJAZZ\n", ""},
       {{"list", "-"}, "", 1, 0, "", ""},
+      // What lies beyond the table of a stream is kept, to be compared with the file's.
+      {{"diff", "BIG.NME", "-"}, big, 4093, 0, "", bigNote + inputNote},
+      {{"diff", "-", "BIG.NME"},
+       big.substr(0, big.size() - 1) + "E",
+       4093,
+       1,
+       "",
+       "nme: standard input and BIG.NME also differ where no line shows it: channels beyond 6,144\n" + inputNote +
+           bigNote},
   };
+  Put("BIG.NME", big);
   for (const auto& c : cases) {
     Put("ONE.NME", kThirtySeven);
     Put("TWO.NME", kThirtySeven);

@@ -114,12 +114,15 @@ class LockHelper {
   // Waits at most `milliseconds` for the helper to end (its end of the pipe closed): whether it has.
   bool EndedWithin(int milliseconds) {
     pollfd ended{done_, POLLIN, 0};
-    return poll(&ended, 1, milliseconds) > 0;
+    ended_ = ended_ || poll(&ended, 1, milliseconds) > 0;
+    return ended_;
   }
-  // Kills it if it still waits, and reaps it: the error its flock() met, 0 when none or not known.
+  // Kills it if it still waits, and reaps it: the error its flock() met, 0 when none or not known. One that
+  // has ended is not sent the signal: with SIGCHLD ignored, or a caller's handler that reaps every child, its
+  // number may already be another process's.
   int End() {
     if (pid_ <= 0) return 0;
-    kill(pid_, SIGKILL);
+    if (!ended_) kill(pid_, SIGKILL);
     int status = 0;
     pid_t reaped = 0;
     do reaped = waitpid(pid_, &status, 0);
@@ -133,6 +136,7 @@ class LockHelper {
  private:
   pid_t pid_ = -1;
   int done_ = -1;
+  bool ended_ = false;  // its end of the pipe closed: it has exited
 };
 
 }  // namespace

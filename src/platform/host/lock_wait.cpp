@@ -35,14 +35,18 @@ std::optional<int> LockWaitOf(std::string_view seconds) {
   return static_cast<int>(milliseconds);
 }
 
-std::string SecondsWords(int milliseconds) {
-  std::string words = std::to_string(milliseconds / 1000);
+std::string SecondsText(int milliseconds) {
+  std::string text = std::to_string(milliseconds / 1000);
   if (const int part = milliseconds % 1000; part != 0) {
     std::string digits = std::to_string(1000 + part).substr(1);
     while (digits.back() == '0') digits.pop_back();
-    words += "." + digits;
+    text += "." + digits;
   }
-  return words + (milliseconds == 1000 ? " second" : " seconds");
+  return text;
+}
+
+std::string SecondsWords(int milliseconds) {
+  return SecondsText(milliseconds) + (milliseconds == 1000 ? " second" : " seconds");
 }
 
 std::optional<std::string> LockWaitSetting() {

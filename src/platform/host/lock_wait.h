@@ -21,6 +21,8 @@ inline constexpr std::string_view kLockWaitRule = "a number of seconds from 0 to
 // other text, or for more than a day.
 std::optional<int> LockWaitOf(std::string_view seconds);
 
+// A wait in seconds as the operator writes it: "10", "0.2".
+std::string SecondsText(int milliseconds);
 // A wait in words, for the messages: "10 seconds", "1 second", "0.2 seconds".
 std::string SecondsWords(int milliseconds);
 
