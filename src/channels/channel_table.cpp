@@ -149,7 +149,7 @@ void ChannelTable::OpenChannelFile(int file) {
   std::int16_t& handle = HandleOf(file);
   handle = 0;
   run_.ECode = 0;
-  const std::string& name = file == 1 ? run_.FileName1 : run_.FileName2;
+  const std::string& name = file == 1 ? run_.typedName1 : run_.typedName2;
   operation_ = {Stage::Opening, file};
   if (file == 2) lastRecordOfFile1_ = state_.CurrentElement;
   files_.FileOpenClose(OpenMode::OpenExisting, name + '\0', Access::ReadWrite, kNoAttribute, handle, run_.ECode);
