@@ -166,7 +166,7 @@ std::string SetmemNote() {
 }
 
 std::string PieceTakenInNote(const run::RunState& run, const channels::ChannelTable& table, int file) {
-  const std::optional<channels::EndPiece>& piece = table.PieceTakenIn(file);
+  const std::optional<channels::EndPiece> piece = table.PieceTakenIn(file);
   return piece ? NoteName(run, file) + ": " + channels::EndPieceWords(*piece) : std::string();
 }
 
