@@ -206,6 +206,10 @@ TEST_F(OddInputTest, TwoNamesOfOneFileAreToldAfterARunThatWroteToIt) {
       {(dir_.Path() / "hard.nme").string(), 'Y', {"SAME.NME and HARD.NME are the same file" + rest}},
       {(dir_.Path() / "soft.nme").string(), 'Y', {"SAME.NME and SOFT.NME are the same file" + rest}},
       {(dir_.Path() / "soft.nme").string(), 'N', {}},
+      // Told apart as typed, since in upper case they are one name.
+      {(dir_.Path() / "SAME.NME").string(),
+       'Y',
+       {file + " and " + (dir_.Path() / "SAME.NME").string() + " are the same file" + rest}},
       {other, 'Y', {}},
   };
   for (const Case& c : cases) {
