@@ -1,9 +1,9 @@
 #pragma once
 // DOS file-handle and directory services over the host.
 //
-// - Names are DOS-style and resolved on the host by the rule of dos_names.h, each as given being the one
-//   typed: upper-cased, as DOS takes it, with its parts as given found first (of `sub` and `Sub`, the
-//   one given).
+// - Names are DOS-style and resolved on the host by the rule of dos_names.h, a name given counting as
+//   typed: upper-cased as DOS takes it, its parts as given found first where the host has them (of `sub`
+//   and `Sub`, the one given).
 // - Handles are our own, numbered from 5 as DOS numbers them; a closed handle is invalid (error 6) and can
 //   never reach a descriptor that the host has since given to another file.
 // - Host errors come back as DOS error numbers (2 not found, 3 path not found, 4 too many open files,
