@@ -103,8 +103,8 @@ TableRig::TableRig(const std::string& one, const std::string& two)
     : pc(front, host), store(pc.Memory()), files(pc.Files()), table(store, files, pc.Heap(), run, tableState, exits) {
   run.TableCapacity = channels::kLastChannel;
   run.ChangeFlags.assign(static_cast<std::size_t>(run.TableCapacity) + 1, 0);
-  run.FileName1 = one;
-  run.FileName2 = two;
+  run.FileName1 = run.typedName1 = one;
+  run.FileName2 = run.typedName2 = two;
   run.CompareMode = true;
   table.AllocateChannelTable();
   table.OpenChannelFile(1);

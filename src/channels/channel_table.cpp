@@ -149,7 +149,7 @@ void ChannelTable::OpenChannelFile(int file) {
   std::int16_t& handle = HandleOf(file);
   handle = 0;
   run_.ECode = 0;
-  const std::string& name = file == 1 ? run_.FileName1 : run_.FileName2;
+  const std::string& name = file == 1 ? run_.typedName1 : run_.typedName2;
   operation_ = {Stage::Opening, file};
   if (file == 2) lastRecordOfFile1_ = state_.CurrentElement;
   files_.FileOpenClose(OpenMode::OpenExisting, name + '\0', Access::ReadWrite, kNoAttribute, handle, run_.ECode);
@@ -342,7 +342,7 @@ void ChannelTable::UpdateChannelFiles() {
   // not grow by zero bytes that nobody asked for.
   for (const ChangedByAnother& unneeded : beyondTheEnd_)
     std::erase(toWrite_[static_cast<std::size_t>(unneeded.file - 1)], unneeded.channel);
-  const std::array<std::optional<std::uint64_t>, 2> lengths = {LengthBeforeWriting(1), LengthBeforeWriting(2)};
+  lengthsBefore_ = {LengthBeforeWriting(1), LengthBeforeWriting(2)};
   const auto last = static_cast<std::size_t>(run_.TableCapacity);
   const run::ChangeFlagTable& changed = run_.ChangeFlags;
   for (std::size_t j = changed.NextSet(1); j <= last && j < changed.size(); j = changed.NextSet(j + 1)) {
@@ -357,7 +357,6 @@ void ChannelTable::UpdateChannelFiles() {
   }
   // Before anything says the files were updated.
   CheckFilesStillNamed(toWrite_, Stage::Rechecking);
-  NotePiecesTakenIn(lengths);
 }
 
 bool ChannelTable::Writes(int file, std::int32_t channel) const {
@@ -370,21 +369,22 @@ std::optional<std::uint64_t> ChannelTable::LengthBeforeWriting(int file) {
   return files_.Length(HandleOf(file));
 }
 
-void ChannelTable::NotePiecesTakenIn(const std::array<std::optional<std::uint64_t>, 2>& lengths) {
-  for (const int file : {1, 2}) {
-    const auto f = static_cast<std::size_t>(file - 1);
-    if (!lengths[f]) continue;
-    std::vector<std::int32_t> written = toWrite_[f];
-    // One file under both names took the records of both columns.
-    if (namesOneFile_) {
-      if (file == 2 && lengths[0]) continue;
-      const std::vector<std::int32_t>& other = toWrite_[1 - f];
-      std::vector<std::int32_t> both;
-      std::set_union(written.begin(), written.end(), other.begin(), other.end(), std::back_inserter(both));
-      written = std::move(both);
-    }
-    piecesTakenIn_[f] = channels::PieceTakenIn(*lengths[f], written);
-  }
+std::span<const std::int32_t> ChannelTable::WrittenTo(int file) const {
+  // Each file's records are written in ascending order: those written are the first of its list.
+  const std::vector<std::int32_t>& channels = toWrite_[static_cast<std::size_t>(file - 1)];
+  return std::span(channels).first(std::min(channels.size(), static_cast<std::size_t>(RecordsWritten(file))));
+}
+
+std::optional<EndPiece> ChannelTable::PieceTakenIn(int file) const {
+  const auto f = static_cast<std::size_t>(file - 1);
+  if (!lengthsBefore_[f]) return std::nullopt;
+  if (!namesOneFile_) return channels::PieceTakenIn(*lengthsBefore_[f], WrittenTo(file));
+  // One file under both names took the records of both columns: told once, as file 1's where it had any.
+  if (file == 2 && lengthsBefore_[0]) return std::nullopt;
+  const std::span<const std::int32_t> one = WrittenTo(1), two = WrittenTo(2);
+  std::vector<std::int32_t> both;
+  std::set_union(one.begin(), one.end(), two.begin(), two.end(), std::back_inserter(both));
+  return channels::PieceTakenIn(*lengthsBefore_[f], both);
 }
 
 std::vector<std::int32_t> ChannelTable::ChannelsToWrite(int file) const {
@@ -434,6 +434,9 @@ void ChannelTable::CheckFilesStillNamed(const ToWrite& toWrite, Stage stage) {
     const std::int32_t channel = stage == Stage::Checking ? channels.front() : channels.back();
     operation_ = {stage, file, channel};
     state_.CurrentElement = static_cast<std::int16_t>(channel);
+    // Its records went to the file the name led to before: nothing more is to be said of its end.
+    lengthsBefore_[static_cast<std::size_t>(file - 1)].reset();
+    if (namesOneFile_) lengthsBefore_ = {};
     run_.ECode = kFileNotFound;
     exits_.ECodeErrorExit();
   }

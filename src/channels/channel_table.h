@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -110,8 +111,9 @@ class ChannelTable {
   // Whether the update writes a file's record of a channel (known once the update has begun): a changed
   // record, unless it lies beyond the file's end and is to stay unassigned.
   bool Writes(int file, std::int32_t channel) const;
-  // The piece at a file's end that the update took into a record by writing beyond it.
-  const std::optional<EndPiece>& PieceTakenIn(int file) const { return piecesTakenIn_[file == 1 ? 0 : 1]; }
+  // The piece at a file's end that the update took into a record by the records it wrote beyond it, all
+  // of them or those before a write that failed.
+  std::optional<EndPiece> PieceTakenIn(int file) const;
 
  private:
   std::int16_t& HandleOf(int file) { return file == 1 ? state_.FileHandle1 : state_.FileHandle2; }
@@ -143,8 +145,8 @@ class ChannelTable {
   void CheckNoOtherWriter(const ToWrite& toWrite);
   // A file's length before the update writes it, when it is to be written and the system can tell.
   std::optional<std::uint64_t> LengthBeforeWriting(int file);
-  // After the update: the pieces at the files' ends, of these lengths, that it took into records.
-  void NotePiecesTakenIn(const std::array<std::optional<std::uint64_t>, 2>& lengths);
+  // The channels of a file that the update has written so far.
+  std::span<const std::int32_t> WrittenTo(int file) const;
   // The record of a file as it was loaded; none beyond the file's last whole record.
   std::optional<std::string> LoadedRecord(int file, std::int32_t channel);
   // A record that is not its name with zero bytes after it, kept as it was loaded.
@@ -182,7 +184,9 @@ class ChannelTable {
   // The update's records: those it writes, and those beyond a file's end that are to stay unassigned.
   ToWrite toWrite_;
   std::vector<ChangedByAnother> beyondTheEnd_;
-  std::array<std::optional<EndPiece>, 2> piecesTakenIn_;
+  // Each file's length before the update wrote to it; none for a file it did not write, or whose records
+  // went to another file that took its name.
+  std::array<std::optional<std::uint64_t>, 2> lengthsBefore_;
   LockWaitNotice lockWaitNotice_;
 };
 

@@ -87,10 +87,6 @@ class FileServices {
   // How long to wait for a lock, as the operator set it.
   int LockWait() const { return files_.LockWait(); }
 
-  // A name as the operator typed it, before it was upper-cased: where the host has its parts as typed,
-  // those are the ones found and opened.
-  void KnowTyped(std::string_view typed) { files_.KnowTyped(typed); }
-
   // Whether the name a handle was opened by still leads to the file the handle holds open.
   bool StillNamed(std::int16_t handle);
   // Whether two handles hold one file open.

@@ -96,8 +96,12 @@ std::string NoteName(const run::RunState& run, int file) {
   const std::string& display = file == 1 ? run.DisplayName1 : run.DisplayName2;
   const std::string& other = file == 1 ? run.DisplayName2 : run.DisplayName1;
   const std::string& given = file == 1 ? run.FileName1 : run.FileName2;
-  // Two files shown under one name are told apart by their whole names, when those differ.
-  if (display.empty() || (run.CompareMode && display == other && run.FileName1 != run.FileName2)) return given;
+  const std::string& typed = file == 1 ? run.typedName1 : run.typedName2;
+  // Two files shown under one name are told apart by their whole names, when those differ; and by the
+  // names as typed where only their case does (chan.nme and CHAN.NME).
+  if (display.empty()) return given;
+  if (run.CompareMode && display == other && run.FileName1 != run.FileName2) return given;
+  if (run.CompareMode && display == other && run.typedName1 != run.typedName2) return typed;
   return display;
 }
 
@@ -166,7 +170,7 @@ std::string SetmemNote() {
 }
 
 std::string PieceTakenInNote(const run::RunState& run, const channels::ChannelTable& table, int file) {
-  const std::optional<channels::EndPiece>& piece = table.PieceTakenIn(file);
+  const std::optional<channels::EndPiece> piece = table.PieceTakenIn(file);
   return piece ? NoteName(run, file) + ": " + channels::EndPieceWords(*piece) : std::string();
 }
 

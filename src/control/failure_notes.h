@@ -5,7 +5,8 @@
 //
 // A file is named by its display name (what the header showed), or by its name as the program took it
 // from the command line (upper-cased, with its directory) when its display name is empty or, in
-// comparison mode, the same as the other file's while the whole names differ.
+// comparison mode, the same as the other file's while the whole names differ; by its name as typed when
+// the two names differ only in case.
 #include <string>
 
 #include "channels/channel_table.h"

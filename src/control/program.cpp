@@ -63,11 +63,11 @@ void Program::StartUp(std::string_view commandTail) {
   // A name not found is told as it was typed, once the screen is gone; and where the host holds a name
   // exactly as typed, that is the file, though others differ from it only in case.
   const auto typed = SplitTypedTail(commandTail);
-  files_.KnowTyped(typed->FileName1);
-  if (!typed->FileName2.empty()) files_.KnowTyped(typed->FileName2);
-  if (!FileStamp(run_.FileName1, run_.FileStamp1)) return NotFound(typed->FileName1);
+  run_.typedName1 = typed->FileName1;
+  run_.typedName2 = typed->FileName2;
+  if (!FileStamp(run_.typedName1, run_.FileStamp1)) return NotFound(run_.typedName1);
   if (!run_.FileName2.empty()) {
-    if (!FileStamp(run_.FileName2, run_.FileStamp2)) return NotFound(typed->FileName2);
+    if (!FileStamp(run_.typedName2, run_.FileStamp2)) return NotFound(run_.typedName2);
     run_.CompareMode = true;
   }
 

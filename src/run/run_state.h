@@ -20,6 +20,9 @@ struct RunState {
   std::uint8_t DiffMarkAttr = 0;
 
   std::string FileName1, FileName2;
+  // The names as the operator typed them, which the files are found and opened by: upper-cased as
+  // FileName1 and FileName2 are, but of names that differ only in case the one typed.
+  std::string typedName1, typedName2;
   bool CompareMode = false;
   std::string DisplayName1, DisplayName2;
   std::string FileStamp1, FileStamp2;

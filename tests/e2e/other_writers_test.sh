@@ -12,6 +12,7 @@ e2e_section stops_on_a_conflict waits_for_the_lock 2 "ECode error: 288, Element:
 e2e_section passed_on passed_on
 e2e_section gives_up gives_up
 e2e_section term_while_waiting term_while_waiting
+e2e_section killed_while_waiting killed_while_waiting
 
 channels() { e2e_record ""; e2e_record GENERAL; e2e_record SYSOPS; e2e_record NEWS; e2e_record ECHOS; }
 record_of() { dd if=one.nme bs=11 skip="$1" count=1 status=none | tr -d '\0'; }
@@ -114,6 +115,27 @@ term_while_waiting() {
   touch release
   wait "$HOLDER"
   e2e_expect_eq "the file as it was" "$before" "$(od -An -tx1 one.nme)"
+}
+
+# Killed outright while the update waits for the lock (SIGKILL, which nothing catches): the helper process
+# that waits in the lock's queue on TOLVEX's behalf dies with it, so that nothing is left waiting there to
+# take the lock later for nobody.
+killed_while_waiting() {
+  channels > one.nme
+  local helper
+  hold_the_lock :
+  clear_channel_2
+  e2e_keys Y
+  e2e_wait_for_text "Waiting up to 10 seconds for the lock of ONE.NME"
+  # The last of the pane's line of processes: TOLVEX's child while it waits.
+  helper="$(e2e_program_pid)"
+  [ -n "$helper" ] && [ "$helper" != "$E2E_PID" ] || e2e_fail "no helper process waits for TOLVEX"
+  kill -KILL "$E2E_PID"
+  e2e_wait_for_end "$helper" "after TOLVEX was killed"
+  ! grep -Eq -- "-> FLOCK .*:$(stat -c %i one.nme) " /proc/locks || e2e_fail "a waiter stayed in the lock's queue"
+  touch release
+  wait "$HOLDER"
+  flock -n one.nme true || e2e_fail "the lock was taken for nobody once the holder let go"
 }
 
 e2e_run

@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "channels/channel_record.h"
+#include "support/faulty_file_system.h"
 #include "support/pc_keys.h"
 #include "support/run_fixture.h"
 #include "support/virtual_run.h"
@@ -204,6 +206,10 @@ TEST_F(OddInputTest, TwoNamesOfOneFileAreToldAfterARunThatWroteToIt) {
       {(dir_.Path() / "hard.nme").string(), 'Y', {"SAME.NME and HARD.NME are the same file" + rest}},
       {(dir_.Path() / "soft.nme").string(), 'Y', {"SAME.NME and SOFT.NME are the same file" + rest}},
       {(dir_.Path() / "soft.nme").string(), 'N', {}},
+      // Told apart as typed, since in upper case they are one name.
+      {(dir_.Path() / "SAME.NME").string(),
+       'Y',
+       {file + " and " + (dir_.Path() / "SAME.NME").string() + " are the same file" + rest}},
       {other, 'Y', {}},
   };
   for (const Case& c : cases) {
@@ -262,6 +268,55 @@ TEST_F(OddInputTest, APieceAtTheEndThatBecomesPartOfARecordIsToldAfterTheRun) {
     EXPECT_EQ(dir_.Read("long.nme"), longer);
     EXPECT_EQ(Run().Program().Notes(), c.notes);
   }
+}
+
+// A write beyond the piece that fails on a full disk after an earlier one beyond it took the piece in: the
+// piece is part of a record all the same, and the run says so beside the failure.
+TEST_F(OddInputTest, APieceTakenInBeforeAFailedWriteIsToldToo) {
+  const std::string piece = ChannelFile(3, {"", "ONE", "TWO"}) + "JUNK";
+  const std::string longer = ChannelFile(10, {"", "ONE", "TWO", "THREE", "", "FIVE", "", "SEVEN"});
+  const auto one = dir_.Write("junk.nme", piece);
+  const auto two = dir_.Write("long.nme", longer);
+  FaultyFileSystem host;
+  host.Fail(HostCall::Reserve, 2, ENOSPC);  // channel 7's record, after channel 5's
+  Make({.host = &host});
+  Keys().Press(keys::Down, 1.5);
+  for (const platform::Keystroke key : {keys::Down, keys::Down, keys::Down, keys::Left, keys::Down, keys::Down,
+                                        keys::Left, keys::F10, KeystrokeForCharacter('Y')})
+    Keys().Press(key);
+  RunOn(one + " " + two);
+  EXPECT_TRUE(FinalShows(22, "ECode error: 295, Element: 7")) << FinalRow(22);
+  EXPECT_EQ(dir_.Read("junk.nme"), ChannelFile(3, {"", "ONE", "TWO"}) + "JUNK" + std::string(7, '\0') +
+                                       std::string(11, '\0') + channels::RecordOf("FIVE"));
+  const std::vector<std::string> notes = Run().Program().Notes();
+  const std::string piece3 = "JUNK.NME: the 4 bytes after its last record become part of channel 3";
+  EXPECT_TRUE(std::find(notes.begin(), notes.end(), piece3) != notes.end())
+      << "a name nobody gave went unsaid; the run said:\n"
+      << ::testing::PrintToString(notes);
+}
+
+// Records that went to a file another program renamed away meanwhile took in that file's piece, not one
+// of the file the name leads to now: of that nothing is said but where the records went.
+TEST_F(OddInputTest, APieceOfAFileThatLostItsNameIsNotTold) {
+  const auto one = dir_.Write("junk.nme", ChannelFile(3, {"", "ONE", "TWO"}) + "JUNK");
+  const auto two = dir_.Write("long.nme", ChannelFile(10, {"", "ONE", "TWO", "THREE", "", "FIVE"}));
+  FaultyFileSystem host;
+  host.beforeCall = [&](HostCall call) {
+    if (call != HostCall::Write || host.Calls(HostCall::Write) != 0) return;
+    dir_.Write("new.tmp", ChannelFile(2, {"", "NEWFILE"}));
+    std::filesystem::rename(dir_.Path() / "new.tmp", one);
+  };
+  Make({.host = &host});
+  Keys().Press(keys::Down, 1.5);
+  for (const platform::Keystroke key :
+       {keys::Down, keys::Down, keys::Down, keys::Left, keys::F10, KeystrokeForCharacter('Y')})
+    Keys().Press(key);
+  RunOn(one + " " + two);
+  EXPECT_TRUE(FinalShows(22, "ECode error: 258, Element: 5")) << FinalRow(22);
+  EXPECT_EQ(Run().Program().Notes(),
+            std::vector<std::string>{"JUNK.NME was replaced or deleted by another program while the changes were "
+                                     "written: they went to the file it named before, not to the one it names now "
+                                     "(code 258, file not found)"});
 }
 
 // Another program changes the file while TOLVEX runs (just before F10), in records TOLVEX did not change:

@@ -180,6 +180,18 @@ TEST_F(StartUpTest, ANameAsTypedWinsAtEveryStepOverNamesThatDifferInCase) {
   }
 }
 
+// Two names that differ only in case name two files in comparison mode, each the one typed: the copy
+// across goes into the second, and neither is taken for the other.
+TEST_F(StartUpTest, TwoNamesThatDifferOnlyInCaseAreTheTwoFilesTyped) {
+  const std::string lower = dir_.Write("chan.nme", ChannelFile(2, {"", "LOWER"}));
+  const std::string upper = dir_.Write("CHAN.NME", ChannelFile(2, {"", "UPPER"}));
+  PressAfterLoading({keys::Right, keys::F10, platform::KeystrokeForCharacter('Y')});
+  RunOn(lower + " " + upper);
+  EXPECT_EQ(dir_.Read("chan.nme"), ChannelFile(2, {"", "LOWER"}));
+  EXPECT_EQ(dir_.Read("CHAN.NME"), ChannelFile(2, {"", "LOWER"})) << "file 2 was not the file typed";
+  EXPECT_EQ(Run().Program().Notes(), std::vector<std::string>{}) << "both names were taken for one file";
+}
+
 TEST_F(StartUpTest, ADrivePrefixNamesTheCurrentDrive) {
   const std::string one = dir_.Write("chan.nme", ChannelFile(2, {"", "GENERAL"}));
   Keys().Press(Escape, 1.5);

@@ -43,8 +43,8 @@ class TableFixture : public ::testing::Test {
 
   // Allocates and fills the table, then opens and loads the files named (file 2 only when given).
   void Load(const std::string& one, const std::string& two = "") {
-    run.FileName1 = one;
-    run.FileName2 = two;
+    run.FileName1 = run.typedName1 = one;
+    run.FileName2 = run.typedName2 = two;
     run.CompareMode = !two.empty();
     table.AllocateChannelTable();
     table.InitChannelTable();

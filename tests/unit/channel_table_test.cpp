@@ -168,7 +168,7 @@ TEST_F(ChannelTableTest, UpdateWritesOnlyTheChangedHalvesAndLeavesEveryOtherByte
 TEST_F(ChannelTableTest, AReadOnlyFileCannotBeOpened) {
   const auto path = dir.Write("ro.nme", ChannelFile(3));
   std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-  run.FileName1 = path;
+  run.FileName1 = run.typedName1 = path;
   table.AllocateChannelTable();
   table.InitChannelTable();
   EXPECT_EQ(ExitOf([&] { table.OpenChannelFile(1); }), "ECode");

@@ -164,14 +164,16 @@ TEST_F(DosFilesTest, DosNamesResolveOnTheHostAndOpen) {
   };
   EXPECT_EQ(typedPath("abc"), (dir.Path() / "abc").string());
   EXPECT_EQ(typedPath("aBc"), (dir.Path() / "ABC").string());
-  // The PC told how a name was typed opens that file under its upper-cased name.
-  files.KnowTyped("abc");
-  const std::uint16_t handle = OpenOk("ABC");
-  std::array<std::uint8_t, 5> bytes{};
-  std::uint16_t moved = 0;
-  EXPECT_EQ(files.Read(handle, bytes, moved), kOk);
-  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + moved), "lower");
-  EXPECT_EQ(files.Close(handle), kOk);
+  // The PC opens a name as it is given where the host has it so, else in upper case.
+  for (const auto& [given, held] :
+       {std::pair<const char*, const char*>{"abc", "lower"}, {"ABC", "upper"}, {"aBc", "upper"}}) {
+    const std::uint16_t handle = OpenOk(given);
+    std::array<std::uint8_t, 5> bytes{};
+    std::uint16_t moved = 0;
+    EXPECT_EQ(files.Read(handle, bytes, moved), kOk);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + moved), held) << given;
+    EXPECT_EQ(files.Close(handle), kOk);
+  }
 }
 
 struct OpenErrorCase {

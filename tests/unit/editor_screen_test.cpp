@@ -39,7 +39,7 @@ class EditorScreenTest : public TableFixture {
   void Put(int channel, const std::string& entry) { table.SetEntry(static_cast<std::int16_t>(channel), entry); }
   // Makes `channel` the highest, as a file of channel + 1 unnamed records does.
   void Highest(int channel) {
-    run.FileName1 = dir.Write("highest.nme", ChannelFile(static_cast<std::size_t>(channel) + 1));
+    run.FileName1 = run.typedName1 = dir.Write("highest.nme", ChannelFile(static_cast<std::size_t>(channel) + 1));
     table.OpenChannelFile(1);
     table.LoadChannelFile(1);
   }

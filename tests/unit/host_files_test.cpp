@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -168,6 +169,38 @@ TEST_F(HostLockTest, LooksUpWhileItWaitsAndStopsWhenTold) {
   EXPECT_TRUE(std::is_sorted(looks.begin(), looks.end()));
   EXPECT_LT(looks.front(), 300) << "looked up only late";
   EXPECT_FALSE(SomeoneWaitsForLock(path)) << "a waiter stayed in the queue";
+}
+
+// Where no helper child can be made (the user's processes at their limit), the lock is tried again and
+// again instead, and the wait still looks up while it lasts: else no signal would end it, and nme would
+// never say whom it waits for.
+TEST_F(HostLockTest, WithoutAHelperChildItStillLooksUpWhileItWaits) {
+  const LockHolder other(path);
+  ASSERT_TRUE(other.Holds());
+  struct Stop {};
+  int looks = 0;
+  const platform::LockWait wait{2'000, [&looks](int) {
+                                  if (++looks == 2) throw Stop{};
+                                }};
+  EXPECT_EXIT(
+      {
+        // A user other than the superuser, whom the limit does not bind, and no process more for it.
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(2);
+        const rlimit none{};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0) std::_Exit(3);
+        if (const pid_t child = fork(); child >= 0) {
+          if (child == 0) _exit(0);
+          std::_Exit(4);
+        }
+        try {
+          host.Lock(mine, wait);
+        } catch (const Stop&) {
+          std::_Exit(0);
+        }
+        std::_Exit(1);
+      },
+      ::testing::ExitedWithCode(0), "")
+      << "1: the wait without a helper never looked up; 2 to 4: no limit kept the helper from being made";
 }
 
 // Who holds the lock, for the messages: the holder's process and command line, from /proc/locks; nobody

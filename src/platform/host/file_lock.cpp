@@ -35,6 +35,10 @@ int MillisecondsLeft(Clock::time_point deadline) {
   return static_cast<int>(std::max<decltype(left)>(left, 0));
 }
 
+int MillisecondsSince(Clock::time_point start) {
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
@@ -67,13 +71,18 @@ bool SameFile(const struct stat& one, const struct stat& other) {
 }
 
 // Tried again and again, for where no helper process can be had: a holder that lets go is seen within the
-// step, though holders that pass the lock on without a pause may keep it from us.
-int PollForLock(int fd, Clock::time_point deadline) {
-  for (;;) {
+// step, though holders that pass the lock on without a pause may keep it from us. It looks up as often as
+// the wait in the queue does.
+int PollForLock(int fd, const LockWait& wait, Clock::time_point start, Clock::time_point deadline) {
+  for (int nextLook = kLookEvery;;) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
     if (errno != EWOULDBLOCK && errno != EINTR) return Failed();
     const int left = MillisecondsLeft(deadline);
     if (left == 0) return -EWOULDBLOCK;
+    if (const int waited = MillisecondsSince(start); wait.meanwhile && waited >= nextLook) {
+      wait.meanwhile(waited);
+      nextLook = waited + kLookEvery;
+    }
     const timespec step{0, std::min(left, 10) * 1'000'000L};
     nanosleep(&step, nullptr);
   }
@@ -148,14 +157,11 @@ int WaitForLock(int fd, const LockWait& wait) {
   // signals to take over. So a child asks for the lock (LockHelper), and we wait for the child. Whether we
   // hold the lock is then asked of the kernel, so that a lock given at the last moment counts as taken.
   LockHelper helper(fd);
-  if (!helper.Started()) return PollForLock(fd, deadline);
+  if (!helper.Started()) return PollForLock(fd, wait, start, deadline);
   bool ended = false;
   for (int left = MillisecondsLeft(deadline); !ended && left > 0; left = MillisecondsLeft(deadline)) {
     ended = helper.EndedWithin(std::min(left, kLookEvery));
-    if (!ended && wait.meanwhile && MillisecondsLeft(deadline) > 0) {
-      wait.meanwhile(
-          static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()));
-    }
+    if (!ended && wait.meanwhile && MillisecondsLeft(deadline) > 0) wait.meanwhile(MillisecondsSince(start));
   }
   const int refused = helper.End();
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;

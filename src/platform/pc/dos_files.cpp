@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "platform/host/dos_names.h"
-#include "text/pc_text.h"
 
 namespace tolvex::platform {
 namespace {
@@ -148,7 +147,7 @@ DosStatus DosFiles::Open(std::string_view dosName, std::uint8_t access, std::uin
   if (access > 2) return Refused(dos_error::InvalidAccess);
   const auto slot = std::find(handles_.begin(), handles_.end(), nullptr);
   if (slot == handles_.end()) return Refused(dos_error::TooManyOpenFiles);
-  const DosName name = Split(dosName);
+  const DosName name = SplitTypedDosName(dosName);
   if (name.components.empty()) return Refused(dos_error::FileNotFound);
   const ResolvedName resolved = ResolveDosName(host_, currentDirectory_, name, directoryNames_);
   const bool writing = access != 0;
@@ -513,15 +512,13 @@ bool DosFiles::NextMatch(DirEntry& entry) {
 
 DosStatus DosFiles::FindFirst(std::string_view pattern, std::uint8_t searchAttribute, DirEntry& entry) {
   search_.reset();
-  DosName name = Split(pattern);
+  DosName name = SplitTypedDosName(pattern);
   std::string filePattern, typedName;
   if (!name.trailingSeparator && !name.components.empty()) {
     filePattern = std::move(name.components.back());
     name.components.pop_back();
-    if (!name.typed.empty()) {
-      typedName = std::move(name.typed.back());
-      name.typed.pop_back();
-    }
+    typedName = std::move(name.typed.back());
+    name.typed.pop_back();
   }
   auto search = std::make_unique<Search>();
   search->directory = ResolveDosName(host_, currentDirectory_, name, directoryNames_).path;
@@ -544,12 +541,6 @@ DosStatus DosFiles::FindFirst(std::string_view pattern, std::uint8_t searchAttri
     return Refused(dos_error::FileNotFound);
   }
   return {};
-}
-
-DosName DosFiles::Split(std::string_view dosName) const {
-  for (const std::string& typed : typed_)
-    if (text::UpperCase(typed) == dosName) return SplitTypedDosName(typed);
-  return SplitDosName(dosName);
 }
 
 DosStatus DosFiles::FindNext(DirEntry& entry) {

@@ -1,7 +1,9 @@
 #pragma once
 // DOS file-handle and directory services over the host.
 //
-// - Names are DOS-style and resolved on the host by the rule of dos_names.h.
+// - Names are DOS-style and resolved on the host by the rule of dos_names.h, a name given counting as
+//   typed: upper-cased as DOS takes it, its parts as given found first where the host has them (of `sub`
+//   and `Sub`, the one given).
 // - Handles are our own, numbered from 5 as DOS numbers them; a closed handle is invalid (error 6) and can
 //   never reach a descriptor that the host has since given to another file.
 // - Host errors come back as DOS error numbers (2 not found, 3 path not found, 4 too many open files,
@@ -144,14 +146,9 @@ class DosFiles {
   int LockWait() const { return lockWaitMilliseconds_; }
   void SetLockWait(int milliseconds) { lockWaitMilliseconds_ = milliseconds; }
 
-  // A name as the operator typed it (on the command line), before it was upper-cased: from now on that
-  // name, upper-cased, resolves with the parts as typed first (dos_names.h), so that of `sub` and `Sub`
-  // the one typed is the one found and opened.
-  void KnowTyped(std::string_view typed) { typed_.emplace_back(typed); }
-
   // Regular files are always candidates, directories only with attribute 0x10, names beginning with a
-  // dot (hidden) only with 0x02; FIFOs, devices and sockets never. Of the candidates, the name as typed
-  // (KnowTyped) comes first, then the rest in byte order.
+  // dot (hidden) only with 0x02; FIFOs, devices and sockets never. Of the candidates, the name as given
+  // comes first, then the rest in byte order.
   DosStatus FindFirst(std::string_view pattern, std::uint8_t searchAttribute, DirEntry& entry);
   DosStatus FindNext(DirEntry& entry);
 
@@ -224,12 +221,9 @@ class DosFiles {
   DosStatus Remember(const OpenFile& file, std::uint64_t start, std::size_t count, Replaced& replaced);
   void Undo(const OpenFile& file, const Replaced& replaced, std::uint64_t reached);
   bool NextMatch(DirEntry& entry);
-  // The name's parts, with those typed where the name was typed.
-  DosName Split(std::string_view dosName) const;
 
   HostFileSystem& host_;
   std::string currentDirectory_;
-  std::vector<std::string> typed_;
   std::array<std::unique_ptr<OpenFile>, kHandles> handles_;
   std::unique_ptr<Search> search_;
   // Looking a file up and then opening it reads its directory once.
