@@ -327,7 +327,7 @@ int main(int argc, char** argv) {
   if (cpu >= 0) {
     cpu_set_t one;
     CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
+    CPU_SET((size_t)cpu, &one);
     if (sched_setaffinity(0, sizeof one, &one) != 0) perror("tolvex_timer: processor");
   }
   signal(SIGPIPE, SIG_IGN);

@@ -732,7 +732,7 @@ def big_file_rows(table, figures):
 
 def nme_runs(build, data, runs):
     """nme list, nme diff and cmp on the two full files, run one after another in each round (the order
-    turned every other round) with standard output to /dev/null: wall time of each from posix_spawn to its
+    turned every other round) with standard output and error to /dev/null: wall time of each from posix_spawn to its
     end, and the peak resident set of each from wait4 in the small launcher."""
     nme = os.path.join(build, "nme")
     one, two = "channels.nme", "otherbbs.nme"
@@ -750,7 +750,8 @@ def nme_runs(build, data, runs):
             for key in order:
                 argv = programs[key]
                 started = time.perf_counter()
-                pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 1)])
+                pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 1),
+                                                                           (os.POSIX_SPAWN_DUP2, devnull, 2)])
                 os.waitpid(pid, 0)
                 times[key].append((time.perf_counter() - started) * 1e3)
         peaks = {key: [] for key in programs}
@@ -759,7 +760,7 @@ def nme_runs(build, data, runs):
             for key, argv in programs.items():
                 read_end, write_end = os.pipe()
                 subprocess.run([spawn, str(write_end)] + argv, pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-                               check=True)
+                               stderr=subprocess.DEVNULL, check=True)
                 os.close(write_end)
                 with os.fdopen(read_end) as report:
                     for line in report:

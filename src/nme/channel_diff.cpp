@@ -88,11 +88,12 @@ std::string HiddenDifferences(const ChannelFile& one, const ChannelFile& two, bo
     parts.push_back(named + " in bytes that " + (unseen.size() == 1 ? "its name does" : "their names do") +
                     " not show");
   }
-  if (longerFrom != 0)
-    parts.push_back("unassigned records beyond the other file's end (channel" +
-                    (longerFrom == longerTo ? " " + std::to_string(longerFrom)
-                                            : "s " + std::to_string(longerFrom) + " to " + std::to_string(longerTo)) +
-                    ")");
+  if (longerFrom != 0) {
+    std::string channels = longerFrom == longerTo ? " " : "s ";
+    channels += std::to_string(longerFrom);
+    if (longerFrom != longerTo) (channels += " to ") += std::to_string(longerTo);
+    parts.push_back("unassigned records beyond the other file's end (channel" + channels + ")");
+  }
   if (beyond) parts.emplace_back("channels beyond 6,144");
   if (piece) parts.emplace_back("the piece of fewer than 11 bytes at a file's end");
   std::string words;

@@ -184,11 +184,10 @@ std::string SynopsisOf(const Command& command) {
     }
     std::string spelled(row.spelling);
     // The operator's value is shown after "=", as --help and the manual page spell it; a space also does.
-    if (!row.argument.empty()) spelled += "=" + std::string(row.argument);
+    if (!row.argument.empty()) (spelled += '=') += row.argument;
     std::string values;
     for (const OptionRow& other : kOptionRows)
-      if (other.option == row.option && !other.value.empty())
-        values += (values.empty() ? "" : "|") + std::string(other.value);
+      if (other.option == row.option && !other.value.empty()) (values += values.empty() ? "" : "|") += other.value;
     if (!values.empty()) spelled += "[=" + values + "]";
     line += " [" + spelled + "]";
     shown |= row.option;

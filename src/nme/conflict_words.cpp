@@ -13,7 +13,9 @@ std::string Held(std::string_view held, bool records) {
   if (records && held.size() < static_cast<std::size_t>(channels::kRecordBytes))
     return "a piece of " + std::to_string(held.size()) + (held.size() == 1 ? " byte" : " bytes");
   const std::string_view name = records ? held.substr(0, channels::NameLength(held)) : held;
-  return name.empty() ? "unassigned" : "\"" + ShownName(name) + "\"";
+  if (name.empty()) return "unassigned";
+  std::string quoted = "\"";
+  return (quoted += ShownName(name)) += '"';
 }
 
 std::string Hex(std::string_view bytes) {
