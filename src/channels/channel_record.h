@@ -78,6 +78,12 @@ std::optional<EndPiece> PieceTakenIn(std::uint64_t length, std::span<const std::
 // The words both programs say it with: "the 4 bytes after its last record become part of channel 3".
 std::string EndPieceWords(const EndPiece& piece);
 
+// What both programs say, after the file's name, when a name no longer leads to the file they wrote: the
+// records went to the file it named before.
+inline constexpr std::string_view kReplacedWhileWrittenWords =
+    "was replaced or deleted by another program while the changes were written: they went to the file it "
+    "named before, not to the one it names now";
+
 // The stretches of records that a writer reads back in one read each, before it writes records at these
 // channels (ascending): neighbouring channels, and channels whose records lie less than 16 KB apart (reading
 // the records between costs less than another read), as far as one transfer of 65,535 bytes reaches. Each

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "channels/channel_record.h"
 #include "channels/file_services.h"
 #include "control/code_words.h"
 #include "platform/host/lock_wait.h"
@@ -80,10 +81,7 @@ std::string ChangedByAnotherNote(const run::RunState& run, const channels::Chann
 // After the last write, a name that leads elsewhere: the records went to the file it named before.
 std::string RecheckNote(const run::RunState& run, const channels::ChannelTable& table, int file,
                         const std::string& label) {
-  std::string note = NoteName(run, file) +
-                     " was replaced or deleted by another program while the changes were written: they went to "
-                     "the file it named before, not to the one it names now (" +
-                     label + ")";
+  std::string note = NoteName(run, file) + " " + std::string(channels::kReplacedWhileWrittenWords) + " (" + label + ")";
   const int other = file == 1 ? 2 : 1;
   if (run.CompareMode && table.RecordsWritten(other) > 0)
     note += "; the changes to " + NoteName(run, other) + " were written";

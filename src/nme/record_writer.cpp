@@ -103,9 +103,7 @@ class Writer {
     // A file renamed over the name while the records were written took none of them: they went to the file
     // the name led to before, which may be gone or a backup now.
     if (!StillTheFile(io_, file_))
-      throw Failure{file_.Shown() +
-                    ": was replaced or deleted by another program while the changes were written: they went to "
-                    "the file it named before, not to the one it names now"};
+      throw Failure{file_.Shown() + ": " + std::string(channels::kReplacedWhileWrittenWords)};
     if (const int closed = file_.File().Close(); closed < 0)
       throw Failure{file_.Shown() +
                     ": the channels were written, but closing the file failed: " + HostErrorText(-closed)};
